@@ -1,0 +1,384 @@
+#include "services/PropertiesFileManager.h"
+
+#include "services/VersionStringToNumber.h"
+
+#include "ParluneConfig.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace ambrel
+{
+
+namespace
+{
+    std::atomic<PropertiesFileManager*> instance { nullptr };
+    std::mutex instanceLock;
+
+    const char* const sectionNames[PropertiesFileManager::numSections] = {
+        "BootLog",
+        "AudioDeviceSetup",
+        "AudioRoutingSetup",
+        "AudioRecorderSetup",
+        "AudioProcessorParameters",
+        "PupackSelectorSlotForNormal",
+        "PupackSelectorSlotForDevelop",
+        "PupackMetaDataForNormal",
+        "PupackMetaDataForDevelop",
+        "PupackPathList",
+        "UpdateSetup",
+        "OSCSetup"
+    };
+
+    // The version assumed for settings that carry no boot log at all.
+    const char* const versionWithoutBootLog = "1.0.0";
+
+    // Reads the key/value records the framework writes: a count, then pairs of
+    // null-terminated UTF-8 texts. False when the data ends before the last record.
+    bool holdsEveryRecord (const juce::MemoryBlock& data)
+    {
+        const auto* bytes = static_cast<const char*> (data.getData());
+        const size_t size = data.getSize();
+
+        if (size < 4)
+            return false;
+
+        const int count = (int) juce::ByteOrder::littleEndianInt (bytes);
+
+        if (count < 0)
+            return false;
+
+        size_t position = 4;
+
+        for (int text = 0; text < count * 2; ++text)
+        {
+            const void* end = std::memchr (bytes + position, 0, size - position);
+
+            if (end == nullptr)
+                return false;
+
+            position = (size_t) (static_cast<const char*> (end) - bytes) + 1;
+        }
+
+        return true;
+    }
+
+    // The framework accepts a binary settings file as soon as its tag matches, whatever
+    // follows, so a damaged or cut-off file would load partly and be overwritten by the
+    // next save. This checks the whole content.
+    bool binaryContentIsComplete (const juce::File& file)
+    {
+        juce::MemoryBlock content;
+
+        if (! file.loadFileAsData (content) || content.getSize() < 4)
+            return true; // not a binary file; the framework has judged it already
+
+        const auto tag = juce::ByteOrder::littleEndianInt (content.getData());
+        const auto compressedTag = juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
+        const auto plainTag = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
+
+        juce::MemoryBlock records;
+
+        if (tag == compressedTag)
+        {
+            juce::MemoryInputStream compressed (content.begin() + 4, content.getSize() - 4, false);
+            juce::GZIPDecompressorInputStream inflater (compressed);
+            inflater.readIntoMemoryBlock (records);
+        }
+        else if (tag == plainTag)
+        {
+            records.append (content.begin() + 4, content.getSize() - 4);
+        }
+        else
+        {
+            return true;
+        }
+
+        return holdsEveryRecord (records);
+    }
+}
+
+PropertiesFileManager::PropertiesFileManager()
+{
+    for (auto* name : sectionNames)
+        sections.emplace (juce::String (name), nullptr);
+}
+
+PropertiesFileManager::~PropertiesFileManager() = default;
+
+PropertiesFileManager* PropertiesFileManager::getInstance()
+{
+    if (auto* existing = instance.load (std::memory_order_acquire))
+        return existing;
+
+    std::lock_guard<std::mutex> lock (instanceLock);
+
+    auto* created = instance.load (std::memory_order_relaxed);
+
+    if (created == nullptr)
+    {
+        created = new PropertiesFileManager();
+        instance.store (created, std::memory_order_release);
+    }
+
+    return created;
+}
+
+void PropertiesFileManager::deleteInstance()
+{
+    std::lock_guard<std::mutex> lock (instanceLock);
+    delete instance.exchange (nullptr, std::memory_order_acq_rel);
+}
+
+juce::File PropertiesFileManager::getDefaultSettingsFile()
+{
+    // Built explicitly: the framework's default on Linux is a dot-folder in the home folder.
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Parlune")
+        .getChildFile ("Parlune.settings");
+}
+
+juce::PropertiesFile::Options PropertiesFileManager::getSettingsFileOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Parlune";
+    options.filenameSuffix = ".settings";
+    options.folderName = "Parlune";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
+    options.processLock = nullptr;
+    return options;
+}
+
+juce::String PropertiesFileManager::getRunningVersion()
+{
+    return PARLUNE_VERSION_STRING;
+}
+
+void PropertiesFileManager::setPropertiesFile (juce::PropertiesFile* file)
+{
+    propertiesFile = file;
+}
+
+juce::String PropertiesFileManager::getSectionName (int position)
+{
+    if (position < 0 || position >= numSections)
+        return {};
+
+    return sectionNames[position];
+}
+
+juce::XmlElement* PropertiesFileManager::getSection (const juce::String& name) const
+{
+    const auto entry = sections.find (name);
+    return entry != sections.end() ? entry->second.get() : nullptr;
+}
+
+void PropertiesFileManager::setSection (const juce::String& name, std::unique_ptr<juce::XmlElement> element)
+{
+    const auto entry = sections.find (name);
+
+    // Only the known sections reach the file; an element for any other name is dropped.
+    if (entry == sections.end())
+    {
+        jassertfalse;
+        return;
+    }
+
+    if (element != nullptr && element.get() == entry->second.get())
+    {
+        // The caller handed back the stored element itself: keep a copy and let the
+        // caller's pointer delete the original, so it is deleted once.
+        auto copy = std::make_unique<juce::XmlElement> (*element);
+        entry->second.release();
+        entry->second = std::move (copy);
+        return;
+    }
+
+    entry->second = std::move (element);
+}
+
+void PropertiesFileManager::clearSections()
+{
+    for (auto& entry : sections)
+        entry.second.reset();
+}
+
+void PropertiesFileManager::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void PropertiesFileManager::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void PropertiesFileManager::loadSettings()
+{
+    if (propertiesFile == nullptr)
+        return;
+
+    const bool readable = propertiesFile->reload();
+    const auto file = propertiesFile->getFile();
+
+    if (file.existsAsFile() && ! (readable && binaryContentIsComplete (file)))
+        keepUnreadableFile();
+
+    for (auto& entry : sections)
+    {
+        const auto text = propertiesFile->getValue (entry.first);
+        entry.second = text.isEmpty() ? nullptr : juce::parseXML (text);
+    }
+
+    loaded = true;
+}
+
+void PropertiesFileManager::keepUnreadableFile()
+{
+    const auto backup = getBackupFile();
+
+    // Without a copy the next save would destroy the only one; keep the file as it is then.
+    if (! propertiesFile->getFile().copyFileTo (backup))
+        savingEnabled = false;
+}
+
+juce::File PropertiesFileManager::getBackupFile() const
+{
+    const auto file = propertiesFile != nullptr ? propertiesFile->getFile() : getDefaultSettingsFile();
+    return file.getSiblingFile (file.getFileName() + ".bak");
+}
+
+void PropertiesFileManager::saveSettings()
+{
+    if (propertiesFile == nullptr || ! savingEnabled || ! loaded)
+        return;
+
+    // A listener may unregister itself or another one while saving.
+    const auto registered = listeners;
+
+    for (auto* listener : registered)
+        if (listeners.contains (listener))
+            listener->saveProperties();
+
+    for (const auto& entry : sections)
+        propertiesFile->setValue (entry.first,
+                                  entry.second != nullptr ? entry.second->toString (juce::XmlElement::TextFormat())
+                                                          : juce::String());
+
+    propertiesFile->save();
+}
+
+juce::String PropertiesFileManager::getStoredVersion (const juce::String& whenNoBootLog) const
+{
+    if (auto* bootLog = getSection (getSectionName (BootLog)))
+        return bootLog->getStringAttribute ("ApplicationVersion");
+
+    return whenNoBootLog;
+}
+
+bool PropertiesFileManager::confirmSettingsVersion()
+{
+    if (getSection (getSectionName (BootLog)) == nullptr)
+        return true;
+
+    if (versionStringToNumber (getStoredVersion ({})) <= versionStringToNumber (getRunningVersion()))
+        return true;
+
+    const int answer = versionAlert != nullptr ? versionAlert() : [] {
+        juce::AlertWindow alert (TRANS ("MSG_LaunchingOldVersion"),
+                                 TRANS ("MSG_ConfirmToResetPreferences"),
+                                 juce::MessageBoxIconType::QuestionIcon);
+        alert.addButton (TRANS ("MSG_QuitParlune"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        alert.addButton (TRANS ("MSG_ResetAndGo"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+        return alert.runModalLoop();
+    }();
+
+    if (answer == 1)
+    {
+        clearSections();
+        return true;
+    }
+
+    savingEnabled = false;
+
+    if (quitRequest != nullptr)
+        quitRequest();
+    else
+        juce::JUCEApplicationBase::quit();
+
+    return false;
+}
+
+juce::File PropertiesFileManager::getSettingsFolder() const
+{
+    const auto file = propertiesFile != nullptr ? propertiesFile->getFile() : getDefaultSettingsFile();
+    return file.getParentDirectory();
+}
+
+std::vector<PropertiesFileManager::MigrationStep> PropertiesFileManager::getMigrationSteps() const
+{
+    const auto bundleData = getSettingsFolder().getChildFile ("BundleData");
+
+    return {
+        { "1.1.0", [bundleData] {
+              // The built-in packages are written out again when the library starts.
+              bundleData.createDirectory();
+
+              // Symbolic links are not followed: only files inside the folder may go.
+              for (const auto& file : bundleData.findChildFiles (juce::File::findFiles, true, "*",
+                                                                 juce::File::FollowSymlinks::no))
+                  if (file.hasFileExtension (".ppc"))
+                      file.deleteFile();
+          } }
+    };
+}
+
+void PropertiesFileManager::prepareMigrations()
+{
+    auto steps = getMigrationSteps();
+    std::stable_sort (steps.begin(), steps.end(), [] (const MigrationStep& a, const MigrationStep& b) {
+        return versionStringToNumber (a.version) < versionStringToNumber (b.version);
+    });
+
+    const auto stored = versionStringToNumber (getStoredVersion (versionWithoutBootLog));
+    const auto running = versionStringToNumber (getRunningVersion());
+
+    pendingSteps.clear();
+
+    for (auto& step : steps)
+    {
+        const auto version = versionStringToNumber (step.version);
+
+        if (stored < version && version <= running)
+            pendingSteps.push_back (std::move (step));
+    }
+}
+
+void PropertiesFileManager::runMigrations()
+{
+    for (const auto& step : pendingSteps)
+        if (step.action != nullptr)
+            step.action();
+}
+
+void PropertiesFileManager::setVersionAlert (VersionAlert alert)
+{
+    versionAlert = std::move (alert);
+}
+
+void PropertiesFileManager::setQuitRequest (QuitRequest quit)
+{
+    quitRequest = std::move (quit);
+}
+
+} // namespace ambrel
