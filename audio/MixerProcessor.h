@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ProcessorBase.h"
+
+// Sums the voice pair (inputs 0, 1) and the background pair (inputs 2, 3)
+// into one stereo output: (A x voice + B x background) x Out.
+class MixerProcessor : public ProcessorBase
+{
+public:
+    MixerProcessor();
+
+    const juce::String getName() const override;
+
+    // Message thread, while the graph does not render this node.
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+
+    // Audio thread.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+private:
+    void mixChunk (juce::AudioBuffer<float>& buffer, int start, int length);
+
+    juce::AudioParameterFloat* channelAGain = nullptr; // owned by the processor's parameter list
+    juce::AudioParameterFloat* channelBGain = nullptr;
+    juce::AudioParameterFloat* outputGain = nullptr;
+
+    // Sized in prepareToPlay, used only on the audio thread.
+    juce::AudioBuffer<float> voiceScratch;
+    juce::AudioBuffer<float> backgroundScratch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerProcessor)
+};

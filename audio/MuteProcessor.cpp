@@ -1,0 +1,22 @@
+#include "MuteProcessor.h"
+
+MuteProcessor::MuteProcessor()
+{
+    auto p = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "Enable", 1 }, "Mute Enable", false);
+    enable = p.get();
+    addParameter (p.release());
+}
+
+const juce::String MuteProcessor::getName() const { return "Mute"; }
+
+void MuteProcessor::reset()
+{
+    if (enable->get())
+        enable->setValueNotifyingHost (0.0f);
+}
+
+void MuteProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (enable->get())
+        buffer.clear();
+}
