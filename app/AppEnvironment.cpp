@@ -1,0 +1,127 @@
+#include "AppEnvironment.h"
+
+#include "platform/FontData.h"
+
+std::atomic<AppEnvironment*> AppEnvironment::instance { nullptr };
+
+namespace
+{
+    juce::CriticalSection& instanceLock()
+    {
+        static juce::CriticalSection lock;
+        return lock;
+    }
+
+    bool creatingInstance = false;
+}
+
+AppEnvironment::Platform AppEnvironment::systemPlatform()
+{
+    Platform p;
+    p.locale = &platform::systemLocale();
+    p.menuFont = &platform::systemMenuFont();
+    p.applicationFolder = juce::File::getSpecialLocation (juce::File::currentApplicationFile).getParentDirectory();
+    p.executableFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    return p;
+}
+
+AppEnvironment::AppEnvironment (Platform p)
+    : platform (std::move (p))
+{
+    jassert (platform.locale != nullptr && platform.menuFont != nullptr);
+}
+
+AppEnvironment* AppEnvironment::getInstance()
+{
+    if (auto* existing = instance.load (std::memory_order_acquire))
+        return existing;
+
+    return createInstance (systemPlatform());
+}
+
+AppEnvironment* AppEnvironment::createInstance (Platform p)
+{
+    const juce::ScopedLock sl (instanceLock());
+
+    if (auto* existing = instance.load (std::memory_order_relaxed))
+        return existing;
+
+    // The constructor must not ask for the instance it is building.
+    if (creatingInstance)
+    {
+        jassertfalse;
+        return nullptr;
+    }
+
+    creatingInstance = true;
+    auto* created = new AppEnvironment (std::move (p));
+    creatingInstance = false;
+
+    instance.store (created, std::memory_order_release);
+    return created;
+}
+
+void AppEnvironment::deleteInstance()
+{
+    const juce::ScopedLock sl (instanceLock());
+    delete instance.exchange (nullptr, std::memory_order_acq_rel);
+}
+
+void AppEnvironment::detectRunMode()
+{
+    runMode = RunMode::normal;
+
+    // Any entry of that name counts, a folder too; contents are never read.
+    if (platform.applicationFolder.getChildFile ("Mclient._st").exists())
+        runMode = RunMode::client;
+
+    if (platform.applicationFolder.getChildFile ("Mdev._st").exists())
+        runMode = RunMode::develop;
+}
+
+juce::String AppEnvironment::getUILanguage() const
+{
+    auto language = platform.locale->getUserLocale().language;
+
+    for (auto* code : availableLanguages)
+        if (language == code)
+            return code;
+
+    return availableLanguages[0];
+}
+
+juce::Font AppEnvironment::createUITypeface() const
+{
+    std::optional<juce::Font> candidate;
+
+    auto files = platform.executableFolder.findChildFiles (juce::File::findFiles, true, "*.otf,*.ttf",
+                                                           juce::File::FollowSymlinks::noCycles);
+
+    for (auto& file : files)
+    {
+        if (file.getFileName() != languageFontFiles.at (getUILanguage()) || ! file.existsAsFile())
+            continue;
+
+        juce::MemoryBlock data;
+        if (! file.loadFileAsData (data) || (juce::int64) data.getSize() != file.getSize())
+            continue;
+
+        // A damaged file under the expected name must not take the start-up down.
+        if (! platform::isLoadableFontData (data.getData(), data.getSize()))
+            continue;
+
+        if (auto typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize()))
+            candidate = juce::Font (typeface);
+    }
+
+    if (candidate)
+        return *candidate;
+
+    auto menu = platform.menuFont->getMenuFont();
+    int style = juce::Font::plain;
+    if (menu.bold)       style |= juce::Font::bold;
+    if (menu.italic)     style |= juce::Font::italic;
+    if (menu.underlined) style |= juce::Font::underlined;
+
+    return juce::Font (menu.faceName, 24.0f, style);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/Locale.h"
+#include "platform/MenuFont.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <map>
+
+enum class RunMode : int
+{
+    normal = 0,
+    client = 1,
+    develop = 2
+};
+
+// UI language codes; the first one is the fallback.
+inline constexpr const char* availableLanguages[] { "en", "ja", "zh" };
+
+// Font file shipped below the executable's folder for each UI language.
+// A code outside the map is a programming error (std::map::at throws).
+inline const std::map<juce::String, juce::String> languageFontFiles {
+    { "en", "NotoSansCJKjp-Medium.otf" },
+    { "ja", "NotoSansCJKjp-Medium.otf" },
+    { "zh", "NotoSansCJKsc-Medium.otf" },
+};
+
+// Run mode, UI language and UI typeface: settled at start-up, read everywhere afterwards.
+class AppEnvironment
+{
+public:
+    // Where the environment looks; tests substitute their own.
+    struct Platform
+    {
+        const platform::Locale* locale = nullptr;
+        const platform::MenuFont* menuFont = nullptr;
+        juce::File applicationFolder; // holds the run-mode markers
+        juce::File executableFolder;  // searched for the UI font files
+    };
+
+    static Platform systemPlatform();
+
+    explicit AppEnvironment (Platform platform = systemPlatform());
+
+    // Created on first use from any thread; deleted by the application at shutdown.
+    static AppEnvironment* getInstance();
+    static void deleteInstance();
+
+    // Creates the instance with the given platform unless one exists (tests of the
+    // environment's users); answers the instance in use.
+    static AppEnvironment* createInstance (Platform platform);
+
+    void detectRunMode();
+    RunMode getRunMode() const noexcept { return runMode; }
+
+    // Asks the locale every time; one of availableLanguages.
+    juce::String getUILanguage() const;
+
+    juce::Font createUITypeface() const;
+
+private:
+    Platform platform;
+    RunMode runMode = RunMode::normal;
+
+    static std::atomic<AppEnvironment*> instance;
+
+    JUCE_DECLARE_NON_COPYABLE (AppEnvironment)
+};
