@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ProcessorBase.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// Writes the final stereo mix to a 16-bit WAV file while a take runs. The
+// audio thread only hands blocks to the threaded writer's FIFO; the
+// recorder's own thread drains it to disk.
+class AudioRecorderProcessor : public ProcessorBase
+{
+public:
+    AudioRecorderProcessor();
+    ~AudioRecorderProcessor() override;
+
+    const juce::String getName() const override;
+
+    // Message thread.
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void reset() override;
+
+    // Ends a running take, then starts one on the file (replacing it).
+    // False when not prepared or when the file cannot be written.
+    bool startRecording (const juce::File& file);
+    void stopRecording();
+    bool isRecording() const;
+
+    // Audio thread.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    // "Zephyne_YYYYMMDD.wav" for the local date of one clock reading.
+    static juce::String createRecordingFileName (juce::Time now = juce::Time::getCurrentTime());
+
+    // The folder's child with that name, or its first free sibling
+    // "Zephyne_YYYYMMDD(2).wav", "(3)" and so on.
+    static juce::File chooseRecordingFile (const juce::File& folder, juce::Time now = juce::Time::getCurrentTime());
+
+    static constexpr int numChannels = 2;
+    static constexpr int bitsPerSample = 16;
+    static constexpr int fifoSamples = 32768;
+
+private:
+    juce::TimeSliceThread backgroundThread { "Audio Recorder Thread" };
+    double sampleRate = 0.0; // message thread
+
+    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> threadedWriter; // message thread
+    juce::AudioFormatWriter::ThreadedWriter* activeWriter = nullptr;         // guarded by writerLock
+    juce::CriticalSection writerLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioRecorderProcessor)
+};

@@ -1,0 +1,185 @@
+// The recorder writes WAV takes through its own thread; names follow the date.
+#include <gtest/gtest.h>
+
+#include "audio/AudioRecorderProcessor.h"
+
+namespace
+{
+class Recorder : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("parlune-recorder", "");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    // Stereo blocks: left 0.5, right -0.25.
+    static void feed (AudioRecorderProcessor& recorder, int blocks, int samples)
+    {
+        juce::AudioBuffer<float> block (2, samples);
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.5f, samples);
+            juce::FloatVectorOperations::fill (block.getWritePointer (1), -0.25f, samples);
+            juce::MidiBuffer midi;
+            recorder.processBlock (block, midi);
+        }
+    }
+
+    static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+    }
+
+    static void expectTake (const juce::File& file, double rate, juce::int64 samples)
+    {
+        const auto reader = open (file);
+        ASSERT_NE (reader, nullptr) << file.getFullPathName();
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->bitsPerSample, 16u);
+        EXPECT_FALSE (reader->usesFloatingPointData);
+        EXPECT_EQ (reader->sampleRate, rate);
+        ASSERT_EQ (reader->lengthInSamples, samples);
+        juce::MemoryBlock header;
+        file.createInputStream()->readIntoMemoryBlock (header, 12);
+        ASSERT_EQ (header.getSize(), 12u);
+        const auto* bytes = static_cast<const char*> (header.getData());
+        EXPECT_EQ (std::string (bytes, 4), "RIFF");
+        EXPECT_EQ (std::string (bytes + 8, 4), "WAVE");
+
+        juce::AudioBuffer<float> read (2, static_cast<int> (samples));
+        reader->read (&read, 0, static_cast<int> (samples), 0, true, true);
+        EXPECT_NEAR (read.getSample (0, static_cast<int> (samples) - 1), 0.5f, 1.0f / 32768.0f);
+        EXPECT_NEAR (read.getSample (1, 0), -0.25f, 1.0f / 32768.0f);
+    }
+
+    juce::File folder;
+};
+} // namespace
+
+TEST_F (Recorder, WritesTwoChannelSixteenBitWavAtThePreparedRate)
+{
+    for (const auto rate : { 48000.0, 44100.0 })
+    {
+        const auto file = folder.getChildFile ("take.wav");
+        {
+            AudioRecorderProcessor recorder;
+            EXPECT_EQ (recorder.getName(), "AudioRecorder");
+            EXPECT_TRUE (recorder.getParameters().isEmpty());
+            recorder.prepareToPlay (rate, 480);
+            ASSERT_TRUE (recorder.startRecording (file));
+            EXPECT_TRUE (recorder.isRecording());
+            feed (recorder, 10, 480);
+            recorder.stopRecording();
+            EXPECT_FALSE (recorder.isRecording());
+        }
+        expectTake (file, rate, 4800);
+    }
+}
+
+TEST_F (Recorder, StartWhileRecordingCompletesTheFirstFile)
+{
+    const auto first = folder.getChildFile ("first.wav");
+    const auto second = folder.getChildFile ("second.wav");
+
+    AudioRecorderProcessor recorder;
+    recorder.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (recorder.startRecording (first));
+    feed (recorder, 4, 256);
+
+    ASSERT_TRUE (recorder.startRecording (second));
+    expectTake (first, 48000.0, 1024);
+
+    feed (recorder, 2, 256);
+    recorder.stopRecording();
+    expectTake (second, 48000.0, 512);
+}
+
+TEST_F (Recorder, DestroyingTheRecorderFinishesItsTake)
+{
+    const auto file = folder.getChildFile ("take.wav");
+    {
+        AudioRecorderProcessor recorder;
+        recorder.prepareToPlay (48000.0, 128);
+        ASSERT_TRUE (recorder.startRecording (file));
+        feed (recorder, 3, 128);
+    }
+    expectTake (file, 48000.0, 384);
+}
+
+TEST_F (Recorder, StartFailsWithoutPreparationOrWritableFile)
+{
+    const auto existing = folder.getChildFile ("existing.wav");
+    ASSERT_TRUE (existing.replaceWithText ("keep me"));
+
+    AudioRecorderProcessor unprepared;
+    EXPECT_FALSE (unprepared.startRecording (existing));
+    EXPECT_EQ (existing.loadFileAsString(), "keep me") << "an unprepared start deletes nothing";
+
+    AudioRecorderProcessor afterReset;
+    afterReset.prepareToPlay (48000.0, 128);
+    afterReset.reset();
+    EXPECT_FALSE (afterReset.startRecording (folder.getChildFile ("new.wav")));
+    EXPECT_FALSE (folder.getChildFile ("new.wav").exists());
+
+    AudioRecorderProcessor noFolder;
+    noFolder.prepareToPlay (48000.0, 128);
+    EXPECT_FALSE (noFolder.startRecording (folder.getChildFile ("missing").getChildFile ("take.wav")));
+    EXPECT_FALSE (noFolder.isRecording());
+
+    // Blocks and stops without a take do nothing.
+    feed (noFolder, 2, 128);
+    noFolder.stopRecording();
+    EXPECT_FALSE (noFolder.isRecording());
+}
+
+TEST_F (Recorder, AStartReplacesAnExistingFile)
+{
+    const auto file = folder.getChildFile ("take.wav");
+    ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", 100000)));
+
+    AudioRecorderProcessor recorder;
+    recorder.prepareToPlay (48000.0, 128);
+    ASSERT_TRUE (recorder.startRecording (file));
+    feed (recorder, 1, 128);
+    recorder.stopRecording();
+    expectTake (file, 48000.0, 128);
+}
+
+TEST (RecordingFileName, DateOfOneReadingZeroPadded)
+{
+    struct Case
+    {
+        int year, month, day, hours, minutes;
+        const char* name;
+    };
+    const Case cases[] = {
+        { 2026, 12, 10, 9, 30, "Zephyne_20261210.wav" },
+        { 2027, 1, 5, 0, 0, "Zephyne_20270105.wav" },
+        { 2026, 12, 31, 23, 59, "Zephyne_20261231.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::Time when (c.year, c.month - 1, c.day, c.hours, c.minutes, 59, 999, true);
+        EXPECT_EQ (AudioRecorderProcessor::createRecordingFileName (when), c.name);
+    }
+}
+
+TEST_F (Recorder, TakesOnOneDayAreNumberedInBrackets)
+{
+    const juce::Time day (2026, 11, 10, 12, 0, 0, 0, true);
+    const char* const expected[] = { "Zephyne_20261210.wav", "Zephyne_20261210(2).wav", "Zephyne_20261210(3).wav" };
+
+    for (const auto* name : expected)
+    {
+        const auto file = AudioRecorderProcessor::chooseRecordingFile (folder, day);
+        EXPECT_EQ (file.getFileName(), name);
+        EXPECT_EQ (file.getParentDirectory(), folder);
+        ASSERT_TRUE (file.create());
+    }
+}
