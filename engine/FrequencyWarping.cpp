@@ -1,0 +1,62 @@
+#include "engine/FrequencyWarping.h"
+
+#include <algorithm>
+
+void warp_cepstrum (const double* c1, int m1, double* c2, int m2, double a, double* work)
+{
+    auto* g = work;
+    auto* d = work + m2 + 1;
+    std::fill (g, g + m2 + 1, 0.0);
+    auto b = 1.0 - a * a;
+    for (int i = m1; i >= 0; --i)
+    {
+        d[0] = g[0];
+        g[0] = c1[i] + a * d[0];
+        if (m2 >= 1)
+        {
+            d[1] = g[1];
+            g[1] = b * d[0] + a * d[1];
+        }
+        for (int k = 2; k <= m2; ++k)
+        {
+            d[k] = g[k];
+            g[k] = d[k - 1] + a * (d[k] - g[k - 1]);
+        }
+    }
+    std::copy (g, g + m2 + 1, c2);
+}
+
+void warp_sequence (const double* c1, int m1, double* c2, int m2, double a, double* work)
+{
+    auto* g = work;
+    auto* d = work + m2 + 1;
+    std::fill (g, g + m2 + 1, 0.0);
+    for (int i = m1; i >= 0; --i)
+    {
+        d[0] = g[0];
+        g[0] = c1[i];
+        for (int k = 1; k <= m2; ++k)
+        {
+            d[k] = g[k];
+            g[k] = d[k - 1] + a * (d[k] - g[k - 1]);
+        }
+    }
+    std::copy (g, g + m2 + 1, c2);
+}
+
+std::vector<double> warp_matrix (WarpFunction warp, int m1, int m2, double a)
+{
+    auto rows = static_cast<std::size_t> (m2 + 1);
+    auto cols = static_cast<std::size_t> (m1 + 1);
+    std::vector<double> matrix (rows * cols);
+    std::vector<double> unit (cols, 0.0), out (rows), work (2 * rows);
+    for (std::size_t j = 0; j < cols; ++j)
+    {
+        unit[j] = 1.0;
+        warp (unit.data(), m1, out.data(), m2, a, work.data());
+        unit[j] = 0.0;
+        for (std::size_t i = 0; i < rows; ++i)
+            matrix[i * cols + j] = out[i];
+    }
+    return matrix;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A fixed linear map y = M x, stored by columns so that the product is a run of independent
+// multiply-adds over the outputs (vectorises without reordering any sum).
+
+#include <vector>
+
+class LinearMap
+{
+public:
+    LinearMap() = default;
+    // rowMajor holds outputs x inputs values.
+    LinearMap (int outputs, int inputs, const std::vector<double>& rowMajor);
+
+    int outputs() const { return outCount; }
+    int inputs() const { return inCount; }
+    // Room that apply() needs in y: the outputs rounded up to a multiple of 4.
+    int paddedOutputs() const { return stride; }
+
+    void apply (const double* x, double* y) const;
+
+    // this = left * right (left: outputs x k, right: k x inputs), both given row-major.
+    static std::vector<double> multiply (const std::vector<double>& left, const std::vector<double>& right,
+                                         int outputs, int k, int inputs);
+
+private:
+    int outCount = 0;
+    int inCount = 0;
+    int stride = 0; // outputs rounded up to a multiple of 4
+    std::vector<double> columns;
+};

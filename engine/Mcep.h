@@ -1,0 +1,51 @@
+#pragma once
+// Mel-cepstral analysis by the Newton-Raphson method.
+//
+// mcep() is the general form over a full spectrum. McepAnalyzer is the per-frame form for one
+// FFT size, order and all-pass constant: the warpings, the cosine transforms between them and the
+// symmetry of a real spectrum are folded into three fixed matrices at construction, so a frame
+// costs three matrix products, one exponential per bin and one Toeplitz-plus-Hankel solve.
+
+#include "engine/LinearMap.h"
+#include "engine/Theq.h"
+
+#include <vector>
+
+// Power below which a spectral bin counts as this value in the logarithm, so that a zero bin
+// never brings -inf into the recursions.
+constexpr double mcepPowerFloor = 1e-30;
+
+struct McepWork
+{
+    McepWork (int fftl, int order);
+    std::vector<double> c, p, re, im, r, b, h, t, d, warp;
+    TheqWork theqWork;
+};
+
+// spectrum: fftl magnitudes (the whole symmetric spectrum). mc receives order + 1 values.
+// Returns 0 when converged, else -1. A singular system keeps the estimate made so far.
+int mcep (const double* spectrum, int fftl, double* mc, int order, double alpha, int itr1, int itr2, double dd,
+          double e, McepWork& work);
+
+class McepAnalyzer
+{
+public:
+    McepAnalyzer (int fftl, int order, double alpha);
+
+    int fftLength() const { return fftl; }
+    int order() const { return m; }
+
+    // One Newton-Raphson step from the initial estimate, skipped when the convergence test with
+    // threshold dd holds. magnitude: fftl / 2 + 1 bins; mc receives order + 1 values.
+    // Returns 0 when converged, else -1. Allocates nothing.
+    int analyze (const double* magnitude, double* mc, double dd);
+
+private:
+    int fftl, half, m;
+    double alpha;
+    LinearMap logSpectrumToCepstrum; // rows: mc[0 ... m], then the halved c(0)
+    LinearMap cepstrumToLogSpectrum; // mc -> ln |H| at bins 0 ... half
+    LinearMap spectrumToCorrelation; // weighted power at bins 0 ... half -> r(0 ... 2m)
+    std::vector<double> power, logPower, initial, logSpectrum, ratio, r, b, h, t, d;
+    TheqWork theqWork;
+};

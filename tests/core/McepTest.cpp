@@ -1,0 +1,142 @@
+#include "SptkReference.h"
+
+#include "engine/FeatClass.h"
+#include "engine/Mcep.h"
+#include "toolkit/Diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Rate
+{
+    double fs;
+    double frameMs;
+    int fftl;
+    int order;
+    double alpha;
+};
+
+const Rate rates[] = {
+    { 16000.0, 25.0, 512, 24, 0.42 },
+    { 44100.0, 20.0, 1024, 60, 0.5 },
+    { 48000.0, 20.0, 1024, 65, 0.5 },
+};
+
+void quiet (orvik::diag::Stream, const char*, void*) {}
+
+struct Quiet
+{
+    Quiet() { orvik::diag::setSink (quiet, nullptr); }
+    ~Quiet() { orvik::diag::setSink (nullptr, nullptr); }
+};
+
+// The weighted magnitude spectra of a few frames of the voiced test signal.
+std::vector<std::vector<double>> spectraOf (const Rate& rate)
+{
+    FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
+    auto signal = sptk::voicedSignal (rate.fs, feat.framel * 4);
+    std::vector<std::vector<double>> spectra;
+    std::vector<double> mc (static_cast<std::size_t> (rate.order + 1));
+    for (int start : { 0, feat.framel, feat.framel * 3 - 17 })
+    {
+        feat.analyze (signal.data() + start, mc.data());
+        spectra.push_back (feat.spectrum);
+    }
+    return spectra;
+}
+} // namespace
+
+TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
+{
+    Quiet quietScope;
+    for (const auto& rate : rates)
+    {
+        SCOPED_TRACE (rate.fs);
+        const int half = rate.fftl / 2;
+        const double alpha = static_cast<float> (rate.alpha);
+        McepAnalyzer analyzer (rate.fftl, rate.order, alpha);
+
+        std::vector<double> bins;
+        for (const auto& spectrum : spectraOf (rate))
+            bins.insert (bins.end(), spectrum.begin(), spectrum.begin() + half + 1);
+        bins = sptk::asFloat (bins);
+
+        char alphaText[64];
+        std::snprintf (alphaText, sizeof alphaText, "%.17g", alpha);
+        sptk::Run run;
+        auto reference = run ("mcep -q 3 -l " + std::to_string (rate.fftl) + " -m " + std::to_string (rate.order) + " -a "
+                                  + alphaText + " -i 1 -j 1 -d 0.001 -e 0 -f 1e-6",
+                              bins);
+        const auto frames = bins.size() / static_cast<std::size_t> (half + 1);
+        ASSERT_EQ (reference.size(), frames * static_cast<std::size_t> (rate.order + 1));
+
+        std::vector<double> mc (static_cast<std::size_t> (rate.order + 1));
+        for (std::size_t f = 0; f < frames; ++f)
+        {
+            analyzer.analyze (bins.data() + f * static_cast<std::size_t> (half + 1), mc.data(), 0.001);
+            for (int i = 0; i <= rate.order; ++i)
+                EXPECT_NEAR (mc[static_cast<std::size_t> (i)], reference[f * static_cast<std::size_t> (rate.order + 1) + static_cast<std::size_t> (i)], 1e-5)
+                    << "frame " << f << " coefficient " << i;
+        }
+    }
+}
+
+TEST (Mcep, PlannedAnalysisEqualsGeneralForm)
+{
+    Quiet quietScope;
+    for (const auto& rate : rates)
+    {
+        SCOPED_TRACE (rate.fs);
+        McepAnalyzer analyzer (rate.fftl, rate.order, static_cast<float> (rate.alpha));
+        McepWork work (rate.fftl, rate.order);
+        std::vector<double> planned (static_cast<std::size_t> (rate.order + 1)), general (planned.size());
+        for (const auto& spectrum : spectraOf (rate))
+        {
+            auto a = analyzer.analyze (spectrum.data(), planned.data(), 0.001);
+            auto b = mcep (spectrum.data(), rate.fftl, general.data(), rate.order, static_cast<float> (rate.alpha), 1, 1, 0.001, 0.0, work);
+            EXPECT_EQ (a, b);
+            for (std::size_t i = 0; i < planned.size(); ++i)
+                EXPECT_NEAR (planned[i], general[i], 1e-9);
+        }
+    }
+}
+
+TEST (Mcep, ConvergedStepKeepsTheInitialEstimate)
+{
+    // A flat magnitude of e makes the initial c(0) equal r(0): the step is skipped.
+    const int fftl = 512, order = 24;
+    std::vector<double> flat (fftl, std::exp (1.0));
+    McepAnalyzer analyzer (fftl, order, 0.42f);
+    std::vector<double> mc (order + 1);
+    EXPECT_EQ (analyzer.analyze (flat.data(), mc.data(), 0.001), 0);
+    EXPECT_NEAR (mc[0], 1.0, 1e-12);
+    for (int i = 1; i <= order; ++i)
+        EXPECT_NEAR (mc[static_cast<std::size_t> (i)], 0.0, 1e-12);
+}
+
+TEST (Mcep, ZeroBinsGiveFiniteCepstra)
+{
+    Quiet quietScope;
+    const int fftl = 1024, order = 60;
+    auto spectra = spectraOf (rates[1]);
+    auto spectrum = spectra[0];
+    for (int k : { 0, 1, 2, 200, 512 })
+        spectrum[static_cast<std::size_t> (k)] = 0.0;
+    McepAnalyzer analyzer (fftl, order, 0.5);
+    McepWork work (fftl, order);
+    std::vector<double> a (order + 1), b (order + 1);
+    analyzer.analyze (spectrum.data(), a.data(), 0.001);
+    mirror_spectrum (spectrum.data(), nullptr, fftl);
+    mcep (spectrum.data(), fftl, b.data(), order, 0.5, 1, 1, 0.001, 0.0, work);
+    for (int i = 0; i <= order; ++i)
+    {
+        EXPECT_TRUE (std::isfinite (a[static_cast<std::size_t> (i)]));
+        EXPECT_TRUE (std::isfinite (b[static_cast<std::size_t> (i)]));
+    }
+}

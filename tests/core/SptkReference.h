@@ -1,0 +1,101 @@
+#pragma once
+// Runs a tool of the SPTK 3.9 reference toolkit on float32 data through a private temporary
+// folder, for parity tests. Only used by tests.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace sptk
+{
+inline const char* toolFolder() { return "/usr/libexec/sptk/bin"; }
+
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "parlune-sptk-XXXXXX").string();
+        if (mkdtemp (pattern.data()) != nullptr)
+            path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (! path.empty())
+            std::filesystem::remove_all (path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+inline void writeFloats (const std::filesystem::path& file, const std::vector<double>& values)
+{
+    std::vector<float> f (values.begin(), values.end());
+    std::ofstream out (file, std::ios::binary);
+    out.write (reinterpret_cast<const char*> (f.data()), static_cast<std::streamsize> (f.size() * sizeof (float)));
+}
+
+inline std::vector<double> readFloats (const std::filesystem::path& file)
+{
+    std::ifstream in (file, std::ios::binary);
+    std::vector<double> values;
+    float f;
+    while (in.read (reinterpret_cast<char*> (&f), sizeof f))
+        values.push_back (f);
+    return values;
+}
+
+// Runs "tool arguments < input > output" and returns the output; extra files can be written into
+// folder() before. Fails the test when the tool fails.
+class Run
+{
+public:
+    std::filesystem::path folder() const { return temp.path; }
+
+    std::vector<double> operator() (const std::string& toolAndArguments, const std::vector<double>& input)
+    {
+        auto in = temp.path / "in.f";
+        auto out = temp.path / "out.f";
+        writeFloats (in, input);
+        auto command = std::string (toolFolder()) + "/" + toolAndArguments + " < '" + in.string() + "' > '" + out.string()
+                       + "' 2> '" + (temp.path / "err.txt").string() + "'";
+        auto status = std::system (command.c_str());
+        EXPECT_EQ (status, 0) << command;
+        return readFloats (out);
+    }
+
+private:
+    TempFolder temp;
+};
+
+// Rounds to float32, as the reference tools read.
+inline std::vector<double> asFloat (std::vector<double> v)
+{
+    for (auto& x : v)
+        x = static_cast<float> (x);
+    return v;
+}
+
+// A deterministic voiced test signal: harmonics of f0 with a falling envelope plus a little noise.
+inline std::vector<double> voicedSignal (double fs, int samples, double f0 = 123.0, std::uint32_t seed = 7)
+{
+    std::vector<double> x (static_cast<std::size_t> (samples));
+    for (int n = 0; n < samples; ++n)
+    {
+        double v = 0.0;
+        for (int h = 1; h * f0 < fs / 2 && h <= 40; ++h)
+            v += std::sin (2.0 * M_PI * h * f0 * n / fs + 0.3 * h) / (1.0 + 0.25 * h * h) * (h % 3 == 0 ? 2.0 : 1.0);
+        seed = seed * 1664525u + 1013904223u;
+        v += 0.01 * (static_cast<double> (seed >> 8) / (1u << 24) - 0.5);
+        x[static_cast<std::size_t> (n)] = 0.3 * v;
+    }
+    return x;
+}
+} // namespace sptk
