@@ -10,7 +10,7 @@ namespace orvik
 {
 namespace
 {
-constexpr int nameOffset = 0, nameLength = 100;
+constexpr int nameOffset = 0;
 constexpr int modeOffset = 100, uidOffset = 108, gidOffset = 116;
 constexpr int sizeOffset = 124, sizeLength = 12;
 constexpr int mtimeOffset = 136;

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Writes the seed packages of the fuzz targets into corpus/<target>/.
+
+Archives are written block by block here (one header per entry, data padded to 512 bytes, two
+zero blocks, no record padding), the layout the package reader accepts.
+"""
+import json
+import os
+import struct
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def header(name, size):
+    h = bytearray(512)
+    n = name.encode("utf-8")[:99]
+    h[0:len(n)] = n
+    h[100:108] = b"000777 \0"
+    h[108:116] = b"000200 \0"
+    h[116:124] = b"000200 \0"
+    h[124:136] = b"%011o " % size
+    h[136:148] = b"%011o " % (int(time.mktime((2026, 1, 1, 0, 0, 0, 0, 0, 0))) & 0x1FFFFFFFF)
+    h[156:157] = b"0"
+    h[257:263] = b"ustar\0"
+    h[263:265] = b"00"
+    h[265:273] = b"archiver"
+    h[297:305] = b"archiver"
+    h[329:337] = b"000000 \0"
+    h[337:345] = b"000000 \0"
+    h[148:156] = b"        "
+    h[148:156] = b"%06o\0 " % sum(h)
+    return bytes(h)
+
+
+def archive(entries):
+    out = bytearray()
+    for name, data in entries:
+        out += header(name, len(data)) + data + b"\0" * ((512 - len(data) % 512) % 512)
+    return bytes(out + b"\0" * 1024)
+
+
+def description(**extra):
+    d = {"version": 2, "formatVersion": 3, "pitch": 1.1, "volume": 0.9, "title": "Seed", "target": "T",
+         "narrator": "N", "targetIdentifier": "seed-t", "narratorIdentifier": "seed-n",
+         "ja": {"title": "種"}, "zh-TW": {"title": "種子"}}
+    d.update(extra)
+    return json.dumps(d, ensure_ascii=False).encode("utf-8")
+
+
+def rate_files(rate, size=24):
+    return [("%d%s" % (rate, ext), bytes(range(size % 256)) * (size // 256) + bytes(size % 256))
+            for ext in (".gmm", ".intragmm", ".diffgmm", ".gvpf")]
+
+
+SEEDS = {
+    "full.ppc": archive([("model.json", description()), ("dyn.win", struct.pack("<3d", -0.5, 0, 0.5))]
+                        + rate_files(16000) + rate_files(44100, 40) + [("img256.png", b"\x89PNG" * 4),
+                                                                       ("img512.png", b"\x89PNG" * 8)]),
+    "minimal.ppc": archive([("model.json", b"{}")]),
+    "companions.ppc": archive([("._model.json", b"x"), ("model.json", description(formatVersion=2)),
+                               ("notes.txt", b"n"), ("empty", b""), ("dir/dyn.win", b"w" * 512),
+                               ("dyn.win", b"v" * 513)]),
+    "localised.ppc": archive([("model.json", description(zh={"title": "z", "target": ""}, en={"title": "e"}))]
+                             + rate_files(48000, 8)),
+    "empty.ppc": b"",
+    "markers.ppc": b"\0" * 1024,
+}
+
+
+def main():
+    for target in ("fuzz_tar", "fuzz_package"):
+        folder = os.path.join(HERE, "corpus", target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in SEEDS.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
