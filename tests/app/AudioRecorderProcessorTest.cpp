@@ -3,6 +3,9 @@
 
 #include "audio/AudioRecorderProcessor.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 class Recorder : public testing::Test
@@ -148,6 +151,42 @@ TEST_F (Recorder, AStartReplacesAnExistingFile)
     feed (recorder, 1, 128);
     recorder.stopRecording();
     expectTake (file, 48000.0, 128);
+}
+
+// Takes started and stopped on one thread while another feeds blocks: every
+// file is a complete WAV holding whole blocks.
+TEST_F (Recorder, TakesSwitchWhileAnotherThreadFeedsBlocks)
+{
+    AudioRecorderProcessor recorder;
+    recorder.prepareToPlay (48000.0, 64);
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        while (running.load())
+        {
+            feed (recorder, 1, 64);
+            std::this_thread::yield();
+        }
+    });
+
+    std::vector<juce::File> takes;
+    for (int i = 0; i < 8; ++i)
+    {
+        takes.push_back (folder.getChildFile ("take" + juce::String (i) + ".wav"));
+        EXPECT_TRUE (recorder.startRecording (takes.back()));
+        juce::Thread::sleep (5);
+    }
+    recorder.stopRecording();
+    running.store (false);
+    audio.join();
+
+    for (const auto& file : takes)
+    {
+        const auto reader = open (file);
+        ASSERT_NE (reader, nullptr) << file.getFileName();
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->lengthInSamples % 64, 0) << file.getFileName();
+    }
 }
 
 TEST (RecordingFileName, DateOfOneReadingZeroPadded)
