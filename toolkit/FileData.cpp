@@ -2,6 +2,7 @@
 
 #include "toolkit/ErrorCode.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace orvik
@@ -88,6 +89,15 @@ int FileData::open (const char* newPath, int newFlags)
     file = openFileUtf8 (path.c_str(), mode);
     if (file == nullptr)
         return errOpenFile;
+
+    // A folder opens for reading here but is no stream of bytes.
+    struct stat status;
+    if (fstat (fileno (file), &status) != 0 || S_ISDIR (status.st_mode))
+    {
+        std::fclose (file);
+        file = nullptr;
+        return errOpenFile;
+    }
     openFlag = true;
     return errNone;
 }
