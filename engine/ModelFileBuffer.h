@@ -42,6 +42,11 @@ public:
     ModelFileBuffer() = default;
     ModelFileBuffer (const ModelFileBuffer&) = delete;
     ModelFileBuffer& operator= (const ModelFileBuffer&) = delete;
+    ModelFileBuffer (ModelFileBuffer&& other) noexcept : length (other.length), data (other.data)
+    {
+        other.length = 0;
+        other.data = nullptr;
+    }
     ~ModelFileBuffer();
 
     // Reads the entry rate + extension (for example ".gmm") and descrambles it for packages of
