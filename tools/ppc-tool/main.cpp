@@ -153,6 +153,9 @@ int pack (const char* folder, const char* out)
     if (! readWhole (files.front(), description))
         return fail (files.front().string() + ": cannot be read");
 
+    if (description.size() > Pupack_private::maxModelJsonSize)
+        return fail (files.front().string() + ": larger than packages may hold (1 MiB)");
+
     picojson::value json;
     std::string parseError;
     try
