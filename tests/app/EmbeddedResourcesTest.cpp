@@ -116,7 +116,9 @@ TEST (EmbeddedResources, SuffixScansKeepTableOrder)
     const int en = indexOfFileName ("en.tra");
     ASSERT_GE (en, 0);
     EXPECT_EQ (indexOfFileName ("reverb.xml"), en + 3);
+    // Either the build made no packages at all, or it embeds all eighteen.
     const auto packages = scanFileNames (".ppc");
+    EXPECT_TRUE (packages.empty() || packages.size() == 18) << packages.size();
     for (size_t i = 0; i < packages.size(); ++i)
     {
         SCOPED_TRACE (packages[i]);
