@@ -1,0 +1,108 @@
+#include "LocalisationManager.h"
+
+#include "BinaryData.h"
+
+#include <cstring>
+
+std::atomic<LocalisationManager*> LocalisationManager::instance { nullptr };
+
+namespace
+{
+    juce::CriticalSection& instanceLock()
+    {
+        static juce::CriticalSection lock;
+        return lock;
+    }
+
+    bool creatingInstance = false;
+}
+
+LocalisationManager::ResourceTable LocalisationManager::embeddedResources()
+{
+    ResourceTable table;
+    table.resourceNames = BinaryData::namedResourceList;
+    table.fileNames = BinaryData::resourceFileNames;
+    table.count = BinaryData::namedResourceListSize;
+    table.getNamedResource = [] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); };
+    return table;
+}
+
+LocalisationManager::LocalisationManager (ResourceTable table)
+    : resources (std::move (table))
+{
+    loadTranslations();
+}
+
+LocalisationManager::~LocalisationManager()
+{
+    clear();
+}
+
+LocalisationManager* LocalisationManager::getInstance()
+{
+    if (auto* existing = instance.load (std::memory_order_acquire))
+        return existing;
+
+    const juce::ScopedLock sl (instanceLock());
+
+    if (auto* existing = instance.load (std::memory_order_relaxed))
+        return existing;
+
+    if (creatingInstance)
+    {
+        jassertfalse; // asked for from inside its own construction
+        return nullptr;
+    }
+
+    creatingInstance = true;
+    auto* created = new LocalisationManager();
+    creatingInstance = false;
+
+    instance.store (created, std::memory_order_release);
+    return created;
+}
+
+void LocalisationManager::deleteInstance()
+{
+    const juce::ScopedLock sl (instanceLock());
+    delete instance.exchange (nullptr, std::memory_order_acq_rel);
+}
+
+void LocalisationManager::loadTranslations()
+{
+    clear();
+
+    if (resources.fileNames == nullptr || resources.resourceNames == nullptr || ! resources.getNamedResource)
+        return;
+
+    for (int i = 0; i < resources.count; ++i)
+    {
+        const char* fileName = resources.fileNames[i];
+
+        if (fileName == nullptr || ! juce::String (juce::CharPointer_UTF8 (fileName)).containsIgnoreCase (".tra"))
+            continue;
+
+        int index = 0;
+        while (index < resources.count && std::strcmp (resources.fileNames[index], fileName) != 0)
+            ++index;
+
+        int size = 0;
+        const char* data = resources.getNamedResource (resources.resourceNames[index], size);
+
+        auto text = (data != nullptr && size > 0) ? juce::String::fromUTF8 (data, size) : juce::String();
+        translations.add (new juce::LocalisedStrings (text, true));
+    }
+}
+
+void LocalisationManager::setLanguage (const juce::String& languageCode)
+{
+    for (auto* table : translations)
+        for (auto& code : table->getCountryCodes())
+            if (code == languageCode)
+                juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (*table));
+}
+
+void LocalisationManager::clear()
+{
+    translations.clear();
+}
