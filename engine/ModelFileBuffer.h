@@ -47,6 +47,18 @@ public:
         other.length = 0;
         other.data = nullptr;
     }
+    ModelFileBuffer& operator= (ModelFileBuffer&& other) noexcept
+    {
+        if (this != &other)
+        {
+            clear();
+            length = other.length;
+            data = other.data;
+            other.length = 0;
+            other.data = nullptr;
+        }
+        return *this;
+    }
     ~ModelFileBuffer();
 
     // Reads the entry rate + extension (for example ".gmm") and descrambles it for packages of

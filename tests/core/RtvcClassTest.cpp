@@ -1,0 +1,259 @@
+#include "QuietDiagnostics.h"
+#include "TestModels.h"
+
+#include "engine/RtvcClass.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Rate
+{
+    double fs;
+    double frameMs;
+    int fftl;
+    int order;
+    int delay;
+    double alpha;
+    int expectedDelay; // samples from input to output
+};
+
+const Rate rates[] = {
+    { 16000.0, 25.0, 512, 24, 3, 0.42, 400 },
+    { 44100.0, 20.0, 1024, 60, 5, 0.5, 1435 },
+    { 48000.0, 20.0, 1024, 65, 5, 0.5, 1560 },
+};
+
+struct Model
+{
+    ModelFileBuffer gmm, intra, diff, gvpf;
+};
+
+// Every map outputs constants: intra (the converted target) and diff (the filter's cepstrum).
+Model constantModel (int order, double intraValue, double diffValue, double gvScale, double gvBias, int mixtures = 2)
+{
+    Model m;
+    m.gmm = testmodels::wrapped (testmodels::constantGmm (order, mixtures, 0.0));
+    m.intra = testmodels::wrapped (testmodels::constantGmm (order, mixtures, intraValue));
+    m.diff = testmodels::wrapped (testmodels::constantGmm (order, mixtures, diffValue));
+    m.gvpf = testmodels::wrapped (testmodels::gvValues (order, gvScale, gvBias));
+    return m;
+}
+
+std::unique_ptr<RTVC_CLASS> makeConverter (const Rate& rate, const Model& model)
+{
+    auto window = testmodels::wrapped (testmodels::deltaWindow());
+    auto converter = std::make_unique<RTVC_CLASS> (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha,
+                                                   window.data);
+    EXPECT_EQ (converter->setModel (model.gmm.data, model.intra.data, model.diff.data, model.gvpf.data), 0);
+    return converter;
+}
+
+double testSample (int n) { return 0.3 * std::sin (0.013 * n) + 0.2 * std::sin (0.31 * n + 1.0) + 1e-3; }
+
+// Pushes hops of the input and pops one hop after each, as the engine front end does.
+std::vector<double> run (RTVC_CLASS& converter, const std::vector<double>& input)
+{
+    std::vector<double> output;
+    for (std::size_t start = 0; start + static_cast<std::size_t> (converter.shiftl) <= input.size(); start += static_cast<std::size_t> (converter.shiftl))
+    {
+        converter.pushFrame (input.data() + start);
+        for (int i = 0; i < converter.shiftl; ++i)
+            output.push_back (converter.popSample());
+    }
+    return output;
+}
+} // namespace
+
+TEST (RtvcClass, IdentityModelGivesTheDelayedInputExactly)
+{
+    for (const auto& rate : rates)
+    {
+        SCOPED_TRACE (rate.fs);
+        CapturedDiagnostics quiet;
+        auto converter = makeConverter (rate, constantModel (rate.order, 0.0, 0.0, 1.0, 0.0));
+        converter->setClipping (true);
+        std::vector<double> input (static_cast<std::size_t> (converter->shiftl * 30));
+        for (std::size_t n = 0; n < input.size(); ++n)
+            input[n] = testSample (static_cast<int> (n));
+        auto output = run (*converter, input);
+        ASSERT_EQ (output.size(), input.size());
+        for (std::size_t n = 0; n < output.size(); ++n)
+        {
+            auto expected = n >= static_cast<std::size_t> (rate.expectedDelay) ? input[n - static_cast<std::size_t> (rate.expectedDelay)] : 0.0;
+            ASSERT_EQ (output[n], expected) << "sample " << n;
+        }
+    }
+}
+
+TEST (RtvcClass, FirstHopIsSilentAndSilenceBecomesFaintNoise)
+{
+    CapturedDiagnostics quiet;
+    const auto& rate = rates[0];
+    auto converter = makeConverter (rate, constantModel (rate.order, 0.0, 0.1, 1.0, 0.0));
+    std::vector<double> silence (static_cast<std::size_t> (converter->shiftl * 12), 0.0);
+    auto output = run (*converter, silence);
+    for (int i = 0; i < converter->shiftl; ++i)
+        EXPECT_EQ (output[static_cast<std::size_t> (i)], 0.0);
+    double energy = 0.0, peak = 0.0;
+    for (std::size_t n = static_cast<std::size_t> (rate.expectedDelay); n < output.size(); ++n)
+    {
+        ASSERT_TRUE (std::isfinite (output[n]));
+        energy += output[n] * output[n];
+        peak = std::max (peak, std::fabs (output[n]));
+    }
+    EXPECT_GT (energy, 0.0);
+    EXPECT_LT (peak, 1e-3);
+}
+
+TEST (RtvcClass, NoiseIsTheSameForEveryNewConverter)
+{
+    CapturedDiagnostics quiet;
+    const auto& rate = rates[0];
+    std::vector<double> silence (static_cast<std::size_t> (80 * 10), 0.0);
+    auto first = makeConverter (rate, constantModel (rate.order, 0.0, 0.1, 1.0, 0.0));
+    auto a = run (*first, silence);
+    auto second = makeConverter (rate, constantModel (rate.order, 0.0, 0.1, 1.0, 0.0));
+    auto b = run (*second, silence);
+    EXPECT_EQ (a, b);
+}
+
+TEST (RtvcClass, GvWeightBlendsThePostFilter)
+{
+    CapturedDiagnostics quiet;
+    const auto& rate = rates[0];
+    const double intra = 0.2, diff = 0.05, scale = 1.5, bias = -0.01;
+    struct Case
+    {
+        double weight;
+        double expected;
+    };
+    for (auto c : { Case { 0.0, diff }, Case { 1.0, (intra + diff) * scale + bias - intra }, Case { 0.5, 0.5 * ((intra + diff) * scale + bias) + 0.5 * (intra + diff) - intra } })
+    {
+        SCOPED_TRACE (c.weight);
+        auto converter = makeConverter (rate, constantModel (rate.order, intra, diff, scale, bias));
+        converter->setGvWeight (c.weight);
+        std::vector<double> input (80 * 10);
+        for (std::size_t n = 0; n < input.size(); ++n)
+            input[n] = testSample (static_cast<int> (n));
+        run (*converter, input);
+        const auto& mc = converter->filterCepstrum();
+        EXPECT_EQ (mc[0], 0.0);
+        for (int k = 1; k <= rate.order; ++k)
+            EXPECT_NEAR (mc[static_cast<std::size_t> (k)], c.expected, 1e-12);
+    }
+}
+
+TEST (RtvcClass, GainComesBeforeTheClip)
+{
+    CapturedDiagnostics quiet;
+    const auto& rate = rates[0];
+    std::vector<double> input (80 * 12);
+    for (std::size_t n = 0; n < input.size(); ++n)
+        input[n] = 20000.0 * testSample (static_cast<int> (n));
+
+    auto plain = makeConverter (rate, constantModel (rate.order, 0.0, 0.0, 1.0, 0.0));
+    auto reference = run (*plain, input);
+    auto boosted = makeConverter (rate, constantModel (rate.order, 0.0, 0.0, 1.0, 0.0));
+    boosted->setGain (5.0);
+    boosted->setClipping (true);
+    auto output = run (*boosted, input);
+    bool clipped = false;
+    for (std::size_t n = 0; n < output.size(); ++n)
+    {
+        auto expected = std::clamp (reference[n] * 5.0, -32767.0, 32767.0);
+        ASSERT_EQ (output[n], expected) << n;
+        clipped = clipped || std::fabs (reference[n] * 5.0) > 32767.0;
+    }
+    EXPECT_TRUE (clipped);
+}
+
+TEST (RtvcClass, NonFiniteInputDoesNotPoisonTheConverter)
+{
+    CapturedDiagnostics quiet;
+    const auto& rate = rates[0];
+    auto converter = makeConverter (rate, constantModel (rate.order, 0.1, 0.05, 1.0, 0.0));
+    std::vector<double> input (80 * 40);
+    for (std::size_t n = 0; n < input.size(); ++n)
+        input[n] = testSample (static_cast<int> (n));
+    input[500] = std::nan ("");
+    input[501] = INFINITY;
+    auto output = run (*converter, input);
+    for (std::size_t n = 0; n < output.size(); ++n)
+        ASSERT_TRUE (std::isfinite (output[n])) << n;
+}
+
+TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
+{
+    CapturedDiagnostics diagnostics;
+    const auto& rate = rates[0];
+    auto window = testmodels::wrapped (testmodels::deltaWindow());
+    RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, window.data);
+    ASSERT_EQ (converter.status(), 0);
+
+    auto two = constantModel (rate.order, 0.0, 0.0, 1.0, 0.0, 2);
+    auto three = constantModel (rate.order, 0.0, 0.0, 1.0, 0.0, 3);
+    EXPECT_EQ (converter.setModel (two.gmm.data, three.intra.data, two.diff.data, two.gvpf.data), modelFileMixtureMismatch);
+    EXPECT_EQ (converter.setModel (two.gmm.data, two.intra.data, three.diff.data, two.gvpf.data), modelFileMixtureMismatch);
+    auto oneRow = testmodels::wrapped (std::vector<double> (static_cast<std::size_t> (rate.order), 1.0));
+    EXPECT_EQ (converter.setModel (two.gmm.data, two.intra.data, two.diff.data, oneRow.data), modelFileTooFewRows);
+    auto wrongOrder = testmodels::wrapped (testmodels::constantGmm (rate.order + 1, 2, 0.0));
+    EXPECT_EQ (converter.setModel (wrongOrder.data, two.intra.data, two.diff.data, two.gvpf.data), modelFileBadCount);
+    EXPECT_EQ (converter.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), 0);
+    EXPECT_TRUE (diagnostics.contains ("GMM parameter changed into lrx\n"));
+    EXPECT_TRUE (diagnostics.contains ("GV is change into lrx\n"));
+
+    // A window wider than the converter's copy, and one wider than the generator's bands.
+    auto wide = testmodels::wrapped (std::vector<double> (40, 0.1));
+    RTVC_CLASS tooLarge (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, wide.data);
+    EXPECT_EQ (tooLarge.status(), modelFileWindowTooWide);
+    EXPECT_NE (tooLarge.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), 0);
+    auto nine = testmodels::wrapped (std::vector<double> (9, 0.1));
+    RTVC_CLASS tooWide (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, nine.data);
+    EXPECT_EQ (tooWide.status(), 0);
+    EXPECT_EQ (tooWide.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), modelFileWindowTooWide);
+}
+
+TEST (RtvcClass, LifecycleLines)
+{
+    const auto& rate = rates[1];
+    CapturedDiagnostics diagnostics;
+    {
+        auto window = testmodels::wrapped (testmodels::deltaWindow());
+        RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, window.data);
+    }
+    const std::vector<std::string> expected { "fftl = 1024, framel = 882, shiftl = 221\n", "Constractor has been done!\n",
+                                              "FEAT_CLASS was destructed.\n", "RTVC_CLASS was destructed.\n" };
+    EXPECT_EQ (diagnostics.lines, expected);
+}
+
+TEST (RtvcClass, ConvertersOnSeparateThreadsDoNotDisturbEachOther)
+{
+    CapturedDiagnostics quiet;
+    const auto& rate = rates[0];
+    std::vector<double> input (80 * 60);
+    for (std::size_t n = 0; n < input.size(); ++n)
+        input[n] = n % 1000 < 300 ? 0.0 : testSample (static_cast<int> (n));
+
+    auto alone = makeConverter (rate, constantModel (rate.order, 0.1, 0.05, 1.2, 0.0));
+    auto expected = run (*alone, input);
+
+    std::vector<std::vector<double>> results (3);
+    std::vector<std::thread> threads;
+    for (auto& result : results)
+        threads.emplace_back ([&] {
+            std::unique_ptr<RTVC_CLASS> converter;
+            // Built, run and destroyed on its own thread.
+            converter = makeConverter (rate, constantModel (rate.order, 0.1, 0.05, 1.2, 0.0));
+            result = run (*converter, input);
+        });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& result : results)
+        EXPECT_EQ (result, expected);
+}
