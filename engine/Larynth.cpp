@@ -1,0 +1,15 @@
+#include "engine/Larynth.h"
+
+#include "engine/Larynth_private.h"
+
+Larynth::Larynth() : impl (std::make_unique<Larynth_private>()) {}
+Larynth::~Larynth() = default;
+
+void Larynth::setModel (Pupack_private* model) { impl->setModel (model); }
+void Larynth::setSampleRate (double rate) { impl->setSampleRate (rate); }
+void Larynth::setGvCoefficient (double value) { impl->setGvCoefficient (value); }
+void Larynth::setNoiseGateLevel (double level) { impl->setNoiseGateLevel (level); }
+void Larynth::setNoiseGateEnabled (bool on) { impl->noiseGateEnabled = on; }
+void Larynth::setAdaptiveLimiterEnabled (bool on) { impl->adaptiveLimiterEnabled = on; }
+int Larynth::prepare() { return impl->prepare(); }
+int Larynth::process (double* samples, int count) { return impl->process (samples, count); }

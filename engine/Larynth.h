@@ -1,0 +1,40 @@
+#pragma once
+// The voice-conversion engine as its owner sees it: set a model and a few settings, prepare for
+// one engine rate, then hand in blocks at that rate, converted in place with one 5 ms frame of
+// latency. Not thread-safe: the owner calls one operation at a time. Separate engines share
+// nothing mutable, so each may run on its own thread.
+
+#include "engine/LarynthError.h"
+
+#include <memory>
+
+class Larynth_private;
+class Pupack_private;
+
+class Larynth
+{
+public:
+    Larynth();
+    Larynth (const Larynth&) = delete;
+    Larynth& operator= (const Larynth&) = delete;
+    virtual ~Larynth();
+
+    // Not owned; the owner keeps the model alive while it is set. Call prepare() next.
+    void setModel (Pupack_private* model);
+    // Only 16000, 44100 and 48000 are taken; any other rate keeps the previous one.
+    void setSampleRate (double rate);
+    void setGvCoefficient (double value);
+    void setNoiseGateLevel (double level);
+    void setNoiseGateEnabled (bool on);
+    void setAdaptiveLimiterEnabled (bool on);
+
+    // A LarynthError, or the package reader's error from its first parse.
+    int prepare();
+    // Converts count samples in place; always 0.
+    int process (double* samples, int count);
+
+    Larynth_private& getPrivate() const { return *impl; }
+
+private:
+    std::unique_ptr<Larynth_private> impl;
+};

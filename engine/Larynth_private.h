@@ -1,0 +1,77 @@
+#pragma once
+// The engine's state: settings, the model it converts with, and the conversion chain built for
+// one engine rate (gate, pitch shifter, converter, dry-reference delay and limiter).
+
+#include "engine/LarynthError.h"
+
+#include <memory>
+#include <vector>
+
+class Pupack_private;
+class RTVC_CLASS;
+class adaptiveLimiter;
+namespace orvik
+{
+class NoiseGate;
+class PitchShifter;
+class Delay;
+} // namespace orvik
+
+class Larynth_private
+{
+public:
+    // Frames of silence after every build, while the chain settles.
+    static constexpr int silentFramesAfterBuild = 25;
+    static constexpr double maxVolume = 5.0;
+    // A pitch this close to 1 shifts nothing audible; the stretcher would pass through while
+    // the resampler still ran at the ratio.
+    static constexpr double unityPitchTolerance = 1e-5;
+    static constexpr double lowestPitch = 0.5, highestPitch = 2.0;
+    static constexpr double detectorLowestF0 = 60, detectorHighestF0 = 400;
+    static constexpr double gateAttackSeconds = 0.001, gateHoldSeconds = 0.02, gateDecaySeconds = 0.05;
+
+    Larynth_private();
+    Larynth_private (const Larynth_private&) = delete;
+    Larynth_private& operator= (const Larynth_private&) = delete;
+    virtual ~Larynth_private();
+
+    void setModel (Pupack_private* newModel);
+    void setSampleRate (double rate);
+    void setGvCoefficient (double value);
+    void setNoiseGateLevel (double level);
+
+    int prepare();
+    int process (double* samples, int count);
+
+    int getFrameLength() const { return frameLength; }
+    int getFill() const { return fill; }
+    int getSilentFrames() const { return mSilence; }
+    const orvik::NoiseGate* getNoiseGate() const { return noiseGate.get(); }
+    const orvik::PitchShifter* getPitchShifter() const { return pitchShifter.get(); }
+    const adaptiveLimiter* getLimiter() const { return limiter.get(); }
+    const RTVC_CLASS* getConverter() const { return converter.get(); }
+
+    double sampleRate = 44100;
+    double gvCoefficient = 1.0;
+    bool noiseGateEnabled = true;
+    double noiseGateLevel = 0.005;
+    bool adaptiveLimiterEnabled = true;
+    Pupack_private* model = nullptr;
+    bool modelOwned = false;
+    bool engineReady = false;
+
+private:
+    int buildEngine();
+    void releaseEngine();
+    void runFrame();
+
+    int mSilence = 0;
+    int frameLength = 0;
+    int fill = 0;
+    std::vector<double> work; // frame buffer, then a scratch hop
+    std::unique_ptr<orvik::NoiseGate> noiseGate;
+    std::unique_ptr<orvik::PitchShifter> pitchShifter;
+    std::unique_ptr<orvik::Delay> delay;
+    std::unique_ptr<adaptiveLimiter> limiter;
+    std::unique_ptr<RTVC_CLASS> converter;
+};

@@ -1,0 +1,418 @@
+#include "engine/Larynth.h"
+#include "engine/Larynth_private.h"
+
+#include "engine/RtvcClass.h"
+#include "engine/adaptiveLimiter.h"
+#include "package/Pupack.h"
+#include "toolkit/MemData.h"
+#include "toolkit/NoiseGate.h"
+#include "toolkit/PitchShifter.h"
+#include "toolkit/Tar.h"
+
+#include "CapturedDiagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::string doubles (const std::vector<double>& values)
+{
+    std::string bytes (values.size() * 8, '\0');
+    std::memcpy (bytes.data(), values.data(), bytes.size()); // little-endian host
+    return bytes;
+}
+
+// One-mixture model of order D whose maps give a zero difference: the converter then filters
+// its input with a flat MLSA filter.
+std::string identityGmm (int D)
+{
+    std::vector<double> v;
+    v.push_back (1.0);                        // weight
+    v.insert (v.end(), 2 * 2 * D, 0.0);       // source and target means
+    v.insert (v.end(), 2 * D, 1.0);           // source variances
+    v.insert (v.end(), 2 * D, 0.0);           // cross covariances
+    v.insert (v.end(), 2 * D, 1.0);           // target variances
+    return doubles (v);
+}
+
+std::string flatGv (int D)
+{
+    std::vector<double> v ((size_t) D, 1.0);
+    v.insert (v.end(), (size_t) D, 0.0);
+    return doubles (v);
+}
+
+using Entries = std::map<std::string, std::string>;
+
+Entries modelEntries (const std::string& json)
+{
+    Entries e;
+    e["model.json"] = json;
+    e["dyn.win"] = doubles ({ -0.5, 0.0, 0.5 });
+    for (auto [rate, D] : { std::pair { 16000, 24 }, std::pair { 44100, 60 } })
+    {
+        auto r = std::to_string (rate);
+        e[r + ".gmm"] = e[r + ".intragmm"] = e[r + ".diffgmm"] = identityGmm (D);
+        e[r + ".gvpf"] = flatGv (D);
+    }
+    return e;
+}
+
+std::string description (double pitch, double volume)
+{
+    char text[256];
+    std::snprintf (text, sizeof (text),
+                   R"({"formatVersion": 2, "pitch": %.17g, "volume": %.17g, "target": "T", "narrator": "N"})", pitch, volume);
+    return text;
+}
+
+std::string archive (const Entries& entries)
+{
+    orvik::MemData stream;
+    orvik::Tar tar (&stream, false);
+    EXPECT_EQ (tar.open(), 0);
+    for (const auto& [name, data] : entries)
+    {
+        EXPECT_EQ (tar.beginEntry (name.c_str()), 0);
+        EXPECT_EQ (tar.write (data.data(), (std::int64_t) data.size()), 0);
+        EXPECT_EQ (tar.finishEntry(), 0);
+    }
+    EXPECT_EQ (tar.close(), 0);
+    return std::string ((const char*) stream.getBuffer(), (size_t) stream.getLength());
+}
+
+std::unique_ptr<Pupack> package (const Entries& entries)
+{
+    auto bytes = archive (entries);
+    return std::make_unique<Pupack> (bytes.data(), bytes.size(), true);
+}
+
+std::unique_ptr<Pupack> package (double pitch = 1.0, double volume = 1.0)
+{
+    return package (modelEntries (description (pitch, volume)));
+}
+
+// Voiced-like test input without digital silence.
+std::vector<double> speechLike (int n, double rate, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::normal_distribution<double> noise (0, 0.01);
+    std::vector<double> x ((size_t) n);
+    double phase = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        double f0 = 140 + 30 * std::sin (2 * M_PI * 0.7 * i / rate);
+        phase += 2 * M_PI * f0 / rate;
+        x[(size_t) i] = 0.3 * std::sin (phase) + 0.15 * std::sin (2 * phase + 0.3) + 0.08 * std::sin (3 * phase) + noise (rng);
+    }
+    return x;
+}
+
+std::vector<double> runInBlocks (Larynth& engine, std::vector<double> x, const std::vector<int>& blocks)
+{
+    size_t pos = 0, b = 0;
+    while (pos < x.size())
+    {
+        int n = (int) std::min<size_t> ((size_t) blocks[b++ % blocks.size()], x.size() - pos);
+        engine.process (x.data() + pos, n);
+        pos += (size_t) n;
+    }
+    return x;
+}
+} // namespace
+
+TEST (Larynth, PrepareResults)
+{
+    auto withEntry = [] (const std::string& name, const std::string& bytes) {
+        auto e = modelEntries (description (1.0, 1.0));
+        e[name] = bytes;
+        return e;
+    };
+    auto without = [] (const std::string& name) {
+        auto e = modelEntries (description (1.0, 1.0));
+        e.erase (name);
+        return e;
+    };
+    std::string notAnArchive (2048, 'x');
+
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<Pupack> pack;
+        double rate;
+        int expected;
+    };
+    Case cases[] = {
+        { "ready at 16000", package(), 16000, larynthOk },
+        { "ready at 44100", package(), 44100, larynthOk },
+        { "no rate files for 48000", package(), 48000, larynthRateNotSupported },
+        { "one rate file missing", package (without ("16000.gvpf")), 16000, larynthRateNotSupported },
+        { "no dyn.win", package (without ("dyn.win")), 16000, larynthNoDeltaWindow },
+        { "dyn.win too long for the converter", package (withEntry ("dyn.win", doubles (std::vector<double> (40, 0.1)))), 16000, larynthNoDeltaWindow },
+        { "empty model file", package (withEntry ("16000.intragmm", "")), 16000, larynthModelFileMissing },
+        { "model file of the wrong size", package (withEntry ("16000.gmm", identityGmm (24) + doubles ({ 1.0 }))), 16000, larynthModelFileMissing },
+        { "no data", std::make_unique<Pupack> ("/nonexistent/folder/model.ppc"), 16000, larynthNoData },
+        { "not an archive", std::make_unique<Pupack> (notAnArchive.data(), notAnArchive.size(), true), 16000, pupackBadArchive },
+        { "pitch 0.5", package (0.5), 16000, larynthOk },
+        { "pitch 2", package (2.0), 16000, larynthOk },
+        { "pitch above 2", package (2.01), 16000, larynthBadPitchRatio },
+        { "pitch below 0.5", package (0.49), 16000, larynthBadPitchRatio },
+        { "pitch 0", package (0.0), 16000, larynthBadPitchRatio },
+        { "negative pitch", package (-1.25), 16000, larynthBadPitchRatio },
+        { "pitch beyond float range", package (1e300), 16000, larynthBadPitchRatio },
+    };
+    for (auto& c : cases)
+    {
+        CapturedDiagnostics diagnostics;
+        Larynth engine;
+        engine.setSampleRate (c.rate);
+        engine.setModel (c.pack->getPrivate());
+        EXPECT_EQ (engine.prepare(), c.expected) << c.what;
+        EXPECT_EQ (engine.getPrivate().engineReady, c.expected == larynthOk) << c.what;
+        if (c.expected != larynthOk)
+        {
+            // Not ready: blocks pass unchanged.
+            std::vector<double> block (300, 0.25);
+            engine.process (block.data(), 300);
+            EXPECT_EQ (block, std::vector<double> (300, 0.25)) << c.what;
+        }
+    }
+
+    Larynth withoutModel;
+    EXPECT_EQ (withoutModel.prepare(), larynthOk);
+    std::vector<double> block (300, 0.25);
+    withoutModel.process (block.data(), 300);
+    EXPECT_EQ (block, std::vector<double> (300, 0.25));
+}
+
+TEST (Larynth, BuildsTheChainFromTheModelAndSettings)
+{
+    CapturedDiagnostics diagnostics;
+    struct Case { double pitch, volume; bool gate, limiter; bool shifter; double gain; };
+    for (auto c : { Case { 1.0, 1.0, true, true, false, 1.0 }, Case { 1.000001, 7.0, false, true, false, 5.0 },
+                    Case { 1.25, -2.0, true, false, true, 0.0 }, Case { 0.8, 0.5, false, false, true, 0.5 } })
+    {
+        auto pack = package (c.pitch, c.volume);
+        Larynth engine;
+        engine.setSampleRate (16000);
+        engine.setNoiseGateEnabled (c.gate);
+        engine.setAdaptiveLimiterEnabled (c.limiter);
+        engine.setModel (pack->getPrivate());
+        ASSERT_EQ (engine.prepare(), larynthOk);
+        const auto& p = engine.getPrivate();
+        EXPECT_EQ (p.getNoiseGate() != nullptr, c.gate);
+        EXPECT_EQ (p.getLimiter() != nullptr, c.limiter);
+        EXPECT_EQ (p.getPitchShifter() != nullptr, c.shifter) << c.pitch;
+        EXPECT_EQ (p.getConverter()->getGain(), c.gain) << c.volume;
+        EXPECT_EQ (p.getFrameLength(), 80);
+    }
+}
+
+TEST (Larynth, SettersKeepTheirValuesInRange)
+{
+    CapturedDiagnostics diagnostics;
+    Larynth engine;
+    auto& p = engine.getPrivate();
+    engine.setSampleRate (22050);
+    EXPECT_EQ (p.sampleRate, 44100);
+    engine.setSampleRate (48000);
+    EXPECT_EQ (p.sampleRate, 48000);
+
+    engine.setGvCoefficient (1.7);
+    EXPECT_EQ (p.gvCoefficient, 1.0);
+    engine.setGvCoefficient (-0.5);
+    EXPECT_EQ (p.gvCoefficient, 0.0);
+
+    engine.setNoiseGateLevel (1.5);
+    EXPECT_EQ (p.noiseGateLevel, 1.0);
+    engine.setNoiseGateLevel (-0.2);
+    EXPECT_EQ (p.noiseGateLevel, 0.0);
+
+    // A built converter takes the GV coefficient at once.
+    engine.setSampleRate (16000);
+    auto pack = package();
+    engine.setModel (pack->getPrivate());
+    ASSERT_EQ (engine.prepare(), larynthOk);
+    EXPECT_EQ (p.getConverter()->getGvWeight(), 0.0);
+    engine.setGvCoefficient (0.3);
+    EXPECT_EQ (p.getConverter()->getGvWeight(), 0.3);
+    EXPECT_EQ (diagnostics.countOut ("GV coefficient is set to 0.300000\n"), 1);
+}
+
+TEST (Larynth, GateLevelOutOfRangeIsClampedOnceNotAtEveryChunk)
+{
+    auto pack = package();
+    Larynth engine;
+    engine.setSampleRate (16000);
+    engine.setModel (pack->getPrivate());
+    ASSERT_EQ (engine.prepare(), larynthOk);
+
+    CapturedDiagnostics diagnostics;
+    engine.setNoiseGateLevel (1.5);
+    auto x = speechLike (4000, 16000, 1);
+    runInBlocks (engine, x, { 37 });
+    EXPECT_EQ (engine.getPrivate().getNoiseGate()->getTriggerLevel(), 1.0);
+    int gateLines = 0;
+    for (const auto& line : diagnostics.outLines())
+        gateLines += line.rfind ("NoiseGate:", 0) == 0;
+    EXPECT_EQ (gateLines, 0);
+
+    engine.setNoiseGateLevel (0.02);
+    runInBlocks (engine, x, { 37 });
+    EXPECT_EQ (engine.getPrivate().getNoiseGate()->getTriggerLevel(), 0.02);
+}
+
+TEST (Larynth, EveryBuildStartsWith25SilentFrames)
+{
+    for (double rate : { 16000.0, 44100.0 })
+    {
+        CapturedDiagnostics diagnostics;
+        auto pack = package (1.25);
+        Larynth engine;
+        engine.setSampleRate (rate);
+        engine.setModel (pack->getPrivate());
+        const int frame = rate == 16000 ? 80 : 221;
+        auto x = speechLike (40 * frame, rate, 2);
+        for (int build = 0; build < 2; ++build)
+        {
+            ASSERT_EQ (engine.prepare(), larynthOk);
+            EXPECT_EQ (diagnostics.countOut ("mSilence = 25\n"), build + 1);
+            auto y = runInBlocks (engine, x, { frame });
+            // One frame of latency, then the 25 silenced frames.
+            for (int i = 0; i < 26 * frame; ++i)
+                ASSERT_EQ (y[(size_t) i], 0.0) << rate << " build " << build << " at " << i;
+            // Sound follows within the chain's own latency (the limiter alone adds 441 samples).
+            double energy = 0;
+            for (size_t i = 26 * (size_t) frame; i < 32 * (size_t) frame; ++i)
+                energy += y[i] * y[i];
+            EXPECT_GT (energy, 0.0) << rate;
+        }
+    }
+}
+
+TEST (Larynth, AThousandSamplesAt44100LeaveAPartFrame)
+{
+    CapturedDiagnostics diagnostics;
+    auto pack = package();
+    Larynth engine;
+    engine.setModel (pack->getPrivate());
+    ASSERT_EQ (engine.prepare(), larynthOk);
+    auto x = speechLike (1000, 44100, 3);
+    engine.process (x.data(), 1000);
+    EXPECT_EQ (engine.getPrivate().getFill(), 116);
+    EXPECT_EQ (engine.getPrivate().getSilentFrames(), 25 - 4);
+}
+
+TEST (Larynth, IdentityModelGivesTheInputDelayed)
+{
+    // Without gate and limiter the identity model leaves only the latency of the front end
+    // (one frame) and of the converter.
+    CapturedDiagnostics diagnostics;
+    auto pack = package();
+    Larynth engine;
+    engine.setSampleRate (16000);
+    engine.setNoiseGateEnabled (false);
+    engine.setAdaptiveLimiterEnabled (false);
+    engine.setModel (pack->getPrivate());
+    ASSERT_EQ (engine.prepare(), larynthOk);
+
+    const int frame = 80;
+    auto x = speechLike (16000, 16000, 4);
+    auto y = runInBlocks (engine, x, { 100 });
+
+    // Find the delay from the first non-zero output after the silence, then compare everything.
+    int latency = -1;
+    for (int d = 0; d < 40 * frame && latency < 0; ++d)
+    {
+        bool match = true;
+        for (int i = 30 * frame; i < 30 * frame + 200 && match; ++i)
+            match = std::abs (y[(size_t) i] - x[(size_t) (i - d)]) < 1e-9;
+        if (match)
+            latency = d;
+    }
+    ASSERT_GE (latency, frame);
+    for (size_t i = 26 * frame + (size_t) latency; i < y.size(); ++i)
+        ASSERT_NEAR (y[i], x[i - (size_t) latency], 1e-9) << i;
+}
+
+TEST (Larynth, OutputDoesNotDependOnBlockSizes)
+{
+    CapturedDiagnostics diagnostics;
+    auto pack = package (1.25);
+    const double rate = 44100;
+    auto x = speechLike ((int) rate / 2, rate, 5);
+
+    std::mt19937 rng (8);
+    std::uniform_int_distribution<int> size (1, 600);
+    std::vector<int> randomSizes (400);
+    for (auto& s : randomSizes)
+        s = size (rng);
+
+    std::vector<double> reference;
+    for (const auto& blocks : { std::vector<int> { 221 }, std::vector<int> { 1 }, std::vector<int> { 7 },
+                                std::vector<int> { 1000 }, randomSizes })
+    {
+        Larynth engine;
+        engine.setModel (pack->getPrivate());
+        ASSERT_EQ (engine.prepare(), larynthOk);
+        auto y = runInBlocks (engine, x, blocks);
+        if (reference.empty())
+            reference = y;
+        else
+            EXPECT_EQ (y, reference) << "blocks of " << blocks[0];
+    }
+}
+
+TEST (Larynth, PreparingAgainGivesWhatAFreshEngineGives)
+{
+    CapturedDiagnostics diagnostics;
+    auto pack = package (0.8);
+    auto first = speechLike (12000, 16000, 6), second = speechLike (12000, 16000, 7);
+
+    Larynth used;
+    used.setSampleRate (16000);
+    used.setModel (pack->getPrivate());
+    ASSERT_EQ (used.prepare(), larynthOk);
+    runInBlocks (used, first, { 93 });
+    ASSERT_EQ (used.prepare(), larynthOk);
+
+    Larynth fresh;
+    fresh.setSampleRate (16000);
+    fresh.setModel (pack->getPrivate());
+    ASSERT_EQ (fresh.prepare(), larynthOk);
+
+    EXPECT_EQ (runInBlocks (used, second, { 93 }), runInBlocks (fresh, second, { 93 }));
+}
+
+TEST (Larynth, EnginesOnTwoThreadsMatchTheirSerialRuns)
+{
+    CapturedDiagnostics diagnostics;
+    auto packA = package (1.25), packB = package (0.8);
+    auto x = speechLike (16000, 16000, 9);
+
+    auto convert = [&x] (Pupack& pack) {
+        Larynth engine;
+        engine.setSampleRate (16000);
+        engine.setModel (pack.getPrivate());
+        EXPECT_EQ (engine.prepare(), larynthOk);
+        return runInBlocks (engine, x, { 80 });
+    };
+    auto serialA = convert (*packA), serialB = convert (*packB);
+
+    std::vector<double> parallelA, parallelB;
+    std::thread a ([&] { parallelA = convert (*packA); });
+    std::thread b ([&] { parallelB = convert (*packB); });
+    a.join();
+    b.join();
+    EXPECT_EQ (parallelA, serialA);
+    EXPECT_EQ (parallelB, serialB);
+}
