@@ -1,0 +1,311 @@
+// Engine benchmark: throughput and per-frame cost of the analysis + MLSA chain and of the whole
+// frame converter at the three engine rates, against the SPTK 3.9 command-line pipeline on the
+// same speech. Speech is synthesised with espeak-ng and resampled with sox.
+//
+//   engine_bench [seconds-of-speech-repeats]
+//
+// Ends with one line per rate and stage:
+//   summary rate=48000 stage=analysis_mlsa realtime=123.4 vs_sptk=12.3
+
+// The counting operator new below pairs with free() on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "engine/FeatClass.h"
+#include "engine/ModelFileBuffer.h"
+#include "engine/RtvcClass.h"
+#include "toolkit/Diagnostics.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// Counts heap allocations so the benchmark can show that a frame makes none.
+static std::atomic<long> allocations { 0 };
+void* operator new (std::size_t size)
+{
+    allocations.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+struct Rate
+{
+    int fs;
+    double frameMs;
+    int fftl;
+    int order;
+    int delay;
+    double alpha;
+};
+
+const Rate rates[] = {
+    { 16000, 25.0, 512, 24, 3, 0.42 },
+    { 44100, 20.0, 1024, 60, 5, 0.5 },
+    { 48000, 20.0, 1024, 65, 5, 0.5 },
+};
+
+const char* sptkBin = "/usr/libexec/sptk/bin";
+
+const char* speechText =
+    "The quick brown fox jumps over the lazy dog. A voice changer turns every five milliseconds of speech "
+    "into the voice of another character, so the conversion has to be both exact and fast. "
+    "She sells sea shells by the sea shore, and the shells she sells are surely sea shells.";
+
+double cpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double> (ts.tv_sec) + static_cast<double> (ts.tv_nsec) * 1e-9;
+}
+
+double childCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_CHILDREN, &usage);
+    return static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+bool run (const std::string& command)
+{
+    if (std::system (command.c_str()) != 0)
+    {
+        std::fprintf (stderr, "failed: %s\n", command.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<double> readFloats (const fs::path& file)
+{
+    std::ifstream in (file, std::ios::binary);
+    std::vector<double> values;
+    float f;
+    while (in.read (reinterpret_cast<char*> (&f), sizeof f))
+        values.push_back (f);
+    return values;
+}
+
+void writeFloats (const fs::path& file, const std::vector<double>& values)
+{
+    std::vector<float> f (values.begin(), values.end());
+    std::ofstream out (file, std::ios::binary);
+    out.write (reinterpret_cast<const char*> (f.data()), static_cast<std::streamsize> (f.size() * sizeof (float)));
+}
+
+// Speech at the rate, with a faint deterministic noise floor so that no frame is exactly silent
+// (the reference analysis cannot take the logarithm of an empty spectrum).
+std::vector<double> speechAt (const fs::path& folder, const fs::path& wav, int fs, int repeats)
+{
+    auto raw = folder / ("speech" + std::to_string (fs) + ".raw");
+    if (! run ("sox -V1 '" + wav.string() + "' -r " + std::to_string (fs) + " -c 1 -t raw -e floating-point -b 32 '" + raw.string() + "' gain -n -1"))
+        return {};
+    auto once = readFloats (raw);
+    std::vector<double> speech;
+    for (int r = 0; r < repeats; ++r)
+        speech.insert (speech.end(), once.begin(), once.end());
+    std::uint32_t seed = 12345;
+    for (auto& x : speech)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<float> (x + 1e-4 * (static_cast<double> (seed >> 8) / (1u << 24) - 0.5));
+    }
+    return speech;
+}
+
+struct Timing
+{
+    double audioSeconds = 0.0;
+    double cpu = 0.0;
+    double median = 0.0;
+    double p99 = 0.0;
+    double allocationsPerFrame = 0.0;
+    double realtime() const { return audioSeconds / cpu; }
+};
+
+template <typename Frame>
+Timing timeFrames (int frames, int hop, int fs, Frame&& frame)
+{
+    std::vector<double> perFrame (static_cast<std::size_t> (frames));
+    auto before = allocations.load();
+    auto cpuStart = cpuSeconds();
+    for (int f = 0; f < frames; ++f)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        frame (f);
+        auto t1 = std::chrono::steady_clock::now();
+        perFrame[static_cast<std::size_t> (f)] = std::chrono::duration<double, std::micro> (t1 - t0).count();
+    }
+    Timing t;
+    t.cpu = cpuSeconds() - cpuStart;
+    t.allocationsPerFrame = static_cast<double> (allocations.load() - before) / frames;
+    t.audioSeconds = static_cast<double> (frames) * hop / fs;
+    std::sort (perFrame.begin(), perFrame.end());
+    t.median = perFrame[perFrame.size() / 2];
+    t.p99 = perFrame[static_cast<std::size_t> (static_cast<double> (perFrame.size() - 1) * 0.99)];
+    return t;
+}
+
+ModelFileBuffer wrap (const std::vector<double>& values)
+{
+    ModelFileBuffer b;
+    b.wrap (values.data(), static_cast<int> (values.size() * sizeof (double)));
+    return b;
+}
+
+std::vector<double> syntheticGmm (int order, int mixtures, std::uint32_t seed)
+{
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double> (seed >> 8) / (1u << 24);
+    };
+    const int dims = 2 * order;
+    const auto n = static_cast<std::size_t> (mixtures) * static_cast<std::size_t> (dims);
+    std::vector<double> v;
+    for (int m = 0; m < mixtures; ++m)
+        v.push_back (1.0 / mixtures);
+    std::vector<double> varX (n);
+    for (std::size_t i = 0; i < n; ++i)
+        v.push_back (next() - 0.5); // source means
+    for (std::size_t i = 0; i < n; ++i)
+        v.push_back (0.2 * (next() - 0.5)); // target means
+    for (std::size_t i = 0; i < n; ++i)
+        v.push_back (varX[i] = 0.05 + next()); // source variances
+    for (std::size_t i = 0; i < n; ++i)
+        v.push_back (0.3 * std::sqrt (varX[i])); // cross covariances
+    for (std::size_t i = 0; i < n; ++i)
+        v.push_back (1.0); // target variances
+    return v;
+}
+
+void quiet (orvik::diag::Stream, const char*, void*) {}
+
+void print (const char* what, int fs, const Timing& t, double sptkRealtime)
+{
+    std::printf ("rate=%-5d %-22s realtime=%8.1f  per-frame median=%7.1f us  p99=%7.1f us  allocations/frame=%.2f  vs_sptk=%.1f\n",
+                 fs, what, t.realtime(), t.median, t.p99, t.allocationsPerFrame, t.realtime() / sptkRealtime);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int repeats = argc > 1 ? std::max (1, std::atoi (argv[1])) : 3;
+    orvik::diag::setSink (quiet, nullptr);
+
+    char pattern[] = "/tmp/parlune-engine-bench-XXXXXX";
+    if (mkdtemp (pattern) == nullptr)
+        return 1;
+    const fs::path folder = pattern;
+    const auto wav = folder / "speech.wav";
+    if (! run ("espeak-ng -s 150 -w '" + wav.string() + "' \"" + speechText + "\""))
+        return 1;
+
+    struct Summary
+    {
+        int fs;
+        const char* stage;
+        double realtime, vsSptk;
+    };
+    std::vector<Summary> summaries;
+
+    for (const auto& rate : rates)
+    {
+        auto speech = speechAt (folder, wav, rate.fs, repeats);
+        if (speech.empty())
+            return 1;
+        const double seconds = static_cast<double> (speech.size()) / rate.fs;
+
+        // The reference pipeline on the same audio.
+        FEAT_CLASS probe (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
+        const int framel = probe.framel, shiftl = probe.shiftl;
+        const int frames = static_cast<int> ((speech.size() - static_cast<std::size_t> (framel)) / static_cast<std::size_t> (shiftl));
+        auto in = folder / "in.f";
+        writeFloats (in, speech);
+        char alphaText[64];
+        std::snprintf (alphaText, sizeof alphaText, "%.17g", static_cast<double> (static_cast<float> (rate.alpha)));
+        const std::string bin = sptkBin;
+        auto mc = folder / "mc.f";
+        auto sptkStart = childCpuSeconds();
+        bool ok = run (bin + "/frame -l " + std::to_string (framel) + " -p " + std::to_string (shiftl) + " < '" + in.string() + "' | " + bin
+                       + "/window -l " + std::to_string (framel) + " -L " + std::to_string (rate.fftl) + " -w 0 -n 1 | " + bin + "/fftr -l "
+                       + std::to_string (rate.fftl) + " -A -H | " + bin + "/mcep -q 3 -l " + std::to_string (rate.fftl) + " -m "
+                       + std::to_string (rate.order) + " -a " + alphaText + " -i 1 -j 1 -e 1e-10 > '" + mc.string() + "'")
+                  && run (bin + "/mlsadf -k -P 5 -i 1 -p " + std::to_string (shiftl) + " -m " + std::to_string (rate.order) + " -a " + alphaText
+                          + " '" + mc.string() + "' < '" + in.string() + "' > '" + (folder / "out.f").string() + "'");
+        const double sptkCpu = childCpuSeconds() - sptkStart;
+        if (! ok)
+            return 1;
+        const double sptkRealtime = seconds / sptkCpu;
+        std::printf ("rate=%-5d %-22s realtime=%8.1f  (%.2f s of speech, %.3f CPU s)\n", rate.fs, "sptk pipeline", sptkRealtime, seconds, sptkCpu);
+
+        // Analysis and MLSA synthesis alone.
+        {
+            FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
+            std::vector<double> cepstrum (static_cast<std::size_t> (rate.order + 1)), out (static_cast<std::size_t> (shiftl));
+            auto t = timeFrames (frames, shiftl, rate.fs, [&] (int f) {
+                const double* frame = speech.data() + static_cast<std::size_t> (f) * static_cast<std::size_t> (shiftl);
+                feat.analyze (frame, cepstrum.data());
+                cepstrum[0] = 0.0;
+                mlsa_filter_signal (frame + framel / 2 - shiftl / 2, cepstrum.data(), rate.order, static_cast<float> (rate.alpha), feat.mlsa,
+                                    out.data());
+            });
+            print ("analysis_mlsa", rate.fs, t, sptkRealtime);
+            summaries.push_back ({ rate.fs, "analysis_mlsa", t.realtime(), t.realtime() / sptkRealtime });
+        }
+
+        // The whole converter with 32 and 128 mixtures.
+        for (int mixtures : { 32, 128 })
+        {
+            std::vector<double> window { -0.5, 0.0, 0.5 };
+            auto dynWin = wrap (window);
+            auto gmm = wrap (syntheticGmm (rate.order, mixtures, 1));
+            auto intra = wrap (syntheticGmm (rate.order, mixtures, 2));
+            auto diff = wrap (syntheticGmm (rate.order, mixtures, 3));
+            std::vector<double> gv (static_cast<std::size_t> (rate.order), 1.1);
+            gv.insert (gv.end(), static_cast<std::size_t> (rate.order), 0.0);
+            auto gvpf = wrap (gv);
+            RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, dynWin.data);
+            if (converter.setModel (gmm.data, intra.data, diff.data, gvpf.data) != 0)
+                return 1;
+            converter.setClipping (true);
+            std::vector<double> out (static_cast<std::size_t> (shiftl));
+            volatile double sink = 0.0;
+            auto t = timeFrames (frames, shiftl, rate.fs, [&] (int f) {
+                converter.pushFrame (speech.data() + static_cast<std::size_t> (f) * static_cast<std::size_t> (shiftl));
+                for (int i = 0; i < shiftl; ++i)
+                    sink = sink + converter.popSample();
+            });
+            auto label = std::string ("converter_") + std::to_string (mixtures) + "_mixtures";
+            print (label.c_str(), rate.fs, t, sptkRealtime);
+            if (mixtures == 128)
+                summaries.push_back ({ rate.fs, "converter", t.realtime(), t.realtime() / sptkRealtime });
+        }
+    }
+
+    std::error_code ignored;
+    fs::remove_all (folder, ignored);
+
+    for (const auto& s : summaries)
+        std::printf ("summary rate=%d stage=%s realtime=%.1f vs_sptk=%.1f\n", s.fs, s.stage, s.realtime, s.vsSptk);
+    return 0;
+}
