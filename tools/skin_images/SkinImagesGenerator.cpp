@@ -392,7 +392,8 @@ void roomBox (Graphics& g, float w, float h, float bw, float bh, float depth, bo
 {
     // A room in oblique projection, centred.
     const float dx = depth * 0.6f, dy = -depth * 0.45f;
-    const float x0 = (w - bw - dx) / 2, y0 = (h - bh - dy) / 2 - dy;
+    const float arch = arched ? 0.225f * bh : 0.0f;
+    const float x0 = (w - bw - dx) / 2, y0 = (h - (bh - dy + arch)) / 2 - dy + arch;
     const float t = 6.0f;
     g.setColour (white);
 
@@ -407,7 +408,17 @@ void roomBox (Graphics& g, float w, float h, float bw, float bh, float depth, bo
         p.lineTo (ox + bw, oy + bh);
         return p;
     };
-    Path back = roof (x0 + dx, y0 + dy);
+    // The back wall shows only its roof line and right edge; its left edge is hidden.
+    Path back;
+    {
+        const float ox = x0 + dx, oy = y0 + dy;
+        back.startNewSubPath (ox, oy);
+        if (arched)
+            back.quadraticTo (ox + bw / 2, oy - bh * 0.45f, ox + bw, oy);
+        else
+            back.lineTo (ox + bw, oy);
+        back.lineTo (ox + bw, oy + bh);
+    }
     g.setColour (white.withAlpha (0.45f));
     g.strokePath (back, roundStroke (t * 0.6f));
     g.setColour (white);
@@ -685,11 +696,11 @@ std::vector<SkinImage> makeTable()
                        [i] (Graphics& g, float w, float h) { sliderThumb (g, w, h, i); } });
     mask ("space_annotation_line.png", 461, 317, annotationLine);
     mask ("space_size_ring.png", 455, 98, sizeRing);
-    mask ("space_type_a.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 100, 80, 60, false, 0); });
-    mask ("space_type_b.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 150, 104, 90, false, 0); });
-    mask ("space_type_c.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 120, 80, 80, true, 1); });
-    mask ("space_type_d.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 160, 96, 96, true, 2); });
-    mask ("space_type_e.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 196, 110, 100, true, 3); });
+    mask ("space_type_a.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 96, 76, 56, false, 0); });
+    mask ("space_type_b.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 140, 100, 80, false, 0); });
+    mask ("space_type_c.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 110, 76, 60, true, 1); });
+    mask ("space_type_d.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 136, 86, 70, true, 2); });
+    mask ("space_type_e.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 160, 96, 80, true, 3); });
     mask ("space_type_f.png", 256, 256, plate);
     mask ("symbol_image_placeholder.png", 208, 209, placeholder);
     mask ("symbol_keylock.png", 84, 84, keylock);
