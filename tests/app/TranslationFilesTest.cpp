@@ -142,6 +142,13 @@ TEST (TranslationFiles, ChineseHoldsEnglishExceptTheUserGuide)
             EXPECT_FALSE (table->translate (key).containsAnyOf (" \t\"'\\$`")) << key;
         }
 
+    // Placeholders filled in by the code survive translation.
+    for (const char* key : allKeys)
+        if (en->translate (key).contains ("%s"))
+        {
+            EXPECT_TRUE (ja->translate (key).contains ("%s")) << key;
+        }
+
     // The Japanese file is a translation, not a copy.
     for (const char* key : { "General_Cancel", "MainUI_Output", "MSG_Recording", "SettingUI_Title" })
         EXPECT_NE (ja->translate (key), en->translate (key)) << key;
