@@ -1,11 +1,6 @@
 #include "ReverbProcessor.h"
 
-#if __has_include(<BinaryData.h>)
- #include <BinaryData.h>
- #define PARLUNE_HAS_BINARY_DATA 1
-#else
- #define PARLUNE_HAS_BINARY_DATA 0
-#endif
+#include "BinaryData.h"
 
 namespace
 {
@@ -43,12 +38,7 @@ ReverbProcessor::ReverbProcessor (const juce::String& programXml)
 
 juce::String ReverbProcessor::getEmbeddedProgramXml()
 {
-#if PARLUNE_HAS_BINARY_DATA
-    int size = 0;
-    if (const auto* data = BinaryData::getNamedResource ("reverb_xml", size); data != nullptr && size > 0)
-        return juce::String::fromUTF8 (data, size);
-#endif
-    return {};
+    return juce::String::fromUTF8 (BinaryData::reverb_xml, BinaryData::reverb_xmlSize);
 }
 
 const juce::String ReverbProcessor::getName() const { return "Reverb"; }

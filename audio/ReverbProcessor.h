@@ -13,8 +13,7 @@ public:
     // Programs from the given program document (tests, tools).
     explicit ReverbProcessor (const juce::String& programXml);
 
-    // The text of the embedded "reverb.xml", or empty text when the build
-    // holds no such resource.
+    // The text of the embedded "reverb.xml".
     static juce::String getEmbeddedProgramXml();
 
     const juce::String getName() const override;

@@ -196,12 +196,9 @@ TEST (Reverb, ProcessesMonoAndStereoAndLeavesOtherWidthsAlone)
     }
 }
 
-// The embedded document, once the build carries it, holds exactly the programs above.
+// The embedded document holds exactly the programs above.
 TEST (Reverb, EmbeddedProgramsMatchTheirValues)
 {
-    if (ReverbProcessor::getEmbeddedProgramXml().isEmpty())
-        GTEST_SKIP() << "no embedded reverb.xml in this build";
-
     for (int i = 0; i < 6; ++i)
     {
         ReverbProcessor reverb;
