@@ -11,22 +11,27 @@ using orvik::diag::Stream;
 constexpr double floorTerm = -1e38;
 auto sz (int n) { return static_cast<std::size_t> (n); }
 
-__attribute__ ((target_clones ("arch=haswell", "default")))
+using Lanes = double __attribute__ ((vector_size (64), aligned (8)));
+constexpr int laneCount = sizeof (Lanes) / sizeof (double);
+
+// Scores of all mixtures at once, dimension by dimension: each mixture's sum keeps its order.
+__attribute__ ((target_clones ("avx512f", "avx2", "default")))
 void accumulateScores (const double* __restrict x, const double* __restrict means, const double* __restrict inverseVars,
-                       int dims, int mixtures, double* __restrict sums)
+                       int dims, int stride, double* __restrict sums)
 {
-    for (int m = 0; m < mixtures; ++m)
-        sums[m] = 0.0;
+    auto* out = reinterpret_cast<Lanes*> (sums);
+    const int blocks = stride / laneCount;
+    for (int m = 0; m < blocks; ++m)
+        out[m] = Lanes {};
     for (int i = 0; i < dims; ++i)
     {
         const double xi = x[i];
-        const double* mu = means + sz (i) * sz (mixtures);
-        const double* iv = inverseVars + sz (i) * sz (mixtures);
-#pragma GCC ivdep
-        for (int m = 0; m < mixtures; ++m)
+        const auto* mu = reinterpret_cast<const Lanes*> (means + sz (i) * sz (stride));
+        const auto* iv = reinterpret_cast<const Lanes*> (inverseVars + sz (i) * sz (stride));
+        for (int m = 0; m < blocks; ++m)
         {
-            const double diff = xi - mu[m];
-            sums[m] += diff * diff * iv[m];
+            const Lanes diff = xi - mu[m];
+            out[m] += diff * diff * iv[m];
         }
     }
 }
@@ -92,8 +97,9 @@ std::unique_ptr<GMM_PARAMS> gmm_load (const unsigned char* buffer, int xDim, int
     p->inverseVarX.resize (sz (M) * X);
     p->regression.resize (sz (M) * X);
     p->conditionalPrecision.resize (sz (M) * X);
-    p->meanXByDim.resize (sz (M) * X);
-    p->inverseVarXByDim.resize (sz (M) * X);
+    p->stride = (M + laneCount - 1) / laneCount * laneCount;
+    p->meanXByDim.assign (sz (p->stride) * X, 0.0);
+    p->inverseVarXByDim.assign (sz (p->stride) * X, 0.0);
     for (int m = 0; m < M; ++m)
     {
         double logDet = 0.0;
@@ -107,8 +113,8 @@ std::unique_ptr<GMM_PARAMS> gmm_load (const unsigned char* buffer, int xDim, int
             p->regression[at] = covYX[at] * p->inverseVarX[at];
             auto v = varY[at] - p->regression[at] * covYX[at];
             p->conditionalPrecision[at] = v > 0.0 ? 1.0 / v : MLPG_STATE::huge;
-            p->meanXByDim[i * sz (M) + sz (m)] = p->meanX[at];
-            p->inverseVarXByDim[i * sz (M) + sz (m)] = p->inverseVarX[at];
+            p->meanXByDim[i * sz (p->stride) + sz (m)] = p->meanX[at];
+            p->inverseVarXByDim[i * sz (p->stride) + sz (m)] = p->inverseVarX[at];
         }
         p->weightTerm[sz (m)] = (weights[m] > 0.0 && logDet > floorTerm) ? std::log (weights[m]) - 0.5 * logDet : floorTerm;
     }
@@ -123,7 +129,7 @@ GMMMAP::GMMMAP (int mcepOrder, int delay, const unsigned char* gmmBuffer, const 
         return;
     mlpg = std::make_unique<MLPG_STATE> (order, delay);
     error = mlpg_read_windows (*mlpg, windowBuffer);
-    scores.resize (sz (params->mixtures));
+    scores.resize (sz (params->stride));
     mean.resize (sz (dims));
     estimate.resize (sz (order));
 }
@@ -133,7 +139,7 @@ GMMMAP::~GMMMAP() { orvik::diag::print (orvik::diag::Stream::err, "GMMMAP was de
 int GMMMAP::selectMixture (const double* x)
 {
     const int M = params->mixtures;
-    accumulateScores (x, params->meanXByDim.data(), params->inverseVarXByDim.data(), dims, M, scores.data());
+    accumulateScores (x, params->meanXByDim.data(), params->inverseVarXByDim.data(), dims, params->stride, scores.data());
     int best = 0;
     double bestScore = 0.0;
     for (int m = 0; m < M; ++m)

@@ -16,8 +16,9 @@ struct GMM_PARAMS
     std::vector<double> weightTerm; // ln w - 0.5 sum ln var, or -1e38
     // Per mixture, xDim values each (mixture-major).
     std::vector<double> meanX, meanY, inverseVarX, regression, conditionalPrecision;
-    // The source means and inverse variances by dimension (dimension-major), for scoring all
-    // mixtures of one dimension at once.
+    // The source means and inverse variances by dimension (dimension-major, stride values per
+    // dimension, the mixtures padded with zeros), for scoring all mixtures of one dimension at once.
+    int stride = 0;
     std::vector<double> meanXByDim, inverseVarXByDim;
 };
 

@@ -4,26 +4,31 @@
 
 namespace
 {
-// Built for a wider instruction set too when the compiler can; the sum order is the same in both.
-__attribute__ ((target_clones ("arch=haswell", "default")))
+using Lanes = double __attribute__ ((vector_size (64), aligned (8)));
+constexpr int laneCount = sizeof (Lanes) / sizeof (double);
+
+// One accumulator per output, so every output's sum runs in the same order whatever the
+// instruction set.
+__attribute__ ((target_clones ("avx512f", "avx2", "default")))
 void accumulateColumns (const double* __restrict columns, const double* __restrict x, int inputs,
                         double* __restrict y, int stride)
 {
-    for (int i = 0; i < stride; ++i)
-        y[i] = 0.0;
+    auto* out = reinterpret_cast<Lanes*> (y);
+    const int blocks = stride / laneCount;
+    for (int i = 0; i < blocks; ++i)
+        out[i] = Lanes {};
     for (int j = 0; j < inputs; ++j)
     {
-        const double* column = columns + static_cast<std::size_t> (j) * static_cast<std::size_t> (stride);
+        const auto* column = reinterpret_cast<const Lanes*> (columns + static_cast<std::size_t> (j) * static_cast<std::size_t> (stride));
         const double xj = x[j];
-#pragma GCC ivdep
-        for (int i = 0; i < stride; ++i)
-            y[i] += column[i] * xj;
+        for (int i = 0; i < blocks; ++i)
+            out[i] += column[i] * xj;
     }
 }
 } // namespace
 
 LinearMap::LinearMap (int outputs, int inputs, const std::vector<double>& rowMajor)
-    : outCount (outputs), inCount (inputs), stride ((outputs + 3) / 4 * 4),
+    : outCount (outputs), inCount (inputs), stride ((outputs + laneCount - 1) / laneCount * laneCount),
       columns (static_cast<std::size_t> (stride) * static_cast<std::size_t> (inputs), 0.0)
 {
     for (int j = 0; j < inputs; ++j)

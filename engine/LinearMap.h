@@ -13,7 +13,7 @@ public:
 
     int outputs() const { return outCount; }
     int inputs() const { return inCount; }
-    // Room that apply() needs in y: the outputs rounded up to a multiple of 4.
+    // Room that apply() needs in y: the outputs rounded up to a multiple of 8.
     int paddedOutputs() const { return stride; }
 
     void apply (const double* x, double* y) const;
@@ -25,6 +25,6 @@ public:
 private:
     int outCount = 0;
     int inCount = 0;
-    int stride = 0; // outputs rounded up to a multiple of 4
+    int stride = 0; // outputs rounded up to a multiple of 8
     std::vector<double> columns;
 };

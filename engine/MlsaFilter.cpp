@@ -25,33 +25,61 @@ double firstStage (double x, double b1, double a, double aa, MlsaBlock& block)
     return out + x;
 }
 
-// The five warped FIR sections run side by side: each takes the previous sample's tap of the
-// section before it, so within one sample they are independent.
+// Eight lanes: the five sections and three idle ones, so one vector holds one delay of every
+// section. Unaligned, so plain vectors can hold the delays.
+using Lanes = double __attribute__ ((vector_size (64), aligned (8)));
+static_assert (MlsaBlock::laneCount * sizeof (double) == sizeof (Lanes));
+
+// The warped FIR sections run side by side: each takes the previous sample's tap of the section
+// before it, so within one sample they are independent. Along the chain of one section,
+// v[k] = v[k-1](old) + a (v[k](old) - v[k](new)) is evaluated two delays at a time from the
+// delay two back, which halves the serial dependency the recursion would otherwise have.
+__attribute__ ((target_clones ("avx512f", "avx2", "default")))
+void firSections (double* __restrict delays, const double* __restrict inputs, const double* __restrict b, int m, double a,
+                  double aa, double* __restrict outputs)
+{
+    auto* v = reinterpret_cast<Lanes*> (delays);
+    Lanes u;
+    __builtin_memcpy (&u, inputs, sizeof u);
+    Lanes previousOld = v[1];
+    v[1] = aa * u + a * v[1];
+    Lanes previousNew = v[1];
+    Lanes sum = {};
+    const double a2 = a * a;
+    int k = 2;
+    for (; k + 1 <= m; k += 2)
+    {
+        const Lanes old0 = v[k];
+        const Lanes old1 = v[k + 1];
+        const Lanes c0 = previousOld + a * old0;
+        const Lanes c1 = old0 + a * old1;
+        const Lanes new0 = c0 - a * previousNew;
+        const Lanes new1 = (c1 - a * c0) + a2 * previousNew;
+        v[k] = new0;
+        v[k + 1] = new1;
+        sum += new0 * b[k];
+        sum += new1 * b[k + 1];
+        previousOld = old1;
+        previousNew = new1;
+    }
+    if (k <= m)
+    {
+        const Lanes old0 = v[k];
+        const Lanes new0 = (previousOld + a * old0) - a * previousNew;
+        v[k] = new0;
+        sum += new0 * b[k];
+    }
+    __builtin_memcpy (outputs, &sum, sizeof sum);
+}
+
 double secondStage (double x, const double* b, int m, double a, double aa, MlsaBlock& block)
 {
-    auto* v = block.fir.data();
     auto* pt = block.secondTaps;
-    double y[S] = {};
-    double previous[S];
+    double inputs[MlsaBlock::laneCount] = {};
     for (int s = 0; s < S; ++s)
-    {
-        previous[s] = v[S + s];
-        v[S + s] = aa * pt[s] + a * v[S + s];
-    }
-    for (int k = 2; k <= m; ++k)
-    {
-        auto* row = v + k * S;
-        const auto* below = row - S;
-        const double bk = b[k];
-        for (int s = 0; s < S; ++s)
-        {
-            auto old = row[s];
-            auto updated = previous[s] + a * (old - below[s]);
-            row[s] = updated;
-            previous[s] = old;
-            y[s] += updated * bk;
-        }
-    }
+        inputs[s] = pt[s];
+    double y[MlsaBlock::laneCount];
+    firSections (block.fir.data(), inputs, b, m, a, aa, y);
     double out = 0.0;
     for (int i = MlsaBlock::padeOrder; i >= 1; --i)
     {
@@ -74,7 +102,7 @@ void mc_to_b (const double* c, double* b, int m, double alpha)
 
 MlsaBlock::MlsaBlock (int filterOrder, int hop)
     : order (filterOrder), period (hop), current (sz (filterOrder + 1), 0.0), next (sz (filterOrder + 1), 0.0),
-      increment (sz (filterOrder + 1), 0.0), fir (sz ((filterOrder + 2) * S), 0.0)
+      increment (sz (filterOrder + 1), 0.0), fir (sz ((filterOrder + 2) * laneCount), 0.0)
 {
 }
 

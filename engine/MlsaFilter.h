@@ -13,6 +13,7 @@ struct MlsaBlock
 {
     static constexpr int padeOrder = 5;
     static constexpr int sections = padeOrder;
+    static constexpr int laneCount = 8; // sections side by side, padded
     // Pade coefficients of order 5 for the exponential.
     static constexpr double pade[padeOrder + 1] = { 1.0, 0.4999391, 0.1107098, 0.01369984, 0.0009564853, 0.00003041721 };
 
@@ -28,7 +29,7 @@ struct MlsaBlock
     std::vector<double> current, next, increment;
     double firstStage[padeOrder + 1] = {};  // d1
     double firstTaps[padeOrder + 1] = {};   // pt1
-    std::vector<double> fir;                // the sections' all-pass chains, interleaved by section
+    std::vector<double> fir;                // the sections' all-pass chains, laneCount values per delay
     double secondTaps[padeOrder + 1] = {};  // pt2
 };
 
