@@ -15,14 +15,34 @@ void accumulateColumns (const double* __restrict columns, const double* __restri
 {
     auto* out = reinterpret_cast<Lanes*> (y);
     const int blocks = stride / laneCount;
-    for (int i = 0; i < blocks; ++i)
-        out[i] = Lanes {};
-    for (int j = 0; j < inputs; ++j)
+    const auto step = static_cast<std::size_t> (stride / laneCount);
+    const auto* base = reinterpret_cast<const Lanes*> (columns);
+    int i = 0;
+    // Four blocks of outputs stay in registers while the columns stream past.
+    for (; i + 4 <= blocks; i += 4)
     {
-        const auto* column = reinterpret_cast<const Lanes*> (columns + static_cast<std::size_t> (j) * static_cast<std::size_t> (stride));
-        const double xj = x[j];
-        for (int i = 0; i < blocks; ++i)
-            out[i] += column[i] * xj;
+        Lanes s0 {}, s1 {}, s2 {}, s3 {};
+        const Lanes* column = base + i;
+        for (int j = 0; j < inputs; ++j, column += step)
+        {
+            const double xj = x[j];
+            s0 += column[0] * xj;
+            s1 += column[1] * xj;
+            s2 += column[2] * xj;
+            s3 += column[3] * xj;
+        }
+        out[i] = s0;
+        out[i + 1] = s1;
+        out[i + 2] = s2;
+        out[i + 3] = s3;
+    }
+    for (; i < blocks; ++i)
+    {
+        Lanes s0 {};
+        const Lanes* column = base + i;
+        for (int j = 0; j < inputs; ++j, column += step)
+            s0 += column[0] * x[j];
+        out[i] = s0;
     }
 }
 } // namespace

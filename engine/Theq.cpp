@@ -1,58 +1,109 @@
 #include "engine/Theq.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr double defaultDeterminantFloor = 1e-6;
+auto sz (int n) { return static_cast<std::size_t> (n); }
 
-// 2 x 2 blocks stored row-major as m[0] m[1] / m[2] m[3].
+using V4 = double __attribute__ ((vector_size (32), aligned (8)));
+V4 load (const double* p)
+{
+    V4 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+void store (double* p, V4 v) { std::memcpy (p, &v, sizeof v); }
+double sum (V4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+// 2 x 2 blocks as m0 m1 / m2 m3.
 struct Block
 {
-    double m[4];
+    double m0, m1, m2, m3;
 };
-
-Block load (const double* p) { return { { p[0], p[1], p[2], p[3] } }; }
-
-void store (double* p, const Block& b)
-{
-    p[0] = b.m[0];
-    p[1] = b.m[1];
-    p[2] = b.m[2];
-    p[3] = b.m[3];
-}
 
 Block mul (const Block& a, const Block& b)
 {
-    return { { a.m[0] * b.m[0] + a.m[1] * b.m[2], a.m[0] * b.m[1] + a.m[1] * b.m[3],
-               a.m[2] * b.m[0] + a.m[3] * b.m[2], a.m[2] * b.m[1] + a.m[3] * b.m[3] } };
-}
-
-Block add (const Block& a, const Block& b)
-{
-    return { { a.m[0] + b.m[0], a.m[1] + b.m[1], a.m[2] + b.m[2], a.m[3] + b.m[3] } };
+    return { a.m0 * b.m0 + a.m1 * b.m2, a.m0 * b.m1 + a.m1 * b.m3, a.m2 * b.m0 + a.m3 * b.m2, a.m2 * b.m1 + a.m3 * b.m3 };
 }
 
 // K B K with K the exchange [[0 1] [1 0]].
-Block exchange (const Block& b) { return { { b.m[3], b.m[2], b.m[1], b.m[0] } }; }
+Block exchange (const Block& b) { return { b.m3, b.m2, b.m1, b.m0 }; }
 
 bool inverse (const Block& b, double eps, Block& out)
 {
-    auto det = b.m[0] * b.m[3] - b.m[1] * b.m[2];
+    auto det = b.m0 * b.m3 - b.m1 * b.m2;
     if (std::fabs (det) < eps)
         return false;
-    out = { { b.m[3] / det, -b.m[1] / det, -b.m[2] / det, b.m[0] / det } };
+    out = { b.m3 / det, -b.m1 / det, -b.m2 / det, b.m0 / det };
     return true;
+}
+
+// Residuals at the new row m: e = sum R[m-k] x[k], eps = sum R[m-k] p[k], k < m.
+void residuals (const TheqWork& w, int n, int m, Block& e, double& eps0, double& eps1)
+{
+    const int o = n - 1 - m; // reversed[.][o + k] is R[m - k]
+    const double* r0 = w.reversed[0].data() + o;
+    const double* r1 = w.reversed[1].data() + o;
+    const double* r2 = w.reversed[2].data() + o;
+    const double* r3 = w.reversed[3].data() + o;
+    const double* x0 = w.forward[0].data();
+    const double* x1 = w.forward[1].data();
+    const double* x2 = w.forward[2].data();
+    const double* x3 = w.forward[3].data();
+    const double* p0 = w.solution[0].data();
+    const double* p1 = w.solution[1].data();
+    V4 e0 {}, e1 {}, e2 {}, e3 {}, s0 {}, s1 {};
+    int k = 0;
+    for (; k + 4 <= m; k += 4)
+    {
+        const V4 a0 = load (r0 + k), a1 = load (r1 + k), a2 = load (r2 + k), a3 = load (r3 + k);
+        const V4 y0 = load (x0 + k), y1 = load (x1 + k), y2 = load (x2 + k), y3 = load (x3 + k);
+        const V4 q0 = load (p0 + k), q1 = load (p1 + k);
+        e0 += a0 * y0 + a1 * y2;
+        e1 += a0 * y1 + a1 * y3;
+        e2 += a2 * y0 + a3 * y2;
+        e3 += a2 * y1 + a3 * y3;
+        s0 += a0 * q0 + a1 * q1;
+        s1 += a2 * q0 + a3 * q1;
+    }
+    e = { sum (e0), sum (e1), sum (e2), sum (e3) };
+    eps0 = sum (s0);
+    eps1 = sum (s1);
+    for (; k < m; ++k)
+    {
+        e.m0 += r0[k] * x0[k] + r1[k] * x2[k];
+        e.m1 += r0[k] * x1[k] + r1[k] * x3[k];
+        e.m2 += r2[k] * x0[k] + r3[k] * x2[k];
+        e.m3 += r2[k] * x1[k] + r3[k] * x3[k];
+        eps0 += r0[k] * p0[k] + r1[k] * p1[k];
+        eps1 += r2[k] * p0[k] + r3[k] * p1[k];
+    }
+}
+
+void mirror (TheqWork& w, int n, int m)
+{
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k <= m; ++k)
+            w.mirrored[j][sz (n - 1 - k)] = w.forward[j][sz (k)];
 }
 } // namespace
 
-TheqWork::TheqWork (int n)
-    : capacity (n), r (static_cast<std::size_t> (4 * n)), x (static_cast<std::size_t> (4 * n)),
-      xNew (static_cast<std::size_t> (4 * n)), p (static_cast<std::size_t> (2 * n))
+TheqWork::TheqWork (int n) : capacity (n)
 {
+    for (auto& v : reversed)
+        v.assign (sz (n), 0.0);
+    for (auto& v : forward)
+        v.assign (sz (n), 0.0);
+    for (auto& v : mirrored)
+        v.assign (sz (n), 0.0);
+    for (auto& v : solution)
+        v.assign (sz (n), 0.0);
 }
 
-int theq (const double* t, const double* h, double* a, const double* b, int n, double eps, TheqWork& work)
+int theq (const double* t, const double* h, double* a, const double* b, int n, double eps, TheqWork& w)
 {
     if (eps < 0.0)
         eps = defaultDeterminantFloor;
@@ -60,80 +111,88 @@ int theq (const double* t, const double* h, double* a, const double* b, int n, d
         return 0;
 
     // The system is the symmetric block-Toeplitz one in the pairs (a[i], a[n-1-i]); block i of
-    // its first column is R[i] below and block -i is its transpose. Its symmetry under reversing
-    // the blocks and swapping the pair gives the backward vectors from the forward ones.
-    auto* r = work.r.data();
+    // its first column is R[i] = [t[i] h[n-1+i]; h[n-1-i] t[i]] and block -i its transpose. Its
+    // symmetry under reversing the blocks and swapping each pair gives the backward vectors
+    // from the forward ones: y[k] = K x[m-k] K.
     for (int i = 0; i < n; ++i)
     {
-        r[4 * i + 0] = t[i];
-        r[4 * i + 1] = h[n - 1 + i];
-        r[4 * i + 2] = h[n - 1 - i];
-        r[4 * i + 3] = t[i];
+        auto at = sz (n - 1 - i);
+        w.reversed[0][at] = t[i];
+        w.reversed[1][at] = h[n - 1 + i];
+        w.reversed[2][at] = h[n - 1 - i];
+        w.reversed[3][at] = t[i];
     }
-    auto R = [r] (int i) { return load (r + 4 * i); };
+    for (int j = 0; j < 4; ++j)
+    {
+        std::fill (w.forward[j].begin(), w.forward[j].begin() + n, 0.0);
+        std::fill (w.mirrored[j].begin(), w.mirrored[j].begin() + n, 0.0);
+    }
+    std::fill (w.solution[0].begin(), w.solution[0].begin() + n, 0.0);
+    std::fill (w.solution[1].begin(), w.solution[1].begin() + n, 0.0);
 
-    auto* x = work.x.data();
-    auto* xNew = work.xNew.data();
-    auto* p = work.p.data();
+    double* x0 = w.forward[0].data();
+    double* x1 = w.forward[1].data();
+    double* x2 = w.forward[2].data();
+    double* x3 = w.forward[3].data();
+    double* p0 = w.solution[0].data();
+    double* p1 = w.solution[1].data();
+    x0[0] = 1.0;
+    x3[0] = 1.0;
+    mirror (w, n, 0);
 
-    store (x, Block { { 1.0, 0.0, 0.0, 1.0 } });
-    Block v = R (0); // forward prediction error
+    Block v { t[0], h[n - 1], h[n - 1], t[0] }; // forward prediction error, R[0]
     Block vInverse;
     if (! inverse (v, eps, vInverse))
         return -1;
-    p[0] = vInverse.m[0] * b[0] + vInverse.m[1] * b[n - 1];
-    p[1] = vInverse.m[2] * b[0] + vInverse.m[3] * b[n - 1];
+    p0[0] = vInverse.m0 * b[0] + vInverse.m1 * b[n - 1];
+    p1[0] = vInverse.m2 * b[0] + vInverse.m3 * b[n - 1];
 
     for (int m = 1; m < n; ++m)
     {
-        // Residual of the forward vector at the new last row, and of the solution there.
-        Block e { { 0.0, 0.0, 0.0, 0.0 } };
-        double eps0 = 0.0, eps1 = 0.0;
-        for (int k = 0; k < m; ++k)
-        {
-            auto rk = R (m - k);
-            e = add (e, mul (rk, load (x + 4 * k)));
-            eps0 += rk.m[0] * p[2 * k] + rk.m[1] * p[2 * k + 1];
-            eps1 += rk.m[2] * p[2 * k] + rk.m[3] * p[2 * k + 1];
-        }
-        // Backward error W = K V K; gain G = -W^-1 e.
+        Block e;
+        double eps0, eps1;
+        residuals (w, n, m, e, eps0, eps1);
+
+        // Gain G = -W^-1 e with the backward error W = K V K.
         Block wInverse;
         if (! inverse (exchange (v), eps, wInverse))
             return -1;
         auto g = mul (wInverse, e);
-        for (double& value : g.m)
-            value = -value;
+        g = { -g.m0, -g.m1, -g.m2, -g.m3 };
 
-        // x'[k] = x[k] + K x[m-k] K G, with x[m] = 0 before the step.
+        // x[k] += K x[m-k] K G for k = 0 ... m (x[m] is still 0).
+        const int o = n - 1 - m; // mirrored[.][o + k] is x[m - k]
+        const double* y0 = w.mirrored[0].data() + o;
+        const double* y1 = w.mirrored[1].data() + o;
+        const double* y2 = w.mirrored[2].data() + o;
+        const double* y3 = w.mirrored[3].data() + o;
         for (int k = 0; k <= m; ++k)
         {
-            Block own = k < m ? load (x + 4 * k) : Block { { 0.0, 0.0, 0.0, 0.0 } };
-            Block mirrored = k > 0 ? exchange (load (x + 4 * (m - k))) : Block { { 0.0, 0.0, 0.0, 0.0 } };
-            store (xNew + 4 * k, add (own, mul (mirrored, g)));
+            x0[k] += y3[k] * g.m0 + y2[k] * g.m2;
+            x1[k] += y3[k] * g.m1 + y2[k] * g.m3;
+            x2[k] += y1[k] * g.m0 + y0[k] * g.m2;
+            x3[k] += y1[k] * g.m1 + y0[k] * g.m3;
         }
+        mirror (w, n, m);
         // V' = V + K e K G (the backward error at row 0 is K e K).
-        v = add (v, mul (exchange (e), g));
-        for (int k = 0; k <= m; ++k)
-            store (x + 4 * k, load (xNew + 4 * k));
+        auto dv = mul (exchange (e), g);
+        v = { v.m0 + dv.m0, v.m1 + dv.m1, v.m2 + dv.m2, v.m3 + dv.m3 };
 
-        // Correct the solution with the new backward vector y[k] = K x[m-k] K, whose error is K V K.
+        // Correct the solution along the new backward vector, whose error is K V K.
         Block wNewInverse;
         if (! inverse (exchange (v), eps, wNewInverse))
             return -1;
         auto d0 = b[m] - eps0;
         auto d1 = b[n - 1 - m] - eps1;
-        auto c0 = wNewInverse.m[0] * d0 + wNewInverse.m[1] * d1;
-        auto c1 = wNewInverse.m[2] * d0 + wNewInverse.m[3] * d1;
-        p[2 * m] = 0.0;
-        p[2 * m + 1] = 0.0;
+        auto c0 = wNewInverse.m0 * d0 + wNewInverse.m1 * d1;
+        auto c1 = wNewInverse.m2 * d0 + wNewInverse.m3 * d1;
         for (int k = 0; k <= m; ++k)
         {
-            auto y = exchange (load (x + 4 * (m - k)));
-            p[2 * k] += y.m[0] * c0 + y.m[1] * c1;
-            p[2 * k + 1] += y.m[2] * c0 + y.m[3] * c1;
+            p0[k] += y3[k] * c0 + y2[k] * c1;
+            p1[k] += y1[k] * c0 + y0[k] * c1;
         }
     }
     for (int i = 0; i < n; ++i)
-        a[i] = p[2 * i];
+        a[i] = p0[i];
     return 0;
 }

@@ -4,15 +4,16 @@
 
 #include <vector>
 
-// Work space for systems of up to n unknowns, sized once.
+// Work space for systems of up to n unknowns, sized once. The 2 x 2 blocks are kept as four
+// separate arrays (one per element) so the recursion's sums run over plain arrays.
 struct TheqWork
 {
     explicit TheqWork (int n = 0);
     int capacity = 0;
-    std::vector<double> r; // the 2 x 2 blocks, 4 per lag
-    std::vector<double> x; // forward block vectors, 4 per lag
-    std::vector<double> xNew;
-    std::vector<double> p; // the solution so far, 2 per lag
+    std::vector<double> reversed[4]; // R[i] elements, stored from lag n - 1 down to 0
+    std::vector<double> forward[4];  // forward block vector x[k] elements
+    std::vector<double> mirrored[4]; // the same, stored from k = n - 1 down to 0
+    std::vector<double> solution[2]; // the two halves of the pair solution
 };
 
 // Returns 0, or -1 when a block to be inverted has a determinant below eps in magnitude (a

@@ -41,7 +41,9 @@ std::vector<double> solve (std::vector<std::vector<double>> a, std::vector<doubl
 
 TEST (Theq, SolvesToeplitzPlusHankelSystems)
 {
-    for (int n : { 1, 2, 3, 8, 25, 66 })
+    // One work space for all sizes, largest first, as an analysis reuses it frame after frame.
+    TheqWork work (66);
+    for (int n : { 66, 25, 8, 3, 2, 1, 66, 65 })
     {
         SCOPED_TRACE (n);
         std::vector<double> t (static_cast<std::size_t> (n)), h (static_cast<std::size_t> (2 * n - 1)), b (t.size());
@@ -50,7 +52,7 @@ TEST (Theq, SolvesToeplitzPlusHankelSystems)
         for (int i = 0; i < 2 * n - 1; ++i)
             h[static_cast<std::size_t> (i)] = 0.3 * std::exp (-0.2 * i) * std::sin (0.7 * i + 0.2);
         for (int i = 0; i < n; ++i)
-            b[static_cast<std::size_t> (i)] = std::cos (1.3 * i) + 0.1 * i;
+            b[static_cast<std::size_t> (i)] = std::cos (1.3 * i + n) + 0.1 * i;
 
         std::vector<std::vector<double>> dense (t.size(), std::vector<double> (t.size()));
         for (int i = 0; i < n; ++i)
@@ -58,7 +60,6 @@ TEST (Theq, SolvesToeplitzPlusHankelSystems)
                 dense[static_cast<std::size_t> (i)][static_cast<std::size_t> (k)] = t[static_cast<std::size_t> (std::abs (i - k))] + h[static_cast<std::size_t> (i + k)];
         auto expected = solve (dense, b);
 
-        TheqWork work (n);
         std::vector<double> a (t.size());
         ASSERT_EQ (theq (t.data(), h.data(), a.data(), b.data(), n, -1.0, work), 0);
         for (std::size_t i = 0; i < a.size(); ++i)
