@@ -1,5 +1,8 @@
 #include "engine/Theq.h"
 
+// The vector helpers are only ever inlined into the solver clones.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <cmath>
 #include <cstring>
 
@@ -8,15 +11,17 @@ namespace
 constexpr double defaultDeterminantFloor = 1e-6;
 auto sz (int n) { return static_cast<std::size_t> (n); }
 
+// Helpers are always inlined so that they take the instruction set of the solver's clone.
+#define THEQ_INLINE inline __attribute__ ((always_inline))
 using V4 = double __attribute__ ((vector_size (32), aligned (8)));
-V4 load (const double* p)
+THEQ_INLINE V4 load (const double* p)
 {
     V4 v;
     std::memcpy (&v, p, sizeof v);
     return v;
 }
-void store (double* p, V4 v) { std::memcpy (p, &v, sizeof v); }
-double sum (V4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+THEQ_INLINE void store (double* p, V4 v) { std::memcpy (p, &v, sizeof v); }
+THEQ_INLINE double sum (V4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 
 // 2 x 2 blocks as m0 m1 / m2 m3.
 struct Block
@@ -42,7 +47,7 @@ bool inverse (const Block& b, double eps, Block& out)
 }
 
 // Residuals at the new row m: e = sum R[m-k] x[k], eps = sum R[m-k] p[k], k < m.
-void residuals (const TheqWork& w, int n, int m, Block& e, double& eps0, double& eps1)
+THEQ_INLINE void residuals (const TheqWork& w, int n, int m, Block& e, double& eps0, double& eps1)
 {
     const int o = n - 1 - m; // reversed[.][o + k] is R[m - k]
     const double* r0 = w.reversed[0].data() + o;
@@ -83,11 +88,30 @@ void residuals (const TheqWork& w, int n, int m, Block& e, double& eps0, double&
     }
 }
 
-void mirror (TheqWork& w, int n, int m)
+THEQ_INLINE V4 reverse (V4 v) { return __builtin_shuffle (v, (__attribute__ ((vector_size (32))) long) { 3, 2, 1, 0 }); }
+
+THEQ_INLINE void mirror (TheqWork& w, int n, int m)
 {
     for (int j = 0; j < 4; ++j)
-        for (int k = 0; k <= m; ++k)
-            w.mirrored[j][sz (n - 1 - k)] = w.forward[j][sz (k)];
+    {
+        const double* from = w.forward[j].data();
+        double* to = w.mirrored[j].data();
+        int k = 0;
+        for (; k + 4 <= m + 1; k += 4)
+            store (to + (n - 4 - k), reverse (load (from + k)));
+        for (; k <= m; ++k)
+            to[n - 1 - k] = from[k];
+    }
+}
+
+// x[k] += a y[k] + b z[k] for k = 0 ... count - 1.
+THEQ_INLINE void addScaled (double* x, const double* y, double a, const double* z, double b, int count)
+{
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+        store (x + k, load (x + k) + (load (y + k) * a + load (z + k) * b));
+    for (; k < count; ++k)
+        x[k] += y[k] * a + z[k] * b;
 }
 } // namespace
 
@@ -103,6 +127,7 @@ TheqWork::TheqWork (int n) : capacity (n)
         v.assign (sz (n), 0.0);
 }
 
+__attribute__ ((target_clones ("avx2", "default")))
 int theq (const double* t, const double* h, double* a, const double* b, int n, double eps, TheqWork& w)
 {
     if (eps < 0.0)
@@ -166,13 +191,10 @@ int theq (const double* t, const double* h, double* a, const double* b, int n, d
         const double* y1 = w.mirrored[1].data() + o;
         const double* y2 = w.mirrored[2].data() + o;
         const double* y3 = w.mirrored[3].data() + o;
-        for (int k = 0; k <= m; ++k)
-        {
-            x0[k] += y3[k] * g.m0 + y2[k] * g.m2;
-            x1[k] += y3[k] * g.m1 + y2[k] * g.m3;
-            x2[k] += y1[k] * g.m0 + y0[k] * g.m2;
-            x3[k] += y1[k] * g.m1 + y0[k] * g.m3;
-        }
+        addScaled (x0, y3, g.m0, y2, g.m2, m + 1);
+        addScaled (x1, y3, g.m1, y2, g.m3, m + 1);
+        addScaled (x2, y1, g.m0, y0, g.m2, m + 1);
+        addScaled (x3, y1, g.m1, y0, g.m3, m + 1);
         mirror (w, n, m);
         // V' = V + K e K G (the backward error at row 0 is K e K).
         auto dv = mul (exchange (e), g);
@@ -186,11 +208,8 @@ int theq (const double* t, const double* h, double* a, const double* b, int n, d
         auto d1 = b[n - 1 - m] - eps1;
         auto c0 = wNewInverse.m0 * d0 + wNewInverse.m1 * d1;
         auto c1 = wNewInverse.m2 * d0 + wNewInverse.m3 * d1;
-        for (int k = 0; k <= m; ++k)
-        {
-            p0[k] += y3[k] * c0 + y2[k] * c1;
-            p1[k] += y1[k] * c0 + y0[k] * c1;
-        }
+        addScaled (p0, y3, c0, y2, c1, m + 1);
+        addScaled (p1, y1, c0, y0, c1, m + 1);
     }
     for (int i = 0; i < n; ++i)
         a[i] = p0[i];
