@@ -1,0 +1,394 @@
+#include "services/PupackManager.h"
+
+#include "services/PupackAlertPresenter.h"
+#include "services/PupackSelectorViewModel.h"
+
+#include "package/Pupack.h"
+
+#include "BinaryData.h"
+
+#include <vector>
+
+namespace ambrel
+{
+
+namespace
+{
+    const char* const pathListSection = "PupackPathList";
+    const char* const placeholderImage = "symbol_image_placeholder_png";
+
+    enum class CopyResult
+    {
+        copied,
+        failed,  // nothing written, nothing removed
+        blocked, // the older file could not be removed: the new copy was taken back
+    };
+}
+
+PupackManager::ResourceTable PupackManager::embeddedResources()
+{
+    ResourceTable table;
+    table.resourceNames = BinaryData::namedResourceList;
+    table.fileNames = BinaryData::resourceFileNames;
+    table.count = BinaryData::namedResourceListSize;
+    table.getNamedResource = [] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); };
+    return table;
+}
+
+PupackManager::Environment PupackManager::applicationEnvironment()
+{
+    Environment environment;
+    auto* app = AppEnvironment::getInstance();
+    environment.runMode = app->getRunMode();
+    environment.language = app->getUILanguage();
+    environment.resources = embeddedResources();
+    environment.store = PropertiesFileManager::getInstance();
+    return environment;
+}
+
+PupackManager::PupackManager (juce::PropertiesFile* properties, VoiceModelOutput* service, Environment environment)
+    : userProperties (properties),
+      audioService (service),
+      store (environment.store != nullptr ? environment.store : PropertiesFileManager::getInstance()),
+      runMode (environment.runMode),
+      language (environment.language),
+      resources (std::move (environment.resources)),
+      alerts (environment.alerts)
+{
+    if (alerts == nullptr)
+    {
+        defaultAlerts = std::make_unique<PupackAlertPresenter>();
+        alerts = defaultAlerts.get();
+    }
+
+    // The built-in packages are written against what the folder already holds, then the
+    // folder is read again so the list shows exactly what is on disk.
+    infos.scanBundleData (getBundleDataFolder(), language);
+    extractBundledPupacks();
+    infos.clear();
+    infos.scanBundleData (getBundleDataFolder(), language);
+
+    if (runMode == RunMode::normal)
+        infos.scanAppendData (getAppendDataFolder(), language);
+    else
+        infos.loadPathList (store->getSection (pathListSection), language);
+
+    viewModel = std::make_unique<PupackSelectorViewModel> (*this);
+    store->addListener (this);
+}
+
+PupackManager::~PupackManager()
+{
+    saveProperties();
+    store->removeListener (this);
+    viewModel.reset();
+    infos.clear();
+}
+
+juce::File PupackManager::getLibraryFolder() const
+{
+    const auto settingsFile = userProperties != nullptr ? userProperties->getFile()
+                                                        : PropertiesFileManager::getDefaultSettingsFile();
+    return settingsFile.getParentDirectory();
+}
+
+juce::File PupackManager::getAppendDataFolder() const
+{
+    auto folder = getLibraryFolder().getChildFile ("AppendData");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File PupackManager::getBundleDataFolder() const
+{
+    auto folder = getLibraryFolder().getChildFile ("BundleData");
+    folder.createDirectory();
+    return folder;
+}
+
+bool PupackManager::isInsideLibraryFolders (const juce::File& file) const
+{
+    const auto library = getLibraryFolder();
+    return file.isAChildOf (library.getChildFile ("BundleData")) || file.isAChildOf (library.getChildFile ("AppendData"));
+}
+
+juce::StringArray PupackManager::getBundledPupackNames() const
+{
+    juce::StringArray names;
+
+    if (resources.fileNames == nullptr)
+        return names;
+
+    for (int i = 0; i < resources.count; ++i)
+        if (juce::String (resources.fileNames[i]).containsIgnoreCase (".ppc"))
+            names.add (resources.fileNames[i]);
+
+    return names;
+}
+
+bool PupackManager::isInstallBlocked (const Pupack& package, const PupackInfoList& list)
+{
+    const auto* listed = list.findByIdentifier (juce::String::fromUTF8 (package.getIdentifier().c_str()));
+    return listed != nullptr && ! (package.getPrivate()->getVersion() > listed->version);
+}
+
+bool PupackManager::removeReplacedFile (const PupackInfo* older, const juce::File& keep) const
+{
+    if (older == nullptr || older->filePath.isEmpty())
+        return true;
+
+    const juce::File file (older->filePath);
+
+    if (file == keep || ! file.existsAsFile())
+        return true;
+
+    // Only the library's own folders are ever cleaned; a file anywhere else stays.
+    return isInsideLibraryFolders (file) && file.deleteFile();
+}
+
+static CopyResult writeCopyReplacing (Pupack& package, const juce::File& destination,
+                                      const std::function<bool (const juce::File&)>& removeOlder)
+{
+    // The new copy is complete before anything old goes, so a failed write loses nothing.
+    const auto temporary = destination.getParentDirectory().getNonexistentChildFile (".parlune-copy", ".tmp", false);
+
+    if (package.getPrivate()->saveCopyAs (temporary.getFullPathName().toRawUTF8()) != pupackOk)
+    {
+        temporary.deleteFile();
+        return CopyResult::failed;
+    }
+
+    if (! temporary.replaceFileIn (destination))
+    {
+        temporary.deleteFile();
+        return CopyResult::failed;
+    }
+
+    if (! removeOlder (destination))
+    {
+        destination.deleteFile();
+        return CopyResult::blocked;
+    }
+
+    return CopyResult::copied;
+}
+
+bool PupackManager::writeCopy (Pupack& package, const juce::File& destination, const PupackInfo* older) const
+{
+    return writeCopyReplacing (package, destination, [this, older] (const juce::File& written) {
+               return removeReplacedFile (older, written);
+           })
+        == CopyResult::copied;
+}
+
+void PupackManager::extractBundledPupacks()
+{
+    if (resources.resourceNames == nullptr || resources.fileNames == nullptr || ! resources.getNamedResource)
+        return;
+
+    const auto folder = getBundleDataFolder();
+
+    for (int i = 0; i < resources.count; ++i)
+    {
+        const juce::String fileName (resources.fileNames[i]);
+
+        if (! fileName.containsIgnoreCase (".ppc"))
+            continue;
+
+        int size = 0;
+        const char* data = resources.getNamedResource (resources.resourceNames[i], size);
+
+        if (data == nullptr || size <= 0)
+            continue;
+
+        Pupack package (data, (std::size_t) size, false);
+
+        if (package.getPrivate()->getError() != pupackOk || isInstallBlocked (package, infos))
+            continue;
+
+        const auto destination = folder.getChildFile (fileName);
+
+        if (destination.getParentDirectory() != folder)
+            continue;
+
+        writeCopy (package, destination, infos.findByIdentifier (juce::String::fromUTF8 (package.getIdentifier().c_str())));
+    }
+}
+
+bool PupackManager::copyIntoAppendData (Pupack& package, const juce::File& source, const PupackInfo* older,
+                                        juce::File& copy) const
+{
+    const auto folder = getAppendDataFolder();
+    const auto olderFile = older != nullptr ? juce::File (older->filePath) : juce::File();
+
+    // A file that already lies in the folder is the copy itself.
+    if (source.isAChildOf (folder))
+    {
+        if (! removeReplacedFile (older, source))
+            return false;
+
+        copy = source;
+        return true;
+    }
+
+    // The dropped file's own name; on this system a backslash is an ordinary character of it.
+    const auto name = source.getFileName();
+    auto destination = folder.getChildFile (name);
+
+    if (name.isEmpty() || name == "." || name == ".." || destination.getParentDirectory() != folder)
+        destination = folder.getNonexistentChildFile ("package", ".ppc", false);
+
+    // A different package under the same name keeps its file; the new copy takes the next free name.
+    if (destination.exists() && destination != olderFile)
+        destination = destination.getNonexistentSibling (true);
+
+    const auto result = writeCopyReplacing (package, destination, [this, older] (const juce::File& written) {
+        return removeReplacedFile (older, written);
+    });
+
+    if (result == CopyResult::failed)
+    {
+        showInstallFailure (source.getFullPathName());
+        return false;
+    }
+
+    if (result == CopyResult::blocked)
+        return false;
+
+    copy = destination;
+    return true;
+}
+
+void PupackManager::showInstallFailure (const juce::String& message) const
+{
+    alerts->showWarning (TRANS ("Pupack_Msg_CanNotInstall"), message, TRANS ("General_OK"));
+}
+
+bool PupackManager::install (const juce::String& filePath)
+{
+    const auto source = juce::File::getCurrentWorkingDirectory().getChildFile (filePath);
+    Pupack package (source.getFullPathName().toStdString());
+
+    // A package without identity could never be listed or chosen: it is as unusable as a broken one.
+    if (package.getPrivate()->getError() != pupackOk || package.getIdentifier().empty())
+    {
+        showInstallFailure (TRANS ("Pupack_Msg_FileHasError") + "\n" + filePath);
+        return false;
+    }
+
+    if (isInstallBlocked (package, infos))
+        return false;
+
+    const auto* older = infos.findByIdentifier (juce::String::fromUTF8 (package.getIdentifier().c_str()));
+
+    if (runMode == RunMode::normal)
+    {
+        juce::File copyFile;
+
+        if (! copyIntoAppendData (package, source, older, copyFile))
+            return false;
+
+        Pupack copy (copyFile.getFullPathName().toStdString());
+
+        if (copy.getPrivate()->getError() != pupackOk)
+        {
+            copyFile.deleteFile();
+            showInstallFailure (source.getFullPathName());
+            return false;
+        }
+
+        infos.add (copy, language, pupackAppended);
+    }
+    else
+    {
+        infos.add (package, language, pupackReferenced);
+    }
+
+    saveProperties();
+    return true;
+}
+
+void PupackManager::uninstall (const PupackInfo* record)
+{
+    if (record == nullptr || ! infos.contains (record))
+        return;
+
+    if (record->installType == pupackBundled)
+    {
+        alerts->showWarning (TRANS ("Pupack_Msg_CanNotUninstall"),
+                             TRANS ("Pupack_Msg_ItIsBundled") + "\n" + record->filePath,
+                             TRANS ("General_OK"));
+        return;
+    }
+
+    if (runMode == RunMode::normal && record->installType == pupackAppended)
+    {
+        if (viewModel != nullptr)
+            viewModel->setSlotIdentifier (viewModel->getSelectedSlot(), {});
+
+        const juce::File file (record->filePath);
+
+        // Only a file inside the library's folders may go; a missing one is already gone.
+        if (! file.exists() || (isInsideLibraryFolders (file) && file.deleteFile()))
+            infos.remove (record);
+    }
+    else if (runMode != RunMode::normal && record->installType == pupackReferenced)
+    {
+        infos.remove (record);
+    }
+
+    saveProperties();
+}
+
+juce::Image PupackManager::getPupackImage (Pupack* package, int width, int height) const
+{
+    if (package == nullptr)
+    {
+        int size = 0;
+        const char* data = resources.getNamedResource ? resources.getNamedResource (placeholderImage, size) : nullptr;
+        return data != nullptr && size > 0 ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+    }
+
+    const int requested = juce::jmax (width, height);
+    auto* p = package->getPrivate();
+    int size = 0;
+
+    if (p->readImage (nullptr, 0, size, requested) != pupackOk || size <= 0)
+        return {};
+
+    std::vector<char> bytes ((std::size_t) size);
+
+    if (p->readImage (bytes.data(), bytes.size(), size, requested) != pupackOk)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (bytes.data(), (std::size_t) size);
+}
+
+void PupackManager::saveProperties()
+{
+    if (runMode == RunMode::normal)
+        return;
+
+    auto element = std::make_unique<juce::XmlElement> ("PUPACKSETUP");
+
+    for (int i = 0; i < infos.getCount(); ++i)
+    {
+        const auto* record = infos.get (i);
+
+        if (record->installType != pupackReferenced)
+            continue;
+
+        auto* child = element->createNewChildElement ("PUPACK");
+        child->setAttribute ("Identifier", record->identifier);
+        child->setAttribute ("TargetIdentifier", record->targetIdentifier);
+        child->setAttribute ("NarratorIdentifier", record->narratorIdentifier);
+        child->setAttribute ("Title", record->title);
+        child->setAttribute ("Target", record->target);
+        child->setAttribute ("Narrator", record->narrator);
+        child->setAttribute ("FilePath", record->filePath);
+    }
+
+    store->setSection (pathListSection, std::move (element));
+}
+
+} // namespace ambrel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "services/PropertiesFileManager.h"
+#include "services/PupackSelectorModel.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+class Pupack;
+class PupackInfo;
+
+namespace ambrel
+{
+
+class PupackManager;
+
+// Which voice model is in use: one item per listed package with its list number, offset gain
+// and GV coefficient, two selection slots, and the package opened for the selected slot and
+// handed to the audio service. Message thread only.
+class PupackSelectorViewModel : public PropertiesFileManager::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void pupackSelectorChanged() = 0;
+    };
+
+    explicit PupackSelectorViewModel (PupackManager& library);
+    ~PupackSelectorViewModel() override;
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+    void notifyListeners (bool applyFirst);
+
+    void rebuildItems();
+
+    const PupackSelectorItem& findItem (const juce::String& identifier) const { return model.findItem (identifier); }
+    const PupackSelectorItem& findItemByOrder (int order) const { return model.findItemByOrder (order); }
+    int getNumItems() const noexcept { return model.items.size(); }
+
+    int getSelectedSlot() const noexcept { return model.selectedSlot; }
+    void setSelectedSlot (int slot);
+
+    juce::String getSlotIdentifier (int slot) const;
+    juce::String getSelectedSlotIdentifier() const { return getSlotIdentifier (model.selectedSlot); }
+    void setSlotIdentifier (int slot, const juce::String& identifier);
+
+    juce::StringArray getTargetIdentifiers() const;
+    juce::StringArray getNarratorIdentifiers (const juce::String& targetName) const;
+    juce::StringArray getNarratorNames (const juce::String& targetName) const;
+
+    float getOffsetDecibel (const juce::String& identifier) const { return findItem (identifier).offsetDecibel; }
+    float getCoefficientGV (const juce::String& identifier) const { return findItem (identifier).coefficientGV; }
+    void setOffsetDecibel (const juce::String& identifier, float decibels);
+    void setCoefficientGV (const juce::String& identifier, float coefficient);
+
+    void swapItemOrder (const juce::String& first, const juce::String& second);
+    void moveTarget (const juce::String& fromName, const juce::String& toName);
+
+    bool installPupackFile (const juce::File& file);
+    void uninstallPupack (const PupackInfo* record);
+
+    juce::Image getSlotImage (int slot, int width, int height) const;
+
+    void applySelection();
+
+    // Numbers 1 to 9 of the commands: the N-th target's first narrator (normal run mode) or the
+    // package numbered N (other run modes) goes into the selected slot, and a bypass ends.
+    void selectModelByOrder (int number);
+
+    void saveProperties() override;
+    void loadProperties();
+
+    // The package running for the selected slot, or null.
+    const Pupack* getCurrentPupack() const noexcept { return currentPupack.get(); }
+
+private:
+    template <typename Change>
+    void changeInstalledSet (Change&& change);
+
+    juce::String getSlotSectionName() const;
+    juce::String getMetaDataSectionName() const;
+    void releaseCurrentPupack();
+
+    juce::Array<Listener*> listeners;
+    PupackManager& library;
+    PupackSelectorModel model;
+    std::unique_ptr<Pupack> currentPupack;
+
+    // Until the sections have been read, writing them would replace the user's stored
+    // slots, order and gains with empty ones.
+    bool propertiesRead = false;
+
+    JUCE_DECLARE_NON_COPYABLE (PupackSelectorViewModel)
+};
+
+} // namespace ambrel
