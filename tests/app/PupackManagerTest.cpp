@@ -166,7 +166,7 @@ TEST (PupackManager, InstallsNewSameAndNewerVersionsPerMode)
     }
 }
 
-TEST (PupackManager, BrokenFileShowsAnAlertAndCopiesNothing)
+TEST (PupackManager, UnusableFileShowsAnAlertAndCopiesNothing)
 {
     for (auto mode : allModes)
     {
@@ -174,14 +174,23 @@ TEST (PupackManager, BrokenFileShowsAnAlertAndCopiesNothing)
         ScopedHome home;
         const auto broken = home.folder.getChildFile ("broken.ppc");
         broken.replaceWithText ("this is not a package");
+        // Opens, but without an identity it could never be listed or chosen.
+        const auto nameless = makePackage (home.folder.getChildFile ("nameless.ppc"), { "", "", 1.0 });
 
         Launch run (mode);
         auto& library = run.start();
 
-        EXPECT_FALSE (library.install (broken.getFullPathName()));
-        ASSERT_EQ (run.alerts.titles.size(), 1);
-        EXPECT_EQ (run.alerts.titles[0], TRANS ("Pupack_Msg_CanNotInstall"));
-        EXPECT_EQ (run.alerts.messages[0], TRANS ("Pupack_Msg_FileHasError") + "\n" + broken.getFullPathName());
+        for (const auto& file : { broken, nameless, home.folder.getChildFile ("missing.ppc") })
+        {
+            run.alerts.titles.clear();
+            run.alerts.messages.clear();
+
+            EXPECT_FALSE (library.install (file.getFullPathName())) << file.getFileName();
+            ASSERT_EQ (run.alerts.titles.size(), 1);
+            EXPECT_EQ (run.alerts.titles[0], TRANS ("Pupack_Msg_CanNotInstall"));
+            EXPECT_EQ (run.alerts.messages[0], TRANS ("Pupack_Msg_FileHasError") + "\n" + file.getFullPathName());
+        }
+
         EXPECT_EQ (library.getNumPupackInfos(), 0);
         EXPECT_EQ (fileNamesIn (run.appendData()).size(), 0);
     }

@@ -205,9 +205,21 @@ TEST (PupackSelectorViewModel, ReselectingTheOpenPackageNeitherReopensNorResends
     EXPECT_EQ (selector.getCurrentPupack(), opened);
     EXPECT_EQ (listener.calls, 4);
 
-    // A different package replaces it; the engine gets the new one first.
+    // A different package replaces it. The engine gets the new one while the old one is
+    // still alive, and lets go of it before it is deleted when nothing follows.
+    juce::StringArray heldAtHandOver;
+    session.run.output.onSetPupack = [&] (Pupack*) {
+        const auto* held = selector.getCurrentPupack();
+        heldAtHandOver.add (held != nullptr ? juce::String (held->getIdentifier()) : juce::String ("nothing"));
+    };
+
     selector.setSlotIdentifier (1, "quillsoft");
     EXPECT_EQ (calls, juce::StringArray ({ "pupack quillsoft", "offset 0", "gv 1" }));
+    selector.setSlotIdentifier (1, {});
+    EXPECT_EQ (heldAtHandOver, juce::StringArray ({ "marrowdeep", "quillsoft" }));
+    EXPECT_EQ (selector.getCurrentPupack(), nullptr);
+
+    session.run.output.onSetPupack = nullptr;
     selector.removeListener (&listener);
 }
 

@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +33,11 @@ inline void PrintTo (const StringArray& array, std::ostream* os)
 namespace pupacktest
 {
 
+// Unique across the test processes ctest runs side by side.
 inline juce::File temporaryFolder (const char* prefix)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, "", false);
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile (juce::String (prefix) + "-" + juce::Uuid().toString());
     folder.createDirectory();
     return folder;
 }
@@ -129,6 +132,9 @@ class RecordingOutput : public ambrel::VoiceModelOutput
 public:
     bool setPupack (Pupack* package) override
     {
+        if (onSetPupack)
+            onSetPupack (package);
+
         calls.add (package != nullptr ? "pupack " + juce::String (package->getIdentifier()) : juce::String ("pupack none"));
         lastPath = package != nullptr ? juce::String (package->getPrivate()->getPath()) : juce::String();
         return true;
@@ -145,6 +151,7 @@ public:
 
     juce::StringArray calls;
     juce::String lastPath;
+    std::function<void (Pupack*)> onSetPupack;
 };
 
 class RecordingAlerts : public ambrel::PupackAlertPresenter
