@@ -1,5 +1,8 @@
 #include "engine/Fft.h"
 
+// The vector type only lives inside the transform clones.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "toolkit/Diagnostics.h"
 
 #include <algorithm>
@@ -9,6 +12,59 @@
 namespace
 {
 bool isPowerOfTwo (int n) { return n >= 2 && (n & (n - 1)) == 0; }
+
+using V4 = double __attribute__ ((vector_size (32), aligned (8)));
+
+// All radix-2 stages of an n-point transform whose input is already in bit-reversed order.
+// The twiddles of the stage with half-length h are cosines[h ... 2h - 1] and sines[h ... 2h - 1]
+// (the forward kernel's -sin included); stages from h = 4 on run four butterflies at a time.
+__attribute__ ((target_clones ("avx2", "default")))
+void butterflies (double* __restrict re, double* __restrict im, int n, const double* __restrict cosines,
+                  const double* __restrict sines)
+{
+    for (int h = 1; h < n; h <<= 1)
+    {
+        const double* wr = cosines + h;
+        const double* wi = sines + h;
+        if (h < 4)
+        {
+            for (int start = 0; start < n; start += 2 * h)
+                for (int k = 0; k < h; ++k)
+                {
+                    int i = start + k, j = i + h;
+                    auto tr = re[j] * wr[k] - im[j] * wi[k];
+                    auto ti = re[j] * wi[k] + im[j] * wr[k];
+                    re[j] = re[i] - tr;
+                    im[j] = im[i] - ti;
+                    re[i] += tr;
+                    im[i] += ti;
+                }
+            continue;
+        }
+        for (int start = 0; start < n; start += 2 * h)
+            for (int k = 0; k < h; k += 4)
+            {
+                double* ri = re + start + k;
+                double* ii = im + start + k;
+                double* rj = ri + h;
+                double* ij = ii + h;
+                V4 ar, ai, br, bi, cr, ci;
+                __builtin_memcpy (&ar, ri, 32);
+                __builtin_memcpy (&ai, ii, 32);
+                __builtin_memcpy (&br, rj, 32);
+                __builtin_memcpy (&bi, ij, 32);
+                __builtin_memcpy (&cr, wr + k, 32);
+                __builtin_memcpy (&ci, wi + k, 32);
+                const V4 tr = br * cr - bi * ci;
+                const V4 ti = br * ci + bi * cr;
+                const V4 nr = ar - tr, ni = ai - ti, pr = ar + tr, pi = ai + ti;
+                __builtin_memcpy (rj, &nr, 32);
+                __builtin_memcpy (ij, &ni, 32);
+                __builtin_memcpy (ri, &pr, 32);
+                __builtin_memcpy (ii, &pi, 32);
+            }
+    }
+}
 } // namespace
 
 int fft_size_for (int n)
@@ -104,7 +160,7 @@ void mirror_spectrum (double* re, double* im, int n)
 
 RealFft::RealFft (int size)
     : n (size), half (size / 2), bitReverse (static_cast<std::size_t> (half)),
-      cosTable (static_cast<std::size_t> (std::max (half / 2, 1))), sinTable (cosTable.size()),
+      stageCos (static_cast<std::size_t> (std::max (half, 2))), stageSin (stageCos.size()),
       splitCos (static_cast<std::size_t> (half / 2 + 1)), splitSin (splitCos.size()),
       workRe (static_cast<std::size_t> (half)), workIm (static_cast<std::size_t> (half))
 {
@@ -119,11 +175,12 @@ RealFft::RealFft (int size)
                 r |= 1 << (bits - 1 - b);
         bitReverse[static_cast<std::size_t> (i)] = r;
     }
-    for (int k = 0; k < half / 2; ++k)
-    {
-        cosTable[static_cast<std::size_t> (k)] = std::cos (2.0 * std::numbers::pi * k / half);
-        sinTable[static_cast<std::size_t> (k)] = std::sin (2.0 * std::numbers::pi * k / half);
-    }
+    for (int h = 1; h < half; h <<= 1)
+        for (int k = 0; k < h; ++k)
+        {
+            stageCos[static_cast<std::size_t> (h + k)] = std::cos (std::numbers::pi * k / h);
+            stageSin[static_cast<std::size_t> (h + k)] = -std::sin (std::numbers::pi * k / h);
+        }
     for (int k = 0; k <= half / 2; ++k)
     {
         splitCos[static_cast<std::size_t> (k)] = std::cos (2.0 * std::numbers::pi * k / n);
@@ -142,27 +199,7 @@ void RealFft::complexForward (double* re, double* im) const
             std::swap (im[i], im[j]);
         }
     }
-    for (int length = 2; length <= half; length <<= 1)
-    {
-        int step = half / length;
-        int h = length / 2;
-        for (int start = 0; start < half; start += length)
-        {
-            for (int k = 0; k < h; ++k)
-            {
-                auto wr = cosTable[static_cast<std::size_t> (k * step)];
-                auto wi = -sinTable[static_cast<std::size_t> (k * step)];
-                int i = start + k;
-                int j = i + h;
-                auto tr = re[j] * wr - im[j] * wi;
-                auto ti = re[j] * wi + im[j] * wr;
-                re[j] = re[i] - tr;
-                im[j] = im[i] - ti;
-                re[i] += tr;
-                im[i] += ti;
-            }
-        }
-    }
+    butterflies (re, im, half, stageCos.data(), stageSin.data());
 }
 
 void RealFft::forward (const double* x, double* re, double* im)

@@ -36,8 +36,8 @@ private:
     int n;
     int half;
     std::vector<int> bitReverse;
-    std::vector<double> cosTable; // cos(2 pi k / half), k < half / 2
-    std::vector<double> sinTable;
+    std::vector<double> stageCos; // per stage of half-length h: cos(pi k / h) at h + k
+    std::vector<double> stageSin; // and -sin(pi k / h)
     std::vector<double> splitCos; // cos(2 pi k / n), k <= half / 2
     std::vector<double> splitSin;
     std::vector<double> workRe;
