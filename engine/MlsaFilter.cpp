@@ -35,8 +35,8 @@ static_assert (MlsaBlock::laneCount * sizeof (double) == sizeof (Lanes));
 // v[k] = v[k-1](old) + a (v[k](old) - v[k](new)) is evaluated two delays at a time from the
 // delay two back, which halves the serial dependency the recursion would otherwise have.
 __attribute__ ((target_clones ("avx512f", "avx2", "default")))
-void firSections (double* __restrict delays, const double* __restrict inputs, const double* __restrict b, int m, double a,
-                  double aa, double* __restrict outputs)
+void firSections (double* __restrict delays, const double* __restrict inputs, double* __restrict b,
+                  const double* __restrict increment, int m, double a, double aa, double* __restrict outputs)
 {
     auto* v = reinterpret_cast<Lanes*> (delays);
     Lanes u;
@@ -59,6 +59,11 @@ void firSections (double* __restrict delays, const double* __restrict inputs, co
         v[k + 1] = new1;
         sum += new0 * b[k];
         sum += new1 * b[k + 1];
+        if (increment != nullptr)
+        {
+            b[k] += increment[k];
+            b[k + 1] += increment[k + 1];
+        }
         previousOld = old1;
         previousNew = new1;
     }
@@ -68,18 +73,21 @@ void firSections (double* __restrict delays, const double* __restrict inputs, co
         const Lanes new0 = (previousOld + a * old0) - a * previousNew;
         v[k] = new0;
         sum += new0 * b[k];
+        if (increment != nullptr)
+            b[k] += increment[k];
     }
     __builtin_memcpy (outputs, &sum, sizeof sum);
 }
 
-double secondStage (double x, const double* b, int m, double a, double aa, MlsaBlock& block)
+// With increment, b[2 ... m] move on by it once they have been used.
+double secondStage (double x, double* b, const double* increment, int m, double a, double aa, MlsaBlock& block)
 {
     auto* pt = block.secondTaps;
     double inputs[MlsaBlock::laneCount] = {};
     for (int s = 0; s < S; ++s)
         inputs[s] = pt[s];
     double y[MlsaBlock::laneCount];
-    firSections (block.fir.data(), inputs, b, m, a, aa, y);
+    firSections (block.fir.data(), inputs, b, increment, m, a, aa, y);
     double out = 0.0;
     for (int i = MlsaBlock::padeOrder; i >= 1; --i)
     {
@@ -118,7 +126,7 @@ double mlsa_filter_sample (double x, const double* b, int m, double alpha, MlsaB
 {
     auto aa = 1.0 - alpha * alpha;
     auto y = firstStage (x, m >= 1 ? b[1] : 0.0, alpha, aa, block);
-    return secondStage (y, b, m, alpha, aa, block);
+    return secondStage (y, const_cast<double*> (b), nullptr, m, alpha, aa, block);
 }
 
 int mlsa_filter_signal (const double* input, const double* c, int m, double alpha, MlsaBlock& block, double* output)
@@ -137,11 +145,14 @@ int mlsa_filter_signal (const double* input, const double* c, int m, double alph
         increment[i] = (next[i] - current[i]) * block.interpolationPeriod / block.period;
 
     bool finite = true;
+    const auto aa = 1.0 - alpha * alpha;
     for (int n = 0; n < block.period; ++n)
     {
-        output[n] = mlsa_filter_sample (input[n], current, m, alpha, block);
+        // Filter with the current coefficients, then move them on by one increment.
+        auto y = firstStage (input[n], m >= 1 ? current[1] : 0.0, alpha, aa, block);
+        output[n] = secondStage (y, current, increment, m, alpha, aa, block);
         finite = finite && std::isfinite (output[n]);
-        for (int i = 0; i <= m; ++i)
+        for (int i = 0; i <= std::min (m, 1); ++i)
             current[i] += increment[i];
     }
     std::copy (next, next + m + 1, current);
