@@ -73,11 +73,17 @@ TEST (PupackManager, FirstStartWritesTheBuiltInPackagesInEveryMode)
             EXPECT_EQ (library.findPupackInfo ("nobody"), nullptr);
         }
 
-        // A built-in package deleted from the folder (as the settings migration does) comes back.
-        ASSERT_TRUE (home.folder.getChildFile (".config/Parlune/BundleData/quill_lo.ppc").deleteFile());
+        // A built-in package deleted from the folder (as the settings migration does) comes
+        // back; the copies already there are not written again.
+        const auto bundleData = home.folder.getChildFile (".config/Parlune/BundleData");
+        ASSERT_TRUE (bundleData.getChildFile ("quill_lo.ppc").deleteFile());
+        const auto untouched = bundleData.getChildFile ("brindle_hi.ppc");
+        ASSERT_TRUE (untouched.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0)));
+
         Launch again (mode, &eighteenBuiltIns());
         EXPECT_EQ (again.start().getNumPupackInfos(), 18);
         EXPECT_EQ (fileNamesIn (again.bundleData()), expectedFiles);
+        EXPECT_EQ (untouched.getLastModificationTime().getYear(), 2020);
     }
 }
 
@@ -97,6 +103,11 @@ TEST (PupackManager, WritesOutWhateverPackagesAreEmbedded)
 
     for (const auto& name : names)
         EXPECT_TRUE (run.bundleData().getChildFile (name).existsAsFile()) << name;
+
+    auto identifiers = listedIdentifiers (library);
+    auto sorted = identifiers;
+    sorted.sort (false);
+    EXPECT_EQ (identifiers, sorted);
 }
 
 TEST (PupackManager, NewerBuiltInPackageReplacesTheCopyOnDisk)
