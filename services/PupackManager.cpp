@@ -23,6 +23,33 @@ namespace
         failed,  // nothing written, nothing removed
         blocked, // the older file could not be removed: the new copy was taken back
     };
+
+    CopyResult writeCopyReplacing (Pupack& package, const juce::File& destination,
+                                   const std::function<bool (const juce::File&)>& removeOlder)
+    {
+        // The new copy is complete before anything old goes, so a failed write loses nothing.
+        const auto temporary = destination.getParentDirectory().getNonexistentChildFile (".parlune-copy", ".tmp", false);
+
+        if (package.getPrivate()->saveCopyAs (temporary.getFullPathName().toRawUTF8()) != pupackOk)
+        {
+            temporary.deleteFile();
+            return CopyResult::failed;
+        }
+
+        if (! temporary.replaceFileIn (destination))
+        {
+            temporary.deleteFile();
+            return CopyResult::failed;
+        }
+
+        if (! removeOlder (destination))
+        {
+            destination.deleteFile();
+            return CopyResult::blocked;
+        }
+
+        return CopyResult::copied;
+    }
 }
 
 PupackManager::ResourceTable PupackManager::embeddedResources()
@@ -144,33 +171,6 @@ bool PupackManager::removeReplacedFile (const PupackInfo* older, const juce::Fil
 
     // Only the library's own folders are ever cleaned; a file anywhere else stays.
     return isInsideLibraryFolders (file) && file.deleteFile();
-}
-
-static CopyResult writeCopyReplacing (Pupack& package, const juce::File& destination,
-                                      const std::function<bool (const juce::File&)>& removeOlder)
-{
-    // The new copy is complete before anything old goes, so a failed write loses nothing.
-    const auto temporary = destination.getParentDirectory().getNonexistentChildFile (".parlune-copy", ".tmp", false);
-
-    if (package.getPrivate()->saveCopyAs (temporary.getFullPathName().toRawUTF8()) != pupackOk)
-    {
-        temporary.deleteFile();
-        return CopyResult::failed;
-    }
-
-    if (! temporary.replaceFileIn (destination))
-    {
-        temporary.deleteFile();
-        return CopyResult::failed;
-    }
-
-    if (! removeOlder (destination))
-    {
-        destination.deleteFile();
-        return CopyResult::blocked;
-    }
-
-    return CopyResult::copied;
 }
 
 bool PupackManager::writeCopy (Pupack& package, const juce::File& destination, const PupackInfo* older) const
