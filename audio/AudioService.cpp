@@ -1,0 +1,107 @@
+#include "AudioService.h"
+
+#include "services/PropertiesFileManager.h"
+
+using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+using ambrel::PropertiesFileManager;
+
+namespace
+{
+constexpr int requestedInputChannels = 1;
+constexpr int requestedOutputChannels = 2;
+
+juce::String deviceSetupSection()
+{
+    return PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup);
+}
+} // namespace
+
+AudioService::AudioService()
+{
+    const juce::ScopedLock sl (lock);
+    initialiseAudio();
+    createIONodes();
+    player.setProcessor (&graph);
+}
+
+AudioService::~AudioService()
+{
+    deviceManager.removeChangeListener (this);
+    player.setProcessor (nullptr);
+    saveDeviceSetup();
+    deviceManager.removeAudioCallback (&player);
+
+    if (midiInputIdentifier.isNotEmpty())
+    {
+        deviceManager.setMidiInputDeviceEnabled (midiInputIdentifier, false);
+        deviceManager.removeMidiInputDeviceCallback (midiInputIdentifier, &player);
+    }
+}
+
+void AudioService::initialiseAudio()
+{
+    deviceManager.addChangeListener (this);
+    deviceManager.addAudioCallback (&player);
+    loadDeviceSetup();
+
+    // MIDI reaches the graph but nothing uses it; machines without MIDI skip it quietly.
+    const auto input = juce::MidiInput::getDefaultDevice();
+    if (input.identifier.isNotEmpty())
+    {
+        midiInputIdentifier = input.identifier;
+        deviceManager.setMidiInputDeviceEnabled (midiInputIdentifier, true);
+        deviceManager.addMidiInputDeviceCallback (midiInputIdentifier, &player);
+    }
+
+    const auto output = juce::MidiOutput::getDefaultDevice();
+    if (output.identifier.isNotEmpty())
+        deviceManager.setDefaultMidiOutputDevice (output.identifier);
+}
+
+void AudioService::loadDeviceSetup()
+{
+    const juce::XmlElement* stored = nullptr;
+    if (auto* store = PropertiesFileManager::getInstance())
+        stored = store->getSection (deviceSetupSection());
+
+    deviceManager.initialise (requestedInputChannels, requestedOutputChannels, stored, true, {}, nullptr);
+}
+
+void AudioService::saveDeviceSetup()
+{
+    if (auto* store = PropertiesFileManager::getInstance())
+        store->setSection (deviceSetupSection(), deviceManager.createStateXml());
+}
+
+void AudioService::createIONodes()
+{
+    const juce::ScopedLock sl (lock);
+    constexpr auto async = juce::AudioProcessorGraph::UpdateKind::async;
+
+    graph.clear (async);
+    audioInputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioInputNode), {}, async);
+    audioOutputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode), {}, async);
+    midiInputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode), {}, async);
+    midiOutputNode = graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiOutputNode), {}, async);
+}
+
+void AudioService::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    const juce::ScopedLock sl (lock);
+    if (source == &deviceManager)
+        createIONodes();
+}
+
+std::unique_ptr<juce::Component> AudioService::createDeviceSelector()
+{
+    const juce::ScopedLock sl (lock);
+    return std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 1, 1, 2, 2, false, false, true, false);
+}
+
+juce::AudioDeviceManager& AudioService::getDeviceManager()
+{
+    {
+        const juce::ScopedLock sl (lock);
+    }
+    return deviceManager;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <memory>
+
+// Everything between the sound card and the processor graph: the device manager, the player
+// it calls on the audio thread, and the graph the player plays. This layer opens the device
+// from the stored setup and keeps only the graph's four input and output nodes.
+class AudioService : public juce::ChangeListener
+{
+public:
+    // Opens the device; the audio thread runs when this returns. Message thread.
+    AudioService();
+    ~AudioService() override;
+
+    // From the device manager: new input and output nodes sized to the device.
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // Owned by the caller.
+    virtual std::unique_ptr<juce::Component> createDeviceSelector();
+
+    juce::AudioDeviceManager& getDeviceManager();
+    juce::AudioProcessorGraph& getGraph() noexcept { return graph; }
+
+protected:
+    void initialiseAudio();
+    void loadDeviceSetup();
+    void saveDeviceSetup();
+    void createIONodes();
+
+    using NodePtr = juce::AudioProcessorGraph::Node::Ptr;
+
+    juce::AudioProcessorGraph graph;
+    NodePtr audioInputNode, audioOutputNode, midiInputNode, midiOutputNode; // guarded by lock
+
+    // Guards the graph's structure; message thread only. Taken before any processor lock.
+    juce::CriticalSection lock;
+
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player;
+
+private:
+    juce::String midiInputIdentifier; // the default MIDI input we enabled, if any
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioService)
+};

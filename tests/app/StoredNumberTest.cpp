@@ -1,0 +1,49 @@
+#include "audio/ProcessorSetup.h"
+#include "audio/StoredNumber.h"
+
+#include <gtest/gtest.h>
+
+TEST (StoredNumber, WritesTheStoredFormAndReadsBothForms)
+{
+    const std::pair<double, const char*> rows[] = {
+        { 0.5, "5.0e-1" }, { 1.0, "1.0" },  { 0.0, "0.0" },       { 12.0, "1.2e1" },  { -3.5, "-3.5" },
+        { 0.25, "2.5e-1" }, { 100.0, "1.0e2" }, { -0.001, "-1.0e-3" }, { 9.75, "9.75" },
+        { (double) 0.1f, "1.0000000149011612e-1" },
+    };
+    for (const auto& [value, text] : rows)
+    {
+        EXPECT_EQ (ambrel::formatStoredNumber (value), text) << value;
+        EXPECT_EQ (juce::String (text).getDoubleValue(), value) << text;
+    }
+
+    juce::XmlElement e ("X");
+    e.setAttribute ("A", "5.0e-1");
+    e.setAttribute ("B", "0.5");
+    EXPECT_EQ (e.getDoubleAttribute ("A"), 0.5);
+    EXPECT_EQ (e.getDoubleAttribute ("B"), 0.5);
+}
+
+TEST (ProcessorSetup, SavesInTableOrderAndReadsBothNumberForms)
+{
+    ProcessorSetup setup;
+    setup.reverbProgram = 4;
+    setup.voiceOffsetGainLevel = 0.25f;
+    const auto e = setup.save();
+    EXPECT_EQ (e->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()).trim(),
+               R"(<PROCESSORSETUP VoiceMuteState="0.0" BGMMuteState="0.0" DuckingChoice="0.0" )"
+               R"(ReverbLevel="1.0000000149011612e-1" ReverbProgram="4" VoiceLarynthBypass="0.0" )"
+               R"(VoiceLarynthCoefficientGV="1.0" VoiceOffsetGainLevel="2.5e-1" NoiseGateLevel="0.0" )"
+               R"(MixerInputBLevel="1.0" MixerOutputLevel="1.0"/>)");
+
+    ProcessorSetup reloaded;
+    reloaded.load (*e);
+    EXPECT_EQ (reloaded, setup);
+
+    // Older or hand-edited files may hold the plain form.
+    juce::XmlElement plain ("PROCESSORSETUP");
+    plain.setAttribute ("ReverbLevel", "0.5");
+    plain.setAttribute ("MixerOutputLevel", "5.0e-1");
+    reloaded.load (plain);
+    EXPECT_EQ (reloaded.reverbLevel, 0.5f);
+    EXPECT_EQ (reloaded.mixerOutputLevel, 0.5f);
+}
