@@ -53,7 +53,8 @@ std::vector<double> warp_matrix (WarpFunction warp, int m1, int m2, double a)
     for (std::size_t j = 0; j < cols; ++j)
     {
         unit[j] = 1.0;
-        warp (unit.data(), m1, out.data(), m2, a, work.data());
+        // Inputs above j are zero and leave the recursion's state at zero.
+        warp (unit.data(), static_cast<int> (j), out.data(), m2, a, work.data());
         unit[j] = 0.0;
         for (std::size_t i = 0; i < rows; ++i)
             matrix[i * cols + j] = out[i];
