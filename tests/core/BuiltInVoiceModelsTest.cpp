@@ -1,0 +1,446 @@
+// The generated voice models: the built-in packages, the 16000 Hz test model and the generator's
+// reproducibility. Skipped where the build did not make them (core-only builds).
+
+#include "engine/Fft.h"
+#include "engine/ModelFileBuffer.h"
+#include "engine/RtvcClass.h"
+#include "package/Pupack.h"
+
+#include "CapturedDiagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const fs::path binaryDir = PARLUNE_BINARY_DIR;
+const fs::path packageList = binaryDir / "resources" / "packages" / "packages.txt";
+const fs::path fixturePackage = binaryDir / "tests" / "fixtures" / "voice16k.ppc";
+const fs::path generator = binaryDir / "tools" / "parlune_voice_models";
+
+fs::path speechFixture (const std::string& narrator, int rate)
+{
+    return binaryDir / "tests" / "fixtures" / ("speech_" + narrator + "_" + std::to_string (rate) + ".wav");
+}
+
+// Mono 16-bit PCM WAV as doubles in [-1, 1); empty when the file is not such a WAV.
+std::vector<double> readWav (const fs::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    auto u32 = [&] (size_t o) {
+        return std::uint32_t ((unsigned char) bytes[o]) | std::uint32_t ((unsigned char) bytes[o + 1]) << 8
+               | std::uint32_t ((unsigned char) bytes[o + 2]) << 16 | std::uint32_t ((unsigned char) bytes[o + 3]) << 24;
+    };
+    if (bytes.size() < 12 || bytes.compare (0, 4, "RIFF") != 0 || bytes.compare (8, 4, "WAVE") != 0)
+        return {};
+    bool pcm16Mono = false;
+    for (size_t o = 12; o + 8 <= bytes.size();)
+    {
+        const std::string id = bytes.substr (o, 4);
+        const size_t size = u32 (o + 4);
+        if (id == "fmt " && size >= 16 && o + 24 <= bytes.size())
+            pcm16Mono = bytes[o + 8] == 1 && bytes[o + 10] == 1 && bytes[o + 22] == 16;
+        if (id == "data" && pcm16Mono)
+        {
+            std::vector<double> samples;
+            for (size_t i = o + 8; i + 1 < std::min (bytes.size(), o + 8 + size); i += 2)
+                samples.push_back (double (std::int16_t (std::uint16_t ((unsigned char) bytes[i])
+                                                         | std::uint16_t ((unsigned char) bytes[i + 1]) << 8))
+                                   / 32768.0);
+            return samples;
+        }
+        o += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+std::vector<fs::path> builtInPackages()
+{
+    std::vector<fs::path> paths;
+    std::ifstream in (packageList);
+    for (std::string line; std::getline (in, line);)
+        if (! line.empty())
+            paths.emplace_back (line);
+    return paths;
+}
+
+bool allExist (const std::vector<fs::path>& paths)
+{
+    for (const auto& p : paths)
+        if (! fs::exists (p))
+            return false;
+    return ! paths.empty();
+}
+
+std::vector<unsigned char> readEntry (Pupack_private& p, const std::string& name)
+{
+    int size = 0;
+    const int index = p.findEntry (name);
+    if (index < 0 || p.readEntry (index, nullptr, 0, size) != 0)
+        return {};
+    std::vector<unsigned char> bytes (size_t (std::max (size, 0)));
+    if (p.readEntry (index, bytes.data(), bytes.size(), size) != 0)
+        return {};
+    return bytes;
+}
+
+// Width and height from a PNG's header, 0 when it is not a PNG.
+std::pair<int, int> pngSize (const std::vector<unsigned char>& png)
+{
+    static const unsigned char signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    if (png.size() < 24 || std::memcmp (png.data(), signature, 8) != 0 || std::memcmp (png.data() + 12, "IHDR", 4) != 0)
+        return { 0, 0 };
+    auto be32 = [&] (size_t o) { return int (png[o] << 24 | png[o + 1] << 16 | png[o + 2] << 8 | png[o + 3]); };
+    return { be32 (16), be32 (20) };
+}
+
+struct EngineRow
+{
+    double rate, frameMs;
+    int fft, order, delay;
+    double alpha;
+};
+const EngineRow row44100 { 44100, 20, 1024, 60, 5, 0.5 };
+const EngineRow row16000 { 16000, 25, 512, 24, 3, 0.42 };
+
+// A converter loaded with the package's model for one rate; null with a failure recorded.
+std::unique_ptr<RTVC_CLASS> loadConverter (Pupack_private& p, const EngineRow& row, int& mixtures)
+{
+    const auto window = readEntry (p, "dyn.win");
+    EXPECT_EQ (window.size(), 24u);
+    ModelFileBuffer dynWin, gmm, intra, diff, gv;
+    dynWin.wrap (window.data(), int (window.size()));
+    for (auto [buffer, ext] : { std::pair { &gmm, ".gmm" }, { &intra, ".intragmm" }, { &diff, ".diffgmm" }, { &gv, ".gvpf" } })
+        if (buffer->load (p, row.rate, ext) != 0)
+        {
+            ADD_FAILURE() << "cannot read " << ext;
+            return nullptr;
+        }
+    auto converter = std::make_unique<RTVC_CLASS> (row.rate, row.frameMs, 5.0, row.fft, row.order, row.delay, row.alpha,
+                                                   dynWin.data);
+    const int result = converter->setModel (gmm.data, intra.data, diff.data, gv.data);
+    EXPECT_EQ (result, 0);
+    if (result != 0)
+        return nullptr;
+    mixtures = gmm.length / int (8 * (1 + 10 * row.order));
+    return converter;
+}
+
+// Average power spectrum (1024 points) of a signal, skipping the first skip samples.
+std::vector<double> powerSpectrum (const std::vector<double>& x, size_t skip)
+{
+    RealFft fft (1024);
+    std::vector<double> frame (1024), re (513), im (513), power (513, 0.0);
+    for (size_t start = skip; start + 1024 <= x.size(); start += 512)
+    {
+        for (size_t i = 0; i < 1024; ++i)
+            frame[i] = x[start + i] * (0.5 - 0.5 * std::cos (2.0 * M_PI * double (i) / 1024.0));
+        fft.forward (frame.data(), re.data(), im.data());
+        for (size_t k = 0; k < 513; ++k)
+            power[k] += re[k] * re[k] + im[k] * im[k];
+    }
+    return power;
+}
+
+double bandEnergy (const std::vector<double>& power, double rate, double lo, double hi)
+{
+    double e = 1e-30;
+    for (size_t k = 0; k < power.size(); ++k)
+    {
+        const double f = double (k) * rate / 1024.0;
+        if (f >= lo && f < hi)
+            e += power[k];
+    }
+    return e;
+}
+
+// The frequency scale that best maps the input's long-term log spectrum onto the output's over
+// 300-4000 Hz: below 1 the formants moved down, above 1 up.
+double formantScale (const std::vector<double>& inPower, const std::vector<double>& outPower)
+{
+    // Smoothed over about 300 Hz, so the harmonics of a high voice, which the filter keeps where
+    // they are, do not outweigh the formants.
+    auto smoothLog = [] (const std::vector<double>& power) {
+        std::vector<double> out (power.size());
+        for (size_t k = 0; k < power.size(); ++k)
+        {
+            double sum = 0.0;
+            int count = 0;
+            for (size_t j = k >= 3 ? k - 3 : 0; j <= std::min (power.size() - 1, k + 3); ++j, ++count)
+                sum += power[j];
+            out[k] = std::log (1e-30 + sum / count);
+        }
+        return out;
+    };
+    const auto in = smoothLog (inPower), out = smoothLog (outPower);
+    const double binHz = 44100.0 / 1024.0;
+    auto logAt = [&] (const std::vector<double>& s, double hz) {
+        const double x = hz / binHz;
+        const size_t k = size_t (x);
+        const double f = x - double (k);
+        return s[k] * (1.0 - f) + s[k + 1] * f;
+    };
+    double best = 1.0, bestCorrelation = -2.0;
+    for (double scale = 0.6; scale <= 1.6; scale += 0.005)
+    {
+        std::vector<double> a, b;
+        for (double hz = 300.0; hz <= 4000.0; hz += 10.0)
+        {
+            a.push_back (logAt (out, hz));
+            b.push_back (logAt (in, hz / scale));
+        }
+        const double n = double (a.size());
+        double ma = 0, mb = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            ma += a[i] / n;
+            mb += b[i] / n;
+        }
+        double sab = 0, saa = 0, sbb = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            sab += (a[i] - ma) * (b[i] - mb);
+            saa += (a[i] - ma) * (a[i] - ma);
+            sbb += (b[i] - mb) * (b[i] - mb);
+        }
+        const double correlation = sab / std::sqrt (saa * sbb + 1e-300);
+        if (correlation > bestCorrelation)
+        {
+            bestCorrelation = correlation;
+            best = scale;
+        }
+    }
+    return best;
+}
+
+// Runs a signal through the converter, hop by hop.
+std::vector<double> convert (RTVC_CLASS& converter, const std::vector<double>& in)
+{
+    std::vector<double> out;
+    const size_t hop = size_t (converter.shiftl);
+    for (size_t start = 0; start + hop <= in.size(); start += hop)
+    {
+        converter.pushFrame (in.data() + start);
+        for (size_t i = 0; i < hop; ++i)
+            out.push_back (converter.popSample());
+    }
+    return out;
+}
+
+int run (const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (auto& a : copy)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    pid_t pid = 0;
+    if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid (pid, &status, 0) != pid || ! WIFEXITED (status))
+        return -1;
+    return WEXITSTATUS (status);
+}
+
+std::map<std::string, std::string> folderContents (const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator (folder))
+    {
+        std::ifstream in (entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path().filename().string()] = bytes.str();
+    }
+    return files;
+}
+} // namespace
+
+TEST (BuiltInVoiceModels, EighteenPackagesOpenAsFormat3At44100WithTextsAndBothImages)
+{
+    const auto paths = builtInPackages();
+    if (! allExist (paths))
+        GTEST_SKIP() << "the built-in packages were not generated in this build";
+    ASSERT_EQ (paths.size(), 18u);
+
+    std::set<std::string> identities, targets, narrators;
+    std::map<std::string, int> narratorsPerTarget;
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path.string());
+        const std::string base = path.stem().string();
+        EXPECT_FALSE (base.empty() || std::isdigit ((unsigned char) base[0]));
+
+        Pupack package (path.string());
+        Pupack_private& p = *package.getPrivate();
+        ASSERT_EQ (p.getError(), 0);
+        EXPECT_EQ (p.getFormatVersion(), 3.0);
+        EXPECT_EQ (p.getSupportedRates(), std::vector<double> { 44100.0 });
+        EXPECT_GE (p.getPitch(), 0.6);
+        EXPECT_LE (p.getPitch(), 1.8);
+        EXPECT_GT (p.getVolume(), 0.0);
+        EXPECT_LE (p.getVolume(), 5.0);
+
+        const std::string target = p.getTargetIdentifier(), narrator = p.getNarratorIdentifier();
+        EXPECT_EQ (base.rfind (target, 0), 0u) << "file name starts with the target identifier";
+        EXPECT_TRUE (identities.insert (package.getIdentifier()).second);
+        targets.insert (target);
+        narrators.insert (narrator);
+        ++narratorsPerTarget[target];
+
+        for (const char* key : { "title", "target", "narrator", "description" })
+        {
+            const std::string en = p.getLocalizedString (key, nullptr);
+            EXPECT_FALSE (en.empty()) << key;
+            for (const char* language : { "ja", "zh" })
+            {
+                const std::string local = p.getLocalizedString (key, language);
+                EXPECT_FALSE (local.empty()) << key << " " << language;
+                if (std::string (key) != "target" || (unsigned char) local[0] >= 0x80)
+                    EXPECT_NE (local, en) << key << " " << language << " is not translated";
+            }
+        }
+
+        for (int size : { 256, 512 })
+        {
+            int bytes = 0;
+            ASSERT_EQ (p.readImage (nullptr, 0, bytes, size), 0);
+            std::vector<unsigned char> png (static_cast<size_t> (bytes));
+            ASSERT_EQ (p.readImage (png.data(), png.size(), bytes, size), 0);
+            EXPECT_EQ (pngSize (png), std::make_pair (size, size));
+        }
+    }
+    EXPECT_EQ (targets.size(), 9u);
+    EXPECT_EQ (narrators.size(), 2u);
+    for (const auto& [target, count] : narratorsPerTarget)
+        EXPECT_EQ (count, 2) << target;
+}
+
+TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharacter)
+{
+    const auto paths = builtInPackages();
+    if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100)) || ! fs::exists (speechFixture ("high", 44100)))
+        GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
+
+    CapturedDiagnostics quiet;
+    const size_t skip = 4410; // past the converter's start-up
+
+    // Per narrator: pitch ratio -> formant scale of the converted speech of a voice the models
+    // were not trained on. Small characters (high pitch) have higher formants.
+    std::map<std::string, std::map<double, double>> scaleByPitch;
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path.string());
+        Pupack package (path.string());
+        Pupack_private& p = *package.getPrivate();
+        int mixtures = 0;
+        auto converter = loadConverter (p, row44100, mixtures);
+        ASSERT_NE (converter, nullptr);
+        EXPECT_TRUE (mixtures == 32 || mixtures == 128) << mixtures;
+        converter->setGain (p.getVolume());
+
+        const auto input = readWav (speechFixture (p.getNarratorIdentifier(), 44100));
+        ASSERT_GT (input.size(), 44100u);
+        const auto inputPower = powerSpectrum (input, skip);
+        const auto output = convert (*converter, input);
+        const auto power = powerSpectrum (output, skip);
+        for (double v : power)
+            ASSERT_TRUE (std::isfinite (v));
+
+        // With the package volume the speaker's level is kept.
+        const double level = 10.0 * std::log10 (bandEnergy (power, 44100.0, 0.0, 22050.0)
+                                                / bandEnergy (inputPower, 44100.0, 0.0, 22050.0));
+        EXPECT_LT (std::fabs (level), 6.0);
+
+        const double scale = formantScale (inputPower, power);
+        scaleByPitch[p.getNarratorIdentifier()][p.getPitch()] = scale;
+    }
+
+    ASSERT_EQ (scaleByPitch.size(), 2u);
+    for (const auto& [narrator, scales] : scaleByPitch)
+    {
+        SCOPED_TRACE (narrator);
+        ASSERT_EQ (scales.size(), 9u);
+        EXPECT_LT (scales.begin()->second, 0.93) << "the largest character lowers the formants";
+        EXPECT_GT (scales.rbegin()->second, 1.07) << "the smallest character raises them";
+        // Ordered by pitch, the scale mostly rises: neighbours sound different.
+        int rising = 0;
+        for (auto a = scales.begin(), b = std::next (a); b != scales.end(); ++a, ++b)
+            rising += b->second > a->second ? 1 : 0;
+        EXPECT_GE (rising, 6) << "of 8 neighbouring pairs";
+    }
+}
+
+TEST (BuiltInVoiceModels, TestModelIsASmall16000HzModel)
+{
+    if (! fs::exists (fixturePackage) || ! fs::exists (speechFixture ("low", 16000)))
+        GTEST_SKIP() << "the test model or its speech were not generated in this build";
+    CapturedDiagnostics quiet;
+    Pupack package (fixturePackage.string());
+    Pupack_private& p = *package.getPrivate();
+    ASSERT_EQ (p.getError(), 0);
+    EXPECT_EQ (p.getFormatVersion(), 3.0);
+    EXPECT_EQ (p.getSupportedRates(), std::vector<double> { 16000.0 });
+    int mixtures = 0;
+    auto converter = loadConverter (p, row16000, mixtures);
+    ASSERT_NE (converter, nullptr);
+    EXPECT_EQ (mixtures, 4);
+
+    const auto input = readWav (speechFixture ("low", 16000));
+    ASSERT_GT (input.size(), 16000u);
+    const auto output = convert (*converter, input);
+    double in = 0.0, out = 0.0;
+    for (size_t i = 1600; i < output.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (output[i]));
+        in += input[i] * input[i];
+        out += output[i] * output[i];
+    }
+    EXPECT_LT (std::fabs (10.0 * std::log10 (out / in)), 6.0);
+}
+
+TEST (BuiltInVoiceModels, GeneratorMakesTheSameBytesTwice)
+{
+    if (! fs::exists (generator))
+        GTEST_SKIP() << "the generator was not built in this build";
+    const fs::path root = fs::temp_directory_path() / ("voicegen-test-" + std::to_string (::getpid()));
+    fs::remove_all (root);
+
+    for (const char* run_ : { "a", "b" })
+        ASSERT_EQ (run ({ generator.string(), "fixture", "--out", (root / run_).string(), "--work",
+                          (root / "work").string(), "--rate", "16000", "--mixtures", "6", "--warp", "-0.08",
+                          "--pitch", "0.8", "--narrator", "high" }),
+                   0);
+    const auto a = folderContents (root / "a"), b = folderContents (root / "b");
+    EXPECT_EQ (a.size(), 8u);
+    EXPECT_TRUE (a == b) << "two runs differ";
+    EXPECT_EQ (a.at ("16000.gmm").size(), size_t (6 * (1 + 10 * 24) * 8));
+
+    // Bad input is refused, not turned into a package.
+    EXPECT_NE (run ({ generator.string(), "fixture", "--out", (root / "c").string(), "--work", (root / "work").string(),
+                      "--rate", "22050" }),
+               0);
+    EXPECT_NE (run ({ generator.string(), "fixture", "--out", (root / "c").string(), "--work", (root / "work").string(),
+                      "--warp", "abc" }),
+               0);
+    fs::remove_all (root);
+}

@@ -1,0 +1,136 @@
+#include "KMeans.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace voicegen
+{
+namespace
+{
+struct SeedSequence
+{
+    std::uint64_t state;
+    explicit SeedSequence (std::uint64_t seed) : state (seed) {}
+    // splitmix64: portable, so the clusters do not depend on the standard library.
+    double uniform()
+    {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+        return double (z >> 11) * (1.0 / 9007199254740992.0);
+    }
+};
+
+double distance2 (const double* a, const double* b, int n)
+{
+    double s = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double d = a[i] - b[i];
+        s += d * d;
+    }
+    return s;
+}
+} // namespace
+
+Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint64_t seed, int maxIterations)
+{
+    const size_t n = points.size() / size_t (dim);
+    if (k < 1 || n < size_t (k))
+        throw std::invalid_argument ("fewer points than clusters");
+
+    Clustering c;
+    c.clusters = k;
+    c.dimensions = dim;
+    c.centres.assign (size_t (k * dim), 0.0);
+    c.labels.assign (n, 0);
+    auto point = [&] (size_t i) { return points.data() + i * size_t (dim); };
+    auto centre = [&] (int j) { return c.centres.data() + size_t (j) * size_t (dim); };
+
+    // k-means++ seeding.
+    SeedSequence rng (seed);
+    std::vector<double> nearest (n, std::numeric_limits<double>::max());
+    size_t first = std::min (n - 1, size_t (rng.uniform() * double (n)));
+    std::copy (point (first), point (first) + dim, centre (0));
+    for (int j = 1; j < k; ++j)
+    {
+        double total = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            nearest[i] = std::min (nearest[i], distance2 (point (i), centre (j - 1), dim));
+            total += nearest[i];
+        }
+        double target = rng.uniform() * total;
+        size_t pick = n - 1;
+        for (size_t i = 0; i < n; ++i)
+        {
+            target -= nearest[i];
+            if (target <= 0.0 && nearest[i] > 0.0)
+            {
+                pick = i;
+                break;
+            }
+        }
+        std::copy (point (pick), point (pick) + dim, centre (j));
+    }
+
+    std::vector<double> sums (size_t (k * dim));
+    std::vector<size_t> counts (static_cast<size_t> (k));
+    std::vector<double> own (n);
+    for (int iteration = 0; iteration < maxIterations; ++iteration)
+    {
+        bool changed = iteration == 0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            int best = 0;
+            double bestD = std::numeric_limits<double>::max();
+            for (int j = 0; j < k; ++j)
+            {
+                const double d = distance2 (point (i), centre (j), dim);
+                if (d < bestD)
+                {
+                    bestD = d;
+                    best = j;
+                }
+            }
+            own[i] = bestD;
+            if (c.labels[i] != best)
+            {
+                c.labels[i] = best;
+                changed = true;
+            }
+        }
+        if (! changed)
+            break;
+
+        std::fill (sums.begin(), sums.end(), 0.0);
+        std::fill (counts.begin(), counts.end(), 0);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const int j = c.labels[i];
+            ++counts[size_t (j)];
+            for (int d = 0; d < dim; ++d)
+                sums[size_t (j * dim + d)] += point (i)[d];
+        }
+        for (int j = 0; j < k; ++j)
+        {
+            if (counts[size_t (j)] == 0)
+            {
+                // An empty cluster restarts at the worst-served point.
+                size_t worst = 0;
+                for (size_t i = 1; i < n; ++i)
+                    if (own[i] > own[worst])
+                        worst = i;
+                own[worst] = 0.0;
+                std::copy (point (worst), point (worst) + dim, centre (j));
+                c.labels[worst] = j;
+                continue;
+            }
+            for (int d = 0; d < dim; ++d)
+                centre (j)[d] = sums[size_t (j * dim + d)] / double (counts[size_t (j)]);
+        }
+    }
+    return c;
+}
+} // namespace voicegen

@@ -1,0 +1,53 @@
+#include "LevelCheck.h"
+
+#include "engine/ModelFileBuffer.h"
+#include "engine/RtvcClass.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace voicegen
+{
+double measureLevelGain (const ModelFiles& model, const AnalysisSetup& setup, const std::vector<float>& speech)
+{
+    auto wrap = [] (ModelFileBuffer& buffer, const std::vector<double>& values) {
+        const std::string bytes = toBytes (values);
+        buffer.wrap (bytes.data(), int (bytes.size()));
+    };
+    ModelFileBuffer window, gmm, intra, diff, gv;
+    wrap (window, deltaWindow());
+    wrap (gmm, model.gmm);
+    wrap (intra, model.intraGmm);
+    wrap (diff, model.diffGmm);
+    wrap (gv, model.gvpf);
+
+    const int delay = setup.sampleRate == 16000 ? 3 : 5;
+    RTVC_CLASS converter (double (setup.sampleRate), setup.frameMs, 5.0, setup.fftLength, setup.order, delay,
+                          setup.alpha, window.data);
+    if (converter.setModel (gmm.data, intra.data, diff.data, gv.data) != 0)
+        throw std::runtime_error ("the engine refuses the trained model");
+
+    const size_t hop = size_t (converter.shiftl);
+    const size_t skip = size_t (setup.sampleRate) / 10;
+    std::vector<double> frame (hop);
+    double in = 0.0, out = 0.0;
+    for (size_t start = 0; start + hop <= speech.size(); start += hop)
+    {
+        for (size_t i = 0; i < hop; ++i)
+            frame[i] = speech[start + i];
+        converter.pushFrame (frame.data());
+        for (size_t i = 0; i < hop; ++i)
+        {
+            const double y = converter.popSample();
+            if (start + i >= skip)
+            {
+                in += frame[i] * frame[i];
+                out += y * y;
+            }
+        }
+    }
+    if (! (in > 0.0) || ! std::isfinite (out))
+        throw std::runtime_error ("the engine gives no usable output for the trained model");
+    return std::sqrt (out / in);
+}
+} // namespace voicegen

@@ -1,0 +1,75 @@
+#include "MelAnalysis.h"
+
+#include "engine/FeatClass.h"
+#include "engine/FrequencyWarping.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace voicegen
+{
+AnalysisSetup AnalysisSetup::forRate (int sampleRate)
+{
+    AnalysisSetup s;
+    s.sampleRate = sampleRate;
+    if (sampleRate == 16000)
+    {
+        s.frameMs = 25.0;
+        s.fftLength = 512;
+        s.order = 24;
+        s.alpha = 0.42;
+    }
+    else if (sampleRate == 44100)
+    {
+        s.order = 60;
+    }
+    else if (sampleRate == 48000)
+    {
+        s.order = 65;
+    }
+    else
+    {
+        throw std::invalid_argument ("unsupported sample rate");
+    }
+    return s;
+}
+
+void warpCepstrum (const double* c1, int m1, double* c2, int m2, double a)
+{
+    std::vector<double> work (size_t (2 * (m2 + 1)));
+    warp_cepstrum (c1, m1, c2, m2, a, work.data());
+}
+
+MelAnalysis::MelAnalysis (const AnalysisSetup& s)
+    : feat (std::make_unique<FEAT_CLASS> (double (s.sampleRate), s.frameMs, 5.0, s.fftLength, s.order, s.alpha))
+{
+}
+
+MelAnalysis::~MelAnalysis() = default;
+
+int MelAnalysis::order() const { return feat->order; }
+int MelAnalysis::frameLength() const { return feat->framel; }
+int MelAnalysis::hop() const { return feat->shiftl; }
+double MelAnalysis::alpha() const { return double (feat->alpha); }
+
+std::vector<std::vector<double>> MelAnalysis::analyse (const std::vector<float>& samples, std::vector<double>& frameRms)
+{
+    const size_t framel = size_t (feat->framel), hop = size_t (feat->shiftl);
+    std::vector<std::vector<double>> out;
+    std::vector<double> frame (framel);
+    frameRms.clear();
+    for (size_t start = 0; start + framel <= samples.size(); start += hop)
+    {
+        double energy = 0.0;
+        for (size_t i = 0; i < framel; ++i)
+        {
+            frame[i] = samples[start + i];
+            energy += frame[i] * frame[i];
+        }
+        frameRms.push_back (std::sqrt (energy / double (framel)));
+        out.emplace_back (size_t (feat->order + 1));
+        feat->analyze (frame.data(), out.back().data());
+    }
+    return out;
+}
+} // namespace voicegen
