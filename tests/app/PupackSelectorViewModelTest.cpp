@@ -8,7 +8,7 @@ namespace
     const RunMode allModes[] { RunMode::normal, RunMode::client, RunMode::develop };
 
     // Three targets, five packages, installed in an order unlike their names.
-    const PackageSpec fivePackages[] {
+    const PackageFixture fivePackages[] {
         { "Quill", "Soft" },
         { "Brindle", "Low" },
         { "Quill", "Bright" },
@@ -39,8 +39,8 @@ namespace
         std::vector<juce::File> files;
         int n = 0;
 
-        for (const auto& spec : fivePackages)
-            files.push_back (makePackage (home.getChildFile ("drops/p" + juce::String (n++) + ".ppc"), spec));
+        for (const auto& fixture : fivePackages)
+            files.push_back (makePackage (home.getChildFile ("drops/p" + juce::String (n++) + ".ppc"), fixture));
 
         return files;
     }

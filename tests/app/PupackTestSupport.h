@@ -71,7 +71,7 @@ private:
     std::optional<std::string> oldHome;
 };
 
-struct PackageSpec
+struct PackageFixture
 {
     juce::String target;
     juce::String narrator;
@@ -80,22 +80,22 @@ struct PackageSpec
 };
 
 // Writes a package description (and two preview images when asked) and packs it with ppc-tool.
-inline juce::File makePackage (const juce::File& destination, const PackageSpec& spec)
+inline juce::File makePackage (const juce::File& destination, const PackageFixture& fixture)
 {
     const auto work = temporaryFolder ("parlune-package-src");
 
     juce::DynamicObject::Ptr description = new juce::DynamicObject();
-    description->setProperty ("version", spec.version);
+    description->setProperty ("version", fixture.version);
     description->setProperty ("formatVersion", 3);
-    description->setProperty ("title", spec.target + " / " + spec.narrator);
-    description->setProperty ("target", spec.target);
-    description->setProperty ("narrator", spec.narrator);
-    description->setProperty ("targetIdentifier", spec.target.toLowerCase().removeCharacters (" "));
-    description->setProperty ("narratorIdentifier", spec.narrator.toLowerCase().removeCharacters (" "));
+    description->setProperty ("title", fixture.target + " / " + fixture.narrator);
+    description->setProperty ("target", fixture.target);
+    description->setProperty ("narrator", fixture.narrator);
+    description->setProperty ("targetIdentifier", fixture.target.toLowerCase().removeCharacters (" "));
+    description->setProperty ("narratorIdentifier", fixture.narrator.toLowerCase().removeCharacters (" "));
     description->setProperty ("description", "test package");
     work.getChildFile ("model.json").replaceWithText (juce::JSON::toString (juce::var (description.get())), false, false, "\n");
 
-    if (spec.withImages)
+    if (fixture.withImages)
     {
         // The pixel size tells which entry was chosen.
         for (const auto& [name, pixels] : { std::pair { "img256.png", 4 }, std::pair { "img512.png", 8 } })
@@ -119,11 +119,6 @@ inline juce::File makePackage (const juce::File& destination, const PackageSpec&
         ADD_FAILURE() << "packing " << destination.getFullPathName() << " failed: " << output;
 
     return destination;
-}
-
-inline juce::String identifierOf (const PackageSpec& spec)
-{
-    return spec.target.toLowerCase().removeCharacters (" ") + spec.narrator.toLowerCase().removeCharacters (" ");
 }
 
 // The audio service as the selection sees it: every call in order.
@@ -171,10 +166,10 @@ public:
 class BundledPackages
 {
 public:
-    void add (const juce::String& fileName, const PackageSpec& spec)
+    void add (const juce::String& fileName, const PackageFixture& fixture)
     {
         const auto folder = temporaryFolder ("parlune-bundled");
-        const auto file = makePackage (folder.getChildFile (fileName), spec);
+        const auto file = makePackage (folder.getChildFile (fileName), fixture);
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
         folder.deleteRecursively();
