@@ -1,0 +1,400 @@
+// The voice-conversion processor: engine rate and block size, hand-over,
+// odd block sizes, bypass and a hand-over racing the audio thread.
+#include <gtest/gtest.h>
+
+#include "audio/LarynthProcessor.h"
+#include "engine/Larynth_private.h"
+#include "toolkit/Diagnostics.h"
+#include "toolkit/MemData.h"
+#include "toolkit/Tar.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace
+{
+std::string doubles (const std::vector<double>& values)
+{
+    std::string bytes (values.size() * sizeof (double), '\0');
+    std::memcpy (bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+// One mixture whose maps give no difference: the converter filters its input flat.
+std::string identityGmm (int order)
+{
+    std::vector<double> v { 1.0 };
+    v.insert (v.end(), 4 * static_cast<size_t> (order), 0.0);
+    v.insert (v.end(), 2 * static_cast<size_t> (order), 1.0);
+    v.insert (v.end(), 2 * static_cast<size_t> (order), 0.0);
+    v.insert (v.end(), 2 * static_cast<size_t> (order), 1.0);
+    return doubles (v);
+}
+
+std::string flatGv (int order)
+{
+    std::vector<double> v (static_cast<size_t> (order), 1.0);
+    v.insert (v.end(), static_cast<size_t> (order), 0.0);
+    return doubles (v);
+}
+
+// An unscrambled package holding the model files of the given engine rates.
+std::unique_ptr<Pupack> makePackage (const std::vector<int>& rates)
+{
+    std::map<std::string, std::string> entries;
+    entries["model.json"] = R"({"formatVersion": 2, "pitch": 1, "volume": 1, "target": "T", "narrator": "N"})";
+    entries["dyn.win"] = doubles ({ -0.5, 0.0, 0.5 });
+    for (const auto rate : rates)
+    {
+        const auto order = rate == 16000 ? 24 : (rate == 44100 ? 60 : 65);
+        const auto r = std::to_string (rate);
+        entries[r + ".gmm"] = entries[r + ".intragmm"] = entries[r + ".diffgmm"] = identityGmm (order);
+        entries[r + ".gvpf"] = flatGv (order);
+    }
+
+    orvik::MemData stream;
+    orvik::Tar tar (&stream, false);
+    EXPECT_EQ (tar.open(), 0);
+    for (const auto& [name, data] : entries)
+    {
+        EXPECT_EQ (tar.beginEntry (name.c_str()), 0);
+        EXPECT_EQ (tar.write (data.data(), static_cast<std::int64_t> (data.size())), 0);
+        EXPECT_EQ (tar.finishEntry(), 0);
+    }
+    EXPECT_EQ (tar.close(), 0);
+    return std::make_unique<Pupack> (stream.getBuffer(), static_cast<std::size_t> (stream.getLength()), true);
+}
+
+// Keeps the engine's build messages out of the test output.
+struct QuietDiagnostics
+{
+    QuietDiagnostics() { orvik::diag::setSink ([] (orvik::diag::Stream, const char*, void*) {}, nullptr); }
+    ~QuietDiagnostics() { orvik::diag::setSink (nullptr, nullptr); }
+};
+
+juce::AudioBuffer<float> sine (int samples, double rate, double frequency, int offset = 0)
+{
+    juce::AudioBuffer<float> buffer (1, samples);
+    for (int i = 0; i < samples; ++i)
+        buffer.setSample (0, i, 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (offset + i) / rate)));
+    return buffer;
+}
+
+void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+}
+
+struct Voice
+{
+    Voice (double rate, int block)
+    {
+        processor.setPlayConfigDetails (1, 1, rate, block);
+    }
+
+    QuietDiagnostics quiet;
+    ambrel::LarynthProcessor processor;
+};
+} // namespace
+
+TEST (LarynthProcessor, ParametersInIndexOrder)
+{
+    ambrel::LarynthProcessor voice;
+    const std::tuple<const char*, const char*, float> rows[] = {
+        { "NoiseGateOnOff", "Noise Gate Enable", 1.0f },
+        { "NoiseGateLevel", "Noise Gate Level", 0.0f },
+        { "GVCoefficient", "GV coefficient", 1.0f },
+        { "AdaptiveLimiterOnOff", "Adaptive Limiter Enable", 0.0f },
+    };
+
+    ASSERT_EQ (voice.getParameters().size(), 4);
+    EXPECT_EQ (voice.getName(), "");
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& [id, name, value] = rows[i];
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (voice.getParameters()[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), id);
+        EXPECT_EQ (p->getName (100), name);
+        EXPECT_EQ (p->getValue(), value) << id;
+    }
+    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (voice.getParameters()[0]), nullptr);
+    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (voice.getParameters()[3]), nullptr);
+}
+
+TEST (LarynthProcessor, EngineRateIsTheFirstSupportedRate)
+{
+    const std::pair<std::vector<double>, double> cases[] = {
+        { {}, 44100.0 }, { { 16000.0, 44100.0, 48000.0 }, 16000.0 }, { { 44100.0, 48000.0 }, 44100.0 }, { { 48000.0 }, 48000.0 },
+    };
+    for (const auto& [rates, expected] : cases)
+        EXPECT_EQ (ambrel::LarynthProcessor::chooseEngineRate (rates), expected) << rates.size();
+}
+
+TEST (LarynthProcessor, EngineBlockSizeTable)
+{
+    struct Case
+    {
+        double device;
+        int block;
+        double model;
+        int engine;
+    };
+    const Case cases[] = {
+        { 48000.0, 480, 16000.0, 160 }, { 48000.0, 480, 44100.0, 441 }, { 48000.0, 480, 48000.0, 480 },
+        { 48000.0, 512, 16000.0, 170 }, { 48000.0, 512, 44100.0, 470 }, { 48000.0, 512, 48000.0, 512 },
+        { 44100.0, 441, 16000.0, 160 }, { 44100.0, 512, 44100.0, 512 }, { 44100.0, 512, 48000.0, 557 },
+        { 44100.0, 512, 16000.0, 185 }, { 48000.0, 0, 44100.0, 0 },     { 0.0, 512, 44100.0, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ambrel::LarynthProcessor::computeEngineBlockSize (c.block, c.device, c.model), c.engine)
+            << c.device << " / " << c.block << " / " << c.model;
+}
+
+// The hand-over picks the rate from the package and builds the engine for the device.
+TEST (LarynthProcessor, HandOverBuildsForThePackagesFirstRate)
+{
+    struct Case
+    {
+        std::vector<int> rates;
+        double engineRate;
+        int engineBlock;
+        bool ready;
+    };
+    const Case cases[] = {
+        { { 16000, 44100 }, 16000.0, 160, true },
+        { { 44100 }, 44100.0, 441, true },
+        { { 48000 }, 48000.0, 480, true },
+        { {}, 44100.0, 441, false }, // opens, supports no rate: the build fails
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rates.size());
+        Voice v (48000.0, 480);
+        auto package = makePackage (c.rates);
+        ASSERT_EQ (package->getPrivate()->getError(), 0);
+
+        v.processor.setPupack (package.get());
+
+        EXPECT_EQ (v.processor.getCurrentPupack(), package.get());
+        EXPECT_EQ (v.processor.getModelSampleRate(), c.engineRate);
+        EXPECT_EQ (v.processor.getEngineBlockSize(), c.engineBlock);
+        EXPECT_EQ (v.processor.getEngine().getPrivate().sampleRate, c.engineRate);
+        EXPECT_EQ (v.processor.getEngine().getPrivate().engineReady, c.ready);
+
+        auto block = sine (480, 48000.0, 300.0);
+        const juce::AudioBuffer<float> original (block);
+        process (v.processor, block);
+        if (! c.ready)
+        {
+            // Not ready: the engine passes, and only the resampling touches the voice.
+            EXPECT_GT (block.getRMSLevel (0, 100, 380), 0.2f);
+        }
+        else
+        {
+            EXPECT_EQ (block.getMagnitude (0, 0, 480), 0.0f) << "a fresh build starts silent";
+        }
+        v.processor.setPupack (nullptr);
+        EXPECT_EQ (v.processor.getCurrentPupack(), nullptr);
+    }
+}
+
+// Without a model the voice leaves resampled to 44100 Hz and back, otherwise as it came.
+TEST (LarynthProcessor, NoModelResamplesAndReturnsTheVoice)
+{
+    Voice v (48000.0, 480);
+    v.processor.setPupack (nullptr);
+    ASSERT_EQ (v.processor.getEngineBlockSize(), 441);
+
+    std::vector<float> in, out;
+    for (int b = 0; b < 20; ++b)
+    {
+        auto block = sine (480, 48000.0, 200.0, b * 480);
+        in.insert (in.end(), block.getReadPointer (0), block.getReadPointer (0) + 480);
+        process (v.processor, block);
+        out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 480);
+    }
+
+    // The interpolators delay the voice by a few samples; past that it matches closely.
+    float best = 1.0f;
+    for (int lag = 0; lag < 12; ++lag)
+    {
+        float worst = 0.0f;
+        for (size_t i = 2000; i < in.size() - 20; ++i)
+            worst = std::max (worst, std::abs (out[i + static_cast<size_t> (lag)] - in[i]));
+        best = std::min (best, worst);
+    }
+    EXPECT_LT (best, 0.01f);
+}
+
+TEST (LarynthProcessor, BlocksPassUnchangedBeforeAnyHandOverOrWithoutPreparation)
+{
+    QuietDiagnostics quiet;
+    ambrel::LarynthProcessor prepared;
+    prepared.setPlayConfigDetails (1, 1, 48000.0, 480);
+    prepared.prepareToPlay (48000.0, 480); // no hand-over yet: no engine rate
+    EXPECT_EQ (prepared.getEngineBlockSize(), 0);
+
+    ambrel::LarynthProcessor unprepared;
+    unprepared.setPupack (nullptr); // no device rate or block size yet
+
+    for (auto* p : { &prepared, &unprepared })
+    {
+        auto block = sine (480, 48000.0, 440.0);
+        const juce::AudioBuffer<float> original (block);
+        process (*p, block);
+        for (int i = 0; i < 480; ++i)
+            ASSERT_EQ (block.getSample (0, i), original.getSample (0, i));
+    }
+}
+
+// Blocks of other sizes than prepared stay within their own length and keep the voice.
+TEST (LarynthProcessor, BlocksShorterAndLongerThanPrepared)
+{
+    Voice v (48000.0, 480);
+    v.processor.setPupack (nullptr);
+
+    int offset = 0;
+    for (const auto samples : { 480, 100, 1500, 7, 480, 2000 })
+    {
+        // Guard samples after the block show any write past its end.
+        juce::AudioBuffer<float> storage (1, samples + 64);
+        storage.clear();
+        auto block = sine (samples, 48000.0, 200.0, offset);
+        storage.copyFrom (0, 0, block, 0, 0, samples);
+        juce::FloatVectorOperations::fill (storage.getWritePointer (0, samples), 7.0f, 64);
+
+        juce::AudioBuffer<float> view (storage.getArrayOfWritePointers(), 1, samples);
+        process (v.processor, view);
+
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (storage.getSample (0, samples + i), 7.0f) << samples;
+        EXPECT_LE (view.getMagnitude (0, 0, samples), 0.6f) << samples;
+        offset += samples;
+    }
+}
+
+// The node's bypass flag makes the graph skip processBlock: the voice passes
+// bit for bit and parameters are not pushed into the engine.
+TEST (LarynthProcessor, BypassedNodePassesExactly)
+{
+    QuietDiagnostics quiet;
+    juce::AudioProcessorGraph graph;
+    graph.setPlayConfigDetails (1, 1, 48000.0, 480);
+
+    using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+    auto input = graph.addNode (std::make_unique<IO> (IO::audioInputNode));
+    auto output = graph.addNode (std::make_unique<IO> (IO::audioOutputNode));
+    auto node = graph.addNode (std::make_unique<ambrel::LarynthProcessor>());
+    auto* voice = dynamic_cast<ambrel::LarynthProcessor*> (node->getProcessor());
+    voice->setPlayConfigDetails (1, 1, 48000.0, 480);
+    voice->setPupack (nullptr);
+    ASSERT_TRUE (graph.addConnection ({ { input->nodeID, 0 }, { node->nodeID, 0 } }));
+    ASSERT_TRUE (graph.addConnection ({ { node->nodeID, 0 }, { output->nodeID, 0 } }));
+    node->setBypassed (true);
+    graph.prepareToPlay (48000.0, 480);
+
+    voice->getParameters()[2]->setValue (0.25f);
+
+    juce::Random random (7);
+    for (int b = 0; b < 4; ++b)
+    {
+        juce::AudioBuffer<float> block (1, 480);
+        for (int i = 0; i < 480; ++i)
+            block.setSample (0, i, random.nextFloat() - 0.5f);
+        const juce::AudioBuffer<float> original (block);
+
+        juce::MidiBuffer midi;
+        graph.processBlock (block, midi);
+
+        for (int i = 0; i < 480; ++i)
+            ASSERT_EQ (block.getSample (0, i), original.getSample (0, i));
+    }
+    EXPECT_EQ (voice->getEngine().getPrivate().gvCoefficient, 1.0);
+
+    node->setBypassed (false);
+    juce::AudioBuffer<float> block (1, 480);
+    block.clear();
+    juce::MidiBuffer midi;
+    graph.processBlock (block, midi);
+    EXPECT_EQ (voice->getEngine().getPrivate().gvCoefficient, 0.25);
+    graph.releaseResources();
+}
+
+TEST (LarynthProcessor, ParametersReachTheEngineAtTheNextBlock)
+{
+    Voice v (48000.0, 480);
+    v.processor.setPupack (nullptr);
+    v.processor.getParameters()[0]->setValue (0.0f);
+    v.processor.getParameters()[1]->setValue (0.5f);
+    v.processor.getParameters()[2]->setValue (0.75f);
+    v.processor.getParameters()[3]->setValue (1.0f);
+
+    const auto& engine = v.processor.getEngine().getPrivate();
+    EXPECT_TRUE (engine.noiseGateEnabled);
+
+    auto block = sine (480, 48000.0, 200.0);
+    process (v.processor, block);
+
+    EXPECT_FALSE (engine.noiseGateEnabled);
+    EXPECT_EQ (engine.noiseGateLevel, 0.5);
+    EXPECT_EQ (engine.gvCoefficient, 0.75);
+    EXPECT_TRUE (engine.adaptiveLimiterEnabled);
+}
+
+// A hand-over and a dying processor on this thread while the audio thread
+// processes blocks: nothing crashes and every block comes out whole and bounded.
+TEST (LarynthProcessor, HandOverWhileAnotherThreadProcesses)
+{
+    QuietDiagnostics quiet;
+    auto withModel = makePackage ({ 44100 });
+    auto other = makePackage ({ 16000, 44100 });
+
+    ambrel::LarynthProcessor live;
+    live.setPlayConfigDetails (1, 1, 48000.0, 480);
+    live.setPupack (withModel.get());
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> bounded { true };
+    std::thread audio ([&] {
+        int offset = 0;
+        while (running.load())
+        {
+            auto block = sine (480, 48000.0, 220.0, offset);
+            offset += 480;
+            process (live, block);
+            for (int i = 0; i < 480; ++i)
+                if (! std::isfinite (block.getSample (0, i)) || std::abs (block.getSample (0, i)) > 4.0f)
+                    bounded.store (false);
+            ++blocks;
+        }
+    });
+
+    for (int round = 0; round < 4; ++round)
+    {
+        live.setPupack (round % 2 == 0 ? other.get() : nullptr);
+
+        // A rebuilt graph builds its new engine while the old one may still run.
+        auto incoming = std::make_unique<ambrel::LarynthProcessor>();
+        incoming->setPlayConfigDetails (1, 1, 48000.0, 480);
+        incoming->setPupack (withModel.get());
+        incoming.reset();
+
+        live.setPupack (withModel.get());
+    }
+
+    while (blocks.load() < 20)
+        std::this_thread::yield();
+    running.store (false);
+    audio.join();
+
+    EXPECT_TRUE (bounded.load());
+    EXPECT_EQ (live.getCurrentPupack(), withModel.get());
+}
