@@ -128,12 +128,12 @@ std::string drawPortrait (const Character& character, bool higherNarrator, int s
         g.setColour (juce::Colours::white.withAlpha (0.9f));
         g.fillEllipse (bx - br, by - br, 2.0f * br, 2.0f * br);
         g.setColour (base.darker (0.5f));
-        Path arrow;
         const float d = higherNarrator ? -1.0f : 1.0f;
-        arrow.addTriangle (bx - 0.05f * s, by - d * 0.02f * s, bx + 0.05f * s, by - d * 0.02f * s,
-                           bx, by + d * 0.05f * s);
-        arrow.addRectangle (bx - 0.015f * s, higherNarrator ? by - 0.02f * s : by - 0.06f * s, 0.03f * s, 0.08f * s);
-        g.fillPath (arrow);
+        Path head, shaft;
+        head.addTriangle (bx - 0.05f * s, by, bx + 0.05f * s, by, bx, by + d * 0.05f * s);
+        shaft.addRectangle (bx - 0.015f * s, higherNarrator ? by - 0.001f * s : by - 0.055f * s, 0.03f * s, 0.056f * s);
+        g.fillPath (head);
+        g.fillPath (shaft);
     }
 
     juce::MemoryOutputStream out;
