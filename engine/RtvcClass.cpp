@@ -150,6 +150,9 @@ void RTVC_CLASS::convertFrame (double* frame)
     std::copy (frame + centre, frame + centre + shiftl, residual.begin());
 
     feat->analyze (frame, mc.data());
+    // A frame too loud to analyse keeps the previous cepstrum rather than reach the generators.
+    if (! std::all_of (mc.begin(), mc.end(), [] (double v) { return std::isfinite (v); }))
+        std::copy (previousMc.begin(), previousMc.end(), mc.begin());
 
     std::copy (residual.begin(), residual.end(), history.begin() + static_cast<std::ptrdiff_t> (sz (historyWrite) * sz (shiftl)));
     historyWrite = (historyWrite + 1) % historySlots;

@@ -78,7 +78,9 @@ TEST (ModelFile, GmmValueCountsAndValuesAreChecked)
         EXPECT_EQ (error, c.expected);
         EXPECT_EQ (params != nullptr, c.expected == modelFileOk);
         if (c.expected != modelFileOk)
+        {
             EXPECT_TRUE (diagnostics.contains (c.message));
+        }
     }
 
     CapturedDiagnostics diagnostics;

@@ -183,9 +183,18 @@ TEST (RtvcClass, NonFiniteInputDoesNotPoisonTheConverter)
         input[n] = testSample (static_cast<int> (n));
     input[500] = std::nan ("");
     input[501] = INFINITY;
+    for (std::size_t n = 1200; n < 1300; ++n)
+        input[n] = n % 2 ? 1e300 : -1e300; // finite, but no spectrum of it is
     auto output = run (*converter, input);
+    double lateEnergy = 0.0;
     for (std::size_t n = 0; n < output.size(); ++n)
+    {
         ASSERT_TRUE (std::isfinite (output[n])) << n;
+        if (n >= output.size() - 800)
+            lateEnergy += output[n] * output[n];
+    }
+    // Converting goes on afterwards (a poisoned generator would leave only silence).
+    EXPECT_GT (lateEnergy, 1.0);
 }
 
 TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
