@@ -1,0 +1,101 @@
+#pragma once
+
+#include "AudioRouting.h"
+#include "AudioService.h"
+#include "ProcessorSetup.h"
+#include "ProcessorType.h"
+
+#include "services/PropertiesFileManager.h"
+#include "services/VoiceModelOutput.h"
+
+#include <array>
+#include <functional>
+
+class Pupack;
+
+namespace ambrel
+{
+
+// The application's audio service: twelve processors between the graph's input and output
+// nodes, wired from the input routing and rebuilt completely on every device announcement,
+// with the processor values and the voice model carried across in a snapshot. Message thread
+// only; the UI learns of changes through the three callbacks.
+class ZephyneAudioService : public AudioService, public PropertiesFileManager::Listener, public VoiceModelOutput
+{
+public:
+    ZephyneAudioService();
+    ~ZephyneAudioService() override;
+
+    // The full rebuild.
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void saveProperties() override;
+
+    juce::String getInputDeviceName();
+
+    std::function<void()> onGraphRebuilt;
+    std::function<void()> onRoutingChanged;
+    std::function<void()> onStateChanged;
+
+    // No lock: the UI takes the processor at every use and keeps nothing.
+    NodePtr getProcessorNode (ProcessorType type) const;
+
+    void createProcessorNodes();
+    void connectNodes (const AudioRouting& newRouting);
+
+    void loadProperties();
+    void applyProcessorSetup();
+    void captureProcessorSetup();
+
+    // The package stays owned by the caller.
+    bool setPupack (Pupack* package) override;
+    Pupack* getCurrentPupack();
+    void setOffsetDecibel (float decibels) override;
+    void setCoefficientGV (float coefficient) override;
+    bool setLarynthBypassed (bool bypassed) override;
+
+    bool setVoiceMute (bool muted);
+    bool setBGMMute (bool muted);
+    bool setMute (bool muted);
+    bool toggleMute();
+
+    bool isBGMInputConnected();
+    bool isVoiceInputConnected();
+
+    // False, with no caution, when the folder is missing or cannot be written.
+    bool startRecording();
+    void stopRecording();
+    bool isRecording();
+
+    // Kept exactly as given.
+    void setRecordingDirectory (const juce::String& path);
+    juce::File getRecordingDirectory() const;
+
+    static juce::String createRecordingFileName();
+
+    // The routing panel edits this in place, then closes and reopens the device.
+    AudioRouting& getRouting() noexcept { return routing; }
+    const ProcessorSetup& getProcessorSetup() const noexcept { return processorSetup; }
+
+private:
+    static constexpr int numProcessors = 12;
+
+    template <typename ProcessorClass>
+    ProcessorClass* processorAs (ProcessorType type) const;
+
+    juce::AudioProcessorParameter* parameter (ProcessorType type, int index) const;
+    bool addConnection (NodePtr source, int sourceChannel, NodePtr destination, int destinationChannel);
+    void stopRecordingOnDeviceChange();
+    static void call (const std::function<void()>& callback);
+
+    std::array<NodePtr, numProcessors> nodes; // indexed by ProcessorType 0 to 11, guarded by lock
+    ProcessorSetup processorSetup;
+    AudioRouting routing;
+    bool voiceInputConnected = false;
+    bool bgmLeftConnected = false;
+    bool bgmRightConnected = false;
+    juce::File recordingDirectory { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZephyneAudioService)
+};
+
+} // namespace ambrel

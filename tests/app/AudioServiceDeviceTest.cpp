@@ -1,0 +1,270 @@
+// The audio service on a real, paced device: JACK's dummy backend, started here under a name
+// of its own and stopped by its process id.
+#include "audio/LarynthProcessor.h"
+#include "audio/LevelMeterProcessor.h"
+#include "audio/ZephyneAudioService.h"
+#include "engine/Larynth.h"
+#include "engine/Larynth_private.h"
+#include "services/PropertiesFileManager.h"
+
+#include "TestVoicePackages.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using ambrel::PropertiesFileManager;
+using ambrel::ZephyneAudioService;
+
+namespace
+{
+// Starts a program with its output discarded; returns its process id, or -1.
+pid_t spawn (const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back (const_cast<char*> (a.c_str()));
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    return result == 0 ? pid : -1;
+}
+
+int run (const std::vector<std::string>& args)
+{
+    const auto pid = spawn (args);
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    waitpid (pid, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+void stop (pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill (pid, SIGTERM);
+    int status = 0;
+    waitpid (pid, &status, 0);
+}
+
+struct JackDummyServer
+{
+    std::string name = "parlune-test-" + std::to_string (getpid()) + "-" + juce::String::toHexString (juce::Random().nextInt()).toStdString();
+    pid_t pid = -1;
+    bool running = false;
+
+    JackDummyServer()
+    {
+        pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
+        running = pid > 0 && run ({ "jack_wait", "-s", name, "-w", "-t", "15" }) == 0;
+        ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    }
+    ~JackDummyServer() { stop (pid); }
+};
+
+// A click generator feeding the service's first input port.
+struct Metronome
+{
+    pid_t pid = -1;
+    explicit Metronome (const std::string& server)
+    {
+        pid = spawn ({ "jack_metro", "-n", "metro", "-b", "600", "-f", "440", "-A", "0.5", "-D", "50" });
+        for (int i = 0; i < 100 && run ({ "jack_lsp", "-s", server, "metro:600_bpm" }) != 0; ++i)
+            juce::Thread::sleep (50);
+    }
+    ~Metronome() { stop (pid); }
+    bool connect() const { return run ({ "jack_connect", "metro:600_bpm", "JUCEJack:in_1" }) == 0; }
+};
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool pumpUntil (const std::function<bool()>& done, int milliseconds = 10000)
+{
+    for (int waited = 0; waited < milliseconds && ! done(); waited += 20)
+        pump (20);
+    return done();
+}
+
+void storeDeviceSetup()
+{
+    auto* store = PropertiesFileManager::getInstance();
+    store->clearSections();
+    store->setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
+                       juce::parseXML (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
+                                       R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
+                                       R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)"));
+    auto routing = std::make_unique<juce::XmlElement> ("ROUTINGSETUP");
+    routing->setAttribute ("Voice", 0);
+    routing->setAttribute ("BGMLeft", 2);
+    routing->setAttribute ("BGMRight", 3);
+    routing->setAttribute ("BGMInputAsStereo", 1);
+    store->setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup), std::move (routing));
+}
+
+ambrel::LarynthProcessor* larynthOf (ZephyneAudioService& s)
+{
+    return dynamic_cast<ambrel::LarynthProcessor*> (s.getProcessorNode (ProcessorType::Larynth)->getProcessor());
+}
+
+float parameter (ZephyneAudioService& s, ProcessorType t, int index)
+{
+    return s.getProcessorNode (t)->getProcessor()->getParameters()[index]->getValue();
+}
+
+std::unique_ptr<juce::AudioFormatReader> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+}
+
+float peak (juce::AudioFormatReader& reader, int channel)
+{
+    juce::AudioBuffer<float> b ((int) reader.numChannels, (int) reader.lengthInSamples);
+    reader.read (&b, 0, (int) reader.lengthInSamples, 0, true, true);
+    return b.getMagnitude (channel, 0, b.getNumSamples());
+}
+} // namespace
+
+TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    storeDeviceSetup();
+
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    auto package = testpackages::identityPackage ({ 16000 });
+
+    ZephyneAudioService service;
+    int rebuilt = 0;
+    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
+    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+
+    auto* device = service.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_EQ (device->getCurrentSampleRate(), 48000);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 256);
+    EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 4);
+    EXPECT_TRUE (service.isVoiceInputConnected());
+    EXPECT_TRUE (service.isBGMInputConnected());
+
+    ASSERT_TRUE (service.setPupack (package.get()));
+    service.setCoefficientGV (0.8f);
+    service.setOffsetDecibel (3.0f);
+    service.getProcessorNode (ProcessorType::NoiseGate)->getProcessor()->getParameters()[0]->setValue (0.0f);
+
+    Metronome metronome (server.name);
+    ASSERT_TRUE (metronome.connect());
+    pump (1500);
+
+    // The converted clicks reach both output ports.
+    EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
+    EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
+    const auto capture = folder.getChildFile ("ports.wav");
+    ASSERT_EQ (run ({ "jack_rec", "-f", capture.getFullPathName().toStdString(), "-d", "1", "JUCEJack:out_1", "JUCEJack:out_2" }), 0);
+    {
+        auto reader = readWav (capture);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_GT (peak (*reader, 0), 0.05f);
+        EXPECT_GT (peak (*reader, 1), 0.05f);
+    }
+
+    // Closing and reopening the device rebuilds the graph with the same values.
+    auto* before = larynthOf (service);
+    const auto rebuildsBefore = rebuilt;
+    service.getDeviceManager().closeAudioDevice();
+    pump (200);
+    service.getDeviceManager().restartLastAudioDevice();
+    ASSERT_TRUE (pumpUntil ([&] { return rebuilt > rebuildsBefore && service.getDeviceManager().getCurrentAudioDevice() != nullptr; }));
+    pump (300);
+    EXPECT_NE (larynthOf (service), before);
+    EXPECT_EQ (service.getCurrentPupack(), package.get());
+    EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
+    EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
+    EXPECT_FLOAT_EQ (parameter (service, ProcessorType::Larynth, 2), 0.8f);
+    EXPECT_FLOAT_EQ (parameter (service, ProcessorType::OffsetGain, 0), 0.625f);
+    EXPECT_EQ (parameter (service, ProcessorType::NoiseGate, 0), 0.0f);
+
+    // A take through the device: 48000 Hz, two channels, 16 bits, with the clicks in it.
+    ASSERT_TRUE (metronome.connect());
+    service.setRecordingDirectory (folder.getFullPathName());
+    ASSERT_TRUE (service.startRecording());
+    pump (1500);
+    service.stopRecording();
+    const auto take = folder.getChildFile (ZephyneAudioService::createRecordingFileName());
+    auto reader = readWav (take);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 16u);
+    EXPECT_GT (reader->lengthInSamples, 24000);
+    EXPECT_GT (peak (*reader, 0), 0.05f);
+
+    folder.deleteRecursively();
+}
+
+TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    storeDeviceSetup();
+    auto low = testpackages::identityPackage ({ 16000 });
+    auto high = testpackages::identityPackage ({ 48000 });
+
+    ZephyneAudioService service;
+    int rebuilt = 0;
+    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
+    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+    Metronome metronome (server.name);
+
+    auto& manager = service.getDeviceManager();
+    for (int round = 0; round < 8; ++round)
+    {
+        service.setPupack (round % 2 == 0 ? low.get() : high.get());
+        metronome.connect();
+        pump (100);
+
+        const auto before = rebuilt;
+        if (round % 2 == 0)
+        {
+            manager.closeAudioDevice();
+            manager.restartLastAudioDevice();
+        }
+        else
+        {
+            // Another channel selection: the device reopens with the background off.
+            auto setup = manager.getAudioDeviceSetup();
+            setup.inputChannels.setRange (0, 4, round % 4 == 1 ? false : true);
+            setup.inputChannels.setBit (0);
+            setup.useDefaultInputChannels = false;
+            EXPECT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return rebuilt > before; })) << "round " << round;
+        pump (100);
+        EXPECT_EQ (service.getCurrentPupack(), round % 2 == 0 ? low.get() : high.get());
+    }
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
+}
