@@ -32,7 +32,7 @@ namespace
 {
 const fs::path binaryDir = PARLUNE_BINARY_DIR;
 const fs::path packageList = binaryDir / "resources" / "packages" / "packages.txt";
-const fs::path fixturePackage = binaryDir / "tests" / "fixtures" / "voice16k.ppc";
+const fs::path fixtureDir = binaryDir / "tests" / "fixtures";
 const fs::path generator = binaryDir / "tools" / "parlune_voice_models";
 
 fs::path speechFixture (const std::string& narrator, int rate)
@@ -390,32 +390,65 @@ TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharac
     }
 }
 
-TEST (BuiltInVoiceModels, TestModelIsASmall16000HzModel)
+TEST (BuiltInVoiceModels, TestModelsAreSmall16000HzModels)
 {
-    if (! fs::exists (fixturePackage) || ! fs::exists (speechFixture ("low", 16000)))
-        GTEST_SKIP() << "the test model or its speech were not generated in this build";
+    struct Case
+    {
+        const char* name;
+        double pitch;
+        bool identity;
+    };
+    const Case cases[] = {
+        { "voice16k", 1.0, false },          { "voice16k_identity", 1.0, true },
+        { "voice16k_pitch050", 0.5, true },  { "voice16k_pitch080", 0.8, true },
+        { "voice16k_pitch125", 1.25, true }, { "voice16k_pitch200", 2.0, true },
+    };
+    if (! fs::exists (fixtureDir / "voice16k.ppc") || ! fs::exists (speechFixture ("low", 16000)))
+        GTEST_SKIP() << "the test models or their speech were not generated in this build";
     CapturedDiagnostics quiet;
-    Pupack package (fixturePackage.string());
-    Pupack_private& p = *package.getPrivate();
-    ASSERT_EQ (p.getError(), 0);
-    EXPECT_EQ (p.getFormatVersion(), 3.0);
-    EXPECT_EQ (p.getSupportedRates(), std::vector<double> { 16000.0 });
-    int mixtures = 0;
-    auto converter = loadConverter (p, row16000, mixtures);
-    ASSERT_NE (converter, nullptr);
-    EXPECT_EQ (mixtures, 4);
-
     const auto input = readWav (speechFixture ("low", 16000));
     ASSERT_GT (input.size(), 16000u);
-    const auto output = convert (*converter, input);
-    double in = 0.0, out = 0.0;
-    for (size_t i = 1600; i < output.size(); ++i)
+
+    for (const auto& c : cases)
     {
-        ASSERT_TRUE (std::isfinite (output[i]));
-        in += input[i] * input[i];
-        out += output[i] * output[i];
+        SCOPED_TRACE (c.name);
+        Pupack package ((fixtureDir / (std::string (c.name) + ".ppc")).string());
+        Pupack_private& p = *package.getPrivate();
+        ASSERT_EQ (p.getError(), 0);
+        EXPECT_EQ (p.getFormatVersion(), 3.0);
+        EXPECT_EQ (p.getSupportedRates(), std::vector<double> { 16000.0 });
+        EXPECT_EQ (p.getPitch(), c.pitch);
+        int mixtures = 0;
+        auto converter = loadConverter (p, row16000, mixtures);
+        ASSERT_NE (converter, nullptr);
+        EXPECT_EQ (mixtures, 4);
+
+        const auto output = convert (*converter, input);
+        double in = 0.0, out = 0.0;
+        for (size_t i = 1600; i < output.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (output[i]));
+            in += input[i] * input[i];
+            out += output[i] * output[i];
+        }
+        EXPECT_LT (std::fabs (10.0 * std::log10 (out / in)), 6.0);
+
+        if (c.identity)
+        {
+            // A flat filter: the converter hands back its input, only delayed.
+            size_t delay = 0;
+            while (delay < 2000 && output[delay] == 0.0)
+                ++delay;
+            ASSERT_LT (delay, 2000u);
+            size_t start = delay;
+            while (start < input.size() && input[start - delay] == 0.0)
+                ++start;
+            bool same = true;
+            for (size_t i = start; i < output.size() && same; ++i)
+                same = output[i] == input[i - delay];
+            EXPECT_TRUE (same) << "delay " << delay;
+        }
     }
-    EXPECT_LT (std::fabs (10.0 * std::log10 (out / in)), 6.0);
 }
 
 TEST (BuiltInVoiceModels, GeneratorMakesTheSameBytesTwice)
