@@ -129,7 +129,7 @@ GMMMAP::GMMMAP (int mcepOrder, int delay, const unsigned char* gmmBuffer, const 
         return;
     mlpg = std::make_unique<MLPG_STATE> (order, delay);
     error = mlpg_read_windows (*mlpg, windowBuffer);
-    scores.resize (sz (params->stride));
+    scores.assign (sz (params->stride), 0.0);
     mean.resize (sz (dims));
     estimate.resize (sz (order));
 }

@@ -2,6 +2,7 @@
 // Joint-density GMM with diagonal covariance blocks, mapped with a hard mixture decision and
 // smoothed by low-delay parameter generation.
 
+#include "engine/AlignedBuffer.h"
 #include "engine/Mlpg.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ struct GMM_PARAMS
     // The source means and inverse variances by dimension (dimension-major, stride values per
     // dimension, the mixtures padded with zeros), for scoring all mixtures of one dimension at once.
     int stride = 0;
-    std::vector<double> meanXByDim, inverseVarXByDim;
+    AlignedBuffer meanXByDim, inverseVarXByDim;
 };
 
 // Reads a wrapped model buffer. Refuses, with a message and a ModelFileError in error, a short
@@ -51,5 +52,6 @@ private:
     int error = 0;
     std::unique_ptr<GMM_PARAMS> params;
     std::unique_ptr<MLPG_STATE> mlpg;
-    std::vector<double> scores, mean, estimate;
+    AlignedBuffer scores;
+    std::vector<double> mean, estimate;
 };

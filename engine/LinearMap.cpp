@@ -49,7 +49,7 @@ void accumulateColumns (const double* __restrict columns, const double* __restri
 
 LinearMap::LinearMap (int outputs, int inputs, const std::vector<double>& rowMajor)
     : outCount (outputs), inCount (inputs), stride ((outputs + laneCount - 1) / laneCount * laneCount),
-      columns (static_cast<std::size_t> (stride) * static_cast<std::size_t> (inputs), 0.0)
+      columns (static_cast<std::size_t> (stride) * static_cast<std::size_t> (inputs))
 {
     for (int j = 0; j < inputs; ++j)
         for (int i = 0; i < outputs; ++i)

@@ -2,6 +2,8 @@
 // A fixed linear map y = M x, stored by columns so that the product is a run of independent
 // multiply-adds over the outputs (vectorises without reordering any sum).
 
+#include "engine/AlignedBuffer.h"
+
 #include <vector>
 
 class LinearMap
@@ -26,5 +28,5 @@ private:
     int outCount = 0;
     int inCount = 0;
     int stride = 0; // outputs rounded up to a multiple of 8
-    std::vector<double> columns;
+    AlignedBuffer columns;
 };

@@ -140,10 +140,10 @@ McepAnalyzer::McepAnalyzer (int fftLength, int order, double allPass)
 
     power.resize (sz (bins));
     logPower.resize (sz (bins));
-    initial.resize (sz (logSpectrumToCepstrum.paddedOutputs()));
-    logSpectrum.resize (sz (cepstrumToLogSpectrum.paddedOutputs()));
+    initial.assign (sz (logSpectrumToCepstrum.paddedOutputs()), 0.0);
+    logSpectrum.assign (sz (cepstrumToLogSpectrum.paddedOutputs()), 0.0);
     ratio.resize (sz (bins));
-    r.resize (sz (spectrumToCorrelation.paddedOutputs()));
+    r.assign (sz (spectrumToCorrelation.paddedOutputs()), 0.0);
     b.resize (sz (m + 1));
     h.resize (sz (2 * m + 1));
     t.resize (sz (m + 1));

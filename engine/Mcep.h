@@ -46,6 +46,7 @@ private:
     LinearMap logSpectrumToCepstrum; // rows: mc[0 ... m], then the halved c(0)
     LinearMap cepstrumToLogSpectrum; // mc -> ln |H| at bins 0 ... half
     LinearMap spectrumToCorrelation; // weighted power at bins 0 ... half -> r(0 ... 2m)
-    std::vector<double> power, logPower, initial, logSpectrum, ratio, r, b, h, t, d;
+    std::vector<double> power, logPower, ratio, b, h, t, d;
+    AlignedBuffer initial, logSpectrum, r; // products, whole vectors wide
     TheqWork theqWork;
 };

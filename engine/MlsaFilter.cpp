@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+// The lane type only lives inside the filter's clones.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Helpers are inlined into the clone that runs a whole hop, so they take its instruction set.
+#define MLSA_INLINE inline __attribute__ ((always_inline))
+
 namespace
 {
 auto sz (int n) { return static_cast<std::size_t> (n); }
 constexpr int S = MlsaBlock::sections;
 
-double firstStage (double x, double b1, double a, double aa, MlsaBlock& block)
+MLSA_INLINE double firstStage (double x, double b1, double a, double aa, MlsaBlock& block)
 {
     auto* d = block.firstStage;
     auto* pt = block.firstTaps;
@@ -34,8 +40,7 @@ static_assert (MlsaBlock::laneCount * sizeof (double) == sizeof (Lanes));
 // before it, so within one sample they are independent. Along the chain of one section,
 // v[k] = v[k-1](old) + a (v[k](old) - v[k](new)) is evaluated two delays at a time from the
 // delay two back, which halves the serial dependency the recursion would otherwise have.
-__attribute__ ((target_clones ("avx512f", "avx2", "default")))
-void firSections (double* __restrict delays, const double* __restrict inputs, double* __restrict b,
+MLSA_INLINE void firSections (double* __restrict delays, const double* __restrict inputs, double* __restrict b,
                   const double* __restrict increment, int m, double a, double aa, double* __restrict outputs)
 {
     auto* v = reinterpret_cast<Lanes*> (delays);
@@ -44,7 +49,8 @@ void firSections (double* __restrict delays, const double* __restrict inputs, do
     Lanes previousOld = v[1];
     v[1] = aa * u + a * v[1];
     Lanes previousNew = v[1];
-    Lanes sum = {};
+    // Two sums, so that the even and the odd delays do not wait on each other.
+    Lanes sum = {}, sumOdd = {};
     const double a2 = a * a;
     int k = 2;
     for (; k + 1 <= m; k += 2)
@@ -58,7 +64,7 @@ void firSections (double* __restrict delays, const double* __restrict inputs, do
         v[k] = new0;
         v[k + 1] = new1;
         sum += new0 * b[k];
-        sum += new1 * b[k + 1];
+        sumOdd += new1 * b[k + 1];
         if (increment != nullptr)
         {
             b[k] += increment[k];
@@ -76,11 +82,12 @@ void firSections (double* __restrict delays, const double* __restrict inputs, do
         if (increment != nullptr)
             b[k] += increment[k];
     }
+    sum += sumOdd;
     __builtin_memcpy (outputs, &sum, sizeof sum);
 }
 
 // With increment, b[2 ... m] move on by it once they have been used.
-double secondStage (double x, double* b, const double* increment, int m, double a, double aa, MlsaBlock& block)
+MLSA_INLINE double secondStage (double x, double* b, const double* increment, int m, double a, double aa, MlsaBlock& block)
 {
     auto* pt = block.secondTaps;
     double inputs[MlsaBlock::laneCount] = {};
@@ -99,6 +106,25 @@ double secondStage (double x, double* b, const double* increment, int m, double 
     pt[0] = x;
     return out + x;
 }
+
+// One hop: each sample is filtered with the current coefficients, which then move on by one
+// increment. Returns false when an output is not finite.
+__attribute__ ((target_clones ("avx512f", "avx2", "default")))
+bool filterHop (const double* input, double* output, int period, double* current, const double* increment, int m,
+                double alpha, MlsaBlock& block)
+{
+    bool finite = true;
+    const auto aa = 1.0 - alpha * alpha;
+    for (int n = 0; n < period; ++n)
+    {
+        auto y = firstStage (input[n], m >= 1 ? current[1] : 0.0, alpha, aa, block);
+        output[n] = secondStage (y, current, increment, m, alpha, aa, block);
+        finite = finite && std::isfinite (output[n]);
+        for (int i = 0; i <= std::min (m, 1); ++i)
+            current[i] += increment[i];
+    }
+    return finite;
+}
 } // namespace
 
 void mc_to_b (const double* c, double* b, int m, double alpha)
@@ -110,7 +136,7 @@ void mc_to_b (const double* c, double* b, int m, double alpha)
 
 MlsaBlock::MlsaBlock (int filterOrder, int hop)
     : order (filterOrder), period (hop), current (sz (filterOrder + 1), 0.0), next (sz (filterOrder + 1), 0.0),
-      increment (sz (filterOrder + 1), 0.0), fir (sz ((filterOrder + 2) * laneCount), 0.0)
+      increment (sz (filterOrder + 1), 0.0), fir (sz ((filterOrder + 2) * laneCount))
 {
 }
 
@@ -144,17 +170,7 @@ int mlsa_filter_signal (const double* input, const double* c, int m, double alph
     for (int i = 0; i <= m; ++i)
         increment[i] = (next[i] - current[i]) * block.interpolationPeriod / block.period;
 
-    bool finite = true;
-    const auto aa = 1.0 - alpha * alpha;
-    for (int n = 0; n < block.period; ++n)
-    {
-        // Filter with the current coefficients, then move them on by one increment.
-        auto y = firstStage (input[n], m >= 1 ? current[1] : 0.0, alpha, aa, block);
-        output[n] = secondStage (y, current, increment, m, alpha, aa, block);
-        finite = finite && std::isfinite (output[n]);
-        for (int i = 0; i <= std::min (m, 1); ++i)
-            current[i] += increment[i];
-    }
+    const bool finite = filterHop (input, output, block.period, current, increment, m, alpha, block);
     std::copy (next, next + m + 1, current);
 
     if (! finite)

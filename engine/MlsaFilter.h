@@ -3,6 +3,8 @@
 // gain term, filtering one hop at a time with coefficients interpolated per sample from the
 // previous frame's to the current frame's.
 
+#include "engine/AlignedBuffer.h"
+
 #include <vector>
 
 // b[m] = c[m]; b[i] = c[i] - alpha b[i + 1].
@@ -29,7 +31,7 @@ struct MlsaBlock
     std::vector<double> current, next, increment;
     double firstStage[padeOrder + 1] = {};  // d1
     double firstTaps[padeOrder + 1] = {};   // pt1
-    std::vector<double> fir;                // the sections' all-pass chains, laneCount values per delay
+    AlignedBuffer fir;                      // the sections' all-pass chains, laneCount values per delay
     double secondTaps[padeOrder + 1] = {};  // pt2
 };
 
