@@ -2,11 +2,12 @@
 // Training of the three mixture maps and the post-filter of one voice model.
 //
 // The source frames of a narrator are clustered; each cluster is one mixture. The character's
-// voice is the narrator's spectral envelope warped by an all-pass frequency warping, so every
-// cluster's target is the warped cepstrum of its centre. ".gmm" models source and target jointly
-// (used to pick the mixture), ".intragmm" maps the source onto itself (the source estimate) and
-// ".diffgmm" maps the source onto the target-minus-source difference that the synthesis filter
-// applies to the input.
+// voice is the narrator's spectral envelope warped by an all-pass frequency warping (its higher
+// coefficients tapered), so every cluster's target is the warped cepstrum of its centre. ".gmm"
+// models source and target jointly (used to pick the mixture, with one source variance shared
+// by all mixtures), ".intragmm" maps the source onto itself (the source estimate) and ".diffgmm"
+// gives each mixture's target-minus-source difference, which the synthesis filter applies to the
+// input.
 
 #include "KMeans.h"
 
