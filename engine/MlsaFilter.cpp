@@ -38,10 +38,10 @@ static_assert (MlsaBlock::laneCount * sizeof (double) == sizeof (Lanes));
 
 // The warped FIR sections run side by side: each takes the previous sample's tap of the section
 // before it, so within one sample they are independent. Along the chain of one section,
-// v[k] = v[k-1](old) + a (v[k](old) - v[k](new)) is evaluated two delays at a time from the
-// delay two back, which halves the serial dependency the recursion would otherwise have.
-MLSA_INLINE void firSections (double* __restrict delays, const double* __restrict inputs, double* __restrict b,
-                  const double* __restrict increment, int m, double a, double aa, double* __restrict outputs)
+// v[k] = v[k-1](old) + a (v[k](old) - v[k-1](new)) is evaluated four delays at a time from the
+// delay before them, which shortens the serial dependency the recursion would otherwise have.
+MLSA_INLINE void firSections (double* __restrict delays, const double* __restrict inputs, const double* __restrict b, int m, double a,
+                  double aa, double* __restrict outputs)
 {
     auto* v = reinterpret_cast<Lanes*> (delays);
     Lanes u;
@@ -51,8 +51,34 @@ MLSA_INLINE void firSections (double* __restrict delays, const double* __restric
     Lanes previousNew = v[1];
     // Two sums, so that the even and the odd delays do not wait on each other.
     Lanes sum = {}, sumOdd = {};
-    const double a2 = a * a;
+    const double a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
     int k = 2;
+    for (; k + 3 <= m; k += 4)
+    {
+        const Lanes old0 = v[k], old1 = v[k + 1], old2 = v[k + 2], old3 = v[k + 3];
+        const Lanes c0 = previousOld + a * old0;
+        const Lanes c1 = old0 + a * old1;
+        const Lanes c2 = old1 + a * old2;
+        const Lanes c3 = old2 + a * old3;
+        // Partial recursions without the carried-in delay, which enters once per delay below.
+        const Lanes d1 = c1 - a * c0;
+        const Lanes d2 = c2 - a * d1;
+        const Lanes d3 = c3 - a * d2;
+        const Lanes new0 = c0 - a * previousNew;
+        const Lanes new1 = d1 + a2 * previousNew;
+        const Lanes new2 = d2 - a3 * previousNew;
+        const Lanes new3 = d3 + a4 * previousNew;
+        v[k] = new0;
+        v[k + 1] = new1;
+        v[k + 2] = new2;
+        v[k + 3] = new3;
+        sum += new0 * b[k];
+        sumOdd += new1 * b[k + 1];
+        sum += new2 * b[k + 2];
+        sumOdd += new3 * b[k + 3];
+        previousOld = old3;
+        previousNew = new3;
+    }
     for (; k + 1 <= m; k += 2)
     {
         const Lanes old0 = v[k];
@@ -65,11 +91,6 @@ MLSA_INLINE void firSections (double* __restrict delays, const double* __restric
         v[k + 1] = new1;
         sum += new0 * b[k];
         sumOdd += new1 * b[k + 1];
-        if (increment != nullptr)
-        {
-            b[k] += increment[k];
-            b[k + 1] += increment[k + 1];
-        }
         previousOld = old1;
         previousNew = new1;
     }
@@ -79,22 +100,19 @@ MLSA_INLINE void firSections (double* __restrict delays, const double* __restric
         const Lanes new0 = (previousOld + a * old0) - a * previousNew;
         v[k] = new0;
         sum += new0 * b[k];
-        if (increment != nullptr)
-            b[k] += increment[k];
     }
     sum += sumOdd;
     __builtin_memcpy (outputs, &sum, sizeof sum);
 }
 
-// With increment, b[2 ... m] move on by it once they have been used.
-MLSA_INLINE double secondStage (double x, double* b, const double* increment, int m, double a, double aa, MlsaBlock& block)
+MLSA_INLINE double secondStage (double x, const double* b, int m, double a, double aa, MlsaBlock& block)
 {
     auto* pt = block.secondTaps;
     double inputs[MlsaBlock::laneCount] = {};
     for (int s = 0; s < S; ++s)
         inputs[s] = pt[s];
     double y[MlsaBlock::laneCount];
-    firSections (block.fir.data(), inputs, b, increment, m, a, aa, y);
+    firSections (block.fir.data(), inputs, b, m, a, aa, y);
     double out = 0.0;
     for (int i = MlsaBlock::padeOrder; i >= 1; --i)
     {
@@ -110,22 +128,31 @@ MLSA_INLINE double secondStage (double x, double* b, const double* increment, in
 // One hop: each sample is filtered with the current coefficients, which then move on by one
 // increment. Returns false when an output is not finite.
 __attribute__ ((target_clones ("avx512f", "avx2", "default")))
-bool filterHop (const double* input, double* output, int period, double* current, const double* increment, int m,
-                double alpha, MlsaBlock& block)
+bool filterHop (const double* input, double* output, int period, double* __restrict current,
+                const double* __restrict increment, int m, double alpha, MlsaBlock& block)
 {
     bool finite = true;
     const auto aa = 1.0 - alpha * alpha;
+    // The coefficient arrays are padded with zeros to whole vectors.
+    const int blocks = (m + MlsaBlock::laneCount) / MlsaBlock::laneCount;
+    auto* b = reinterpret_cast<Lanes*> (current);
+    const auto* step = reinterpret_cast<const Lanes*> (increment);
     for (int n = 0; n < period; ++n)
     {
         auto y = firstStage (input[n], m >= 1 ? current[1] : 0.0, alpha, aa, block);
-        output[n] = secondStage (y, current, increment, m, alpha, aa, block);
+        output[n] = secondStage (y, current, m, alpha, aa, block);
         finite = finite && std::isfinite (output[n]);
-        for (int i = 0; i <= std::min (m, 1); ++i)
-            current[i] += increment[i];
+        for (int i = 0; i < blocks; ++i)
+            b[i] += step[i];
     }
     return finite;
 }
 } // namespace
+
+std::size_t MlsaBlock::paddedCoefficients (int order)
+{
+    return sz ((order + laneCount) / laneCount * laneCount);
+}
 
 void mc_to_b (const double* c, double* b, int m, double alpha)
 {
@@ -135,8 +162,8 @@ void mc_to_b (const double* c, double* b, int m, double alpha)
 }
 
 MlsaBlock::MlsaBlock (int filterOrder, int hop)
-    : order (filterOrder), period (hop), current (sz (filterOrder + 1), 0.0), next (sz (filterOrder + 1), 0.0),
-      increment (sz (filterOrder + 1), 0.0), fir (sz ((filterOrder + 2) * laneCount))
+    : order (filterOrder), period (hop), current (paddedCoefficients (filterOrder)), next (paddedCoefficients (filterOrder)),
+      increment (paddedCoefficients (filterOrder)), fir (sz ((filterOrder + 2) * laneCount))
 {
 }
 
@@ -152,11 +179,12 @@ double mlsa_filter_sample (double x, const double* b, int m, double alpha, MlsaB
 {
     auto aa = 1.0 - alpha * alpha;
     auto y = firstStage (x, m >= 1 ? b[1] : 0.0, alpha, aa, block);
-    return secondStage (y, const_cast<double*> (b), nullptr, m, alpha, aa, block);
+    return secondStage (y, b, m, alpha, aa, block);
 }
 
 int mlsa_filter_signal (const double* input, const double* c, int m, double alpha, MlsaBlock& block, double* output)
 {
+    m = std::min (m, block.order); // the block holds no more coefficients
     auto* current = block.current.data();
     if (block.firstCall < 0.0)
     {

@@ -28,7 +28,9 @@ struct MlsaBlock
     int period;
     int interpolationPeriod = 1;
     double firstCall = -1.0;
-    std::vector<double> current, next, increment;
+    // Coefficients b[0 ... order], padded with zeros to whole vectors.
+    static std::size_t paddedCoefficients (int order);
+    AlignedBuffer current, next, increment;
     double firstStage[padeOrder + 1] = {};  // d1
     double firstTaps[padeOrder + 1] = {};   // pt1
     AlignedBuffer fir;                      // the sections' all-pass chains, laneCount values per delay
