@@ -1,6 +1,6 @@
 #include "ProcessorSetup.h"
 
-#include "StoredNumber.h"
+#include "services/StoredNumber.h"
 
 void ProcessorSetup::load (const juce::XmlElement& e)
 {

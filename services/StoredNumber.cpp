@@ -1,4 +1,4 @@
-#include "StoredNumber.h"
+#include "services/StoredNumber.h"
 
 #include <cmath>
 #include <cstdio>

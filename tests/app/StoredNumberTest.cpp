@@ -1,5 +1,5 @@
 #include "audio/ProcessorSetup.h"
-#include "audio/StoredNumber.h"
+#include "services/StoredNumber.h"
 
 #include <gtest/gtest.h>
 
