@@ -1,5 +1,8 @@
 #include "engine/Mlpg.h"
 
+// The vector type only lives inside the step's clones.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "engine/ModelFileBuffer.h"
 #include "toolkit/Diagnostics.h"
 
@@ -13,35 +16,83 @@ constexpr double tiny = 1e-19;
 constexpr double large = 1e19;
 constexpr int minimumSlots = 8;
 
-void mlpg_gain (MLPG_STATE& s)
+// Element-wise helpers over the D dimensions, four at a time; inlined into the step's clones.
+#define MLPG_INLINE inline __attribute__ ((always_inline))
+using V4 = double __attribute__ ((vector_size (32), aligned (8)));
+
+MLPG_INLINE V4 load (const double* p)
+{
+    V4 v;
+    __builtin_memcpy (&v, p, sizeof v);
+    return v;
+}
+MLPG_INLINE void store (double* p, V4 v) { __builtin_memcpy (p, &v, sizeof v); }
+
+// y += x * s
+MLPG_INLINE void addScaled (double* __restrict y, const double* __restrict x, double s, int n)
+{
+    int d = 0;
+    for (; d + 4 <= n; d += 4)
+        store (y + d, load (y + d) + load (x + d) * s);
+    for (; d < n; ++d)
+        y[d] += x[d] * s;
+}
+
+// y = a * x (element-wise)
+MLPG_INLINE void product (double* __restrict y, const double* __restrict a, const double* __restrict x, int n)
+{
+    int d = 0;
+    for (; d + 4 <= n; d += 4)
+        store (y + d, load (a + d) * load (x + d));
+    for (; d < n; ++d)
+        y[d] = a[d] * x[d];
+}
+
+// y -= a * x
+MLPG_INLINE void subtractProduct (double* __restrict y, const double* __restrict a, const double* __restrict x, int n)
+{
+    int d = 0;
+    for (; d + 4 <= n; d += 4)
+        store (y + d, load (y + d) - load (a + d) * load (x + d));
+    for (; d < n; ++d)
+        y[d] -= a[d] * x[d];
+}
+
+// y += a * x
+MLPG_INLINE void addProduct (double* __restrict y, const double* __restrict a, const double* __restrict x, int n)
+{
+    int d = 0;
+    for (; d + 4 <= n; d += 4)
+        store (y + d, load (y + d) + load (a + d) * load (x + d));
+    for (; d < n; ++d)
+        y[d] += a[d] * x[d];
+}
+
+MLPG_INLINE void mlpg_gain (MLPG_STATE& s)
 {
     const int D = s.dims;
     const double* w = s.window.data() - s.left1;
     const double* p = s.q (s.t) + D;
+    double* gain = s.work.data();
+    std::fill (gain, gain + D, 0.0);
+    for (int j = s.left1; j <= s.right1; ++j)
+        addScaled (gain, s.G (j), w[j], D); // sigma
     for (int d = 0; d < D; ++d)
-    {
-        double sigma = 0.0;
-        for (int j = s.left1; j <= s.right1; ++j)
-            sigma += s.G (j)[d] * w[j];
-        auto gain = p[d] / (p[d] * sigma + 1.0);
-        for (int l = -s.delay; l <= s.right; ++l)
-            s.K (l)[d] = gain * s.G (l)[d];
-    }
+        gain[d] = p[d] / (p[d] * gain[d] + 1.0);
+    for (int l = -s.delay; l <= s.right; ++l)
+        product (s.K (l), gain, s.G (l), D);
 }
 
-void mlpg_update_estimate (MLPG_STATE& s)
+MLPG_INLINE void mlpg_update_estimate (MLPG_STATE& s)
 {
     const int D = s.dims;
     const double* w = s.window.data() - s.left1;
-    const double* deltaMean = s.mu (s.t) + D;
-    for (int d = 0; d < D; ++d)
-    {
-        auto e = deltaMean[d];
-        for (int j = s.left1; j <= s.right1; ++j)
-            e -= s.R (s.t + j)[d] * w[j];
-        for (int l = -s.delay; l <= s.right; ++l)
-            s.R (s.t + l)[d] += e * s.K (l)[d];
-    }
+    double* e = s.work.data();
+    std::copy (s.mu (s.t) + D, s.mu (s.t) + 2 * D, e);
+    for (int j = s.left1; j <= s.right1; ++j)
+        addScaled (e, s.R (s.t + j), -w[j], D);
+    for (int l = -s.delay; l <= s.right; ++l)
+        addProduct (s.R (s.t + l), e, s.K (l), D);
 }
 } // namespace
 
@@ -111,11 +162,13 @@ int mlpg_read_windows (MLPG_STATE& s, const unsigned char* buffer)
                s.bands.begin() + static_cast<std::ptrdiff_t> (static_cast<std::size_t> (2 * s.delay + 1) * slots * D),
                MLPG_STATE::huge);
     s.gainRows.assign (rows * D, 0.0);
+    s.work.assign (D, 0.0);
     s.covarianceRows.assign (rows * D, 0.0);
     s.t = s.delay - 1;
     return modelFileOk;
 }
 
+__attribute__ ((target_clones ("avx2", "default")))
 void mlpg_step (MLPG_STATE& s, const double* mu, const double* q, double* out)
 {
     const int D = s.dims;
@@ -146,21 +199,14 @@ void mlpg_step (MLPG_STATE& s, const double* mu, const double* q, double* out)
             auto* g = s.G (l);
             std::fill (g, g + D, 0.0);
             for (int j = s.left1; j <= s.right1; ++j)
-            {
-                const auto* p = s.P (l - j, s.t + j);
-                for (int d = 0; d < D; ++d)
-                    g[d] += p[d] * w[j];
-            }
+                addScaled (g, s.P (l - j, s.t + j), w[j], D);
         }
         mlpg_gain (s);
         for (int l = -L; l <= s.right; ++l)
             for (int h = 0; h <= s.right - l; ++h)
             {
                 auto* p = s.P (h, s.t + l);
-                const auto* k = s.K (l + h);
-                const auto* g = s.G (l);
-                for (int d = 0; d < D; ++d)
-                    p[d] -= k[d] * g[d];
+                subtractProduct (p, s.K (l + h), s.G (l), D);
                 if (h > 0)
                     std::copy (p, p + D, s.P (-h, s.t + l + h));
             }

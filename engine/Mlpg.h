@@ -25,6 +25,7 @@ struct MLPG_STATE
     // Covariance bands P[k][slot][d], k = -2 L ... 2 L.
     std::vector<double> bands;
     std::vector<double> gainRows, covarianceRows; // K and G, rows -L ... right
+    std::vector<double> work;                     // one row of D values
 
     double* P (int k, int slot) { return bands.data() + (static_cast<std::size_t> (k + 2 * delay) * slots + (slot & mask)) * dims; }
     double* R (int slot) { return estimate.data() + static_cast<std::size_t> (slot & mask) * dims; }
