@@ -42,7 +42,8 @@ bool inverse (const Block& b, double eps, Block& out)
     auto det = b.m0 * b.m3 - b.m1 * b.m2;
     if (std::fabs (det) < eps)
         return false;
-    out = { b.m3 / det, -b.m1 / det, -b.m2 / det, b.m0 / det };
+    const double r = 1.0 / det;
+    out = { b.m3 * r, -b.m1 * r, -b.m2 * r, b.m0 * r };
     return true;
 }
 
@@ -169,6 +170,10 @@ int theq (const double* t, const double* h, double* a, const double* b, int n, d
     Block vInverse;
     if (! inverse (v, eps, vInverse))
         return -1;
+    // The backward error K V K is inverted once per step and serves the next step's gain too.
+    Block wInverse;
+    if (! inverse (exchange (v), eps, wInverse))
+        return -1;
     p0[0] = vInverse.m0 * b[0] + vInverse.m1 * b[n - 1];
     p1[0] = vInverse.m2 * b[0] + vInverse.m3 * b[n - 1];
 
@@ -179,9 +184,6 @@ int theq (const double* t, const double* h, double* a, const double* b, int n, d
         residuals (w, n, m, e, eps0, eps1);
 
         // Gain G = -W^-1 e with the backward error W = K V K.
-        Block wInverse;
-        if (! inverse (exchange (v), eps, wInverse))
-            return -1;
         auto g = mul (wInverse, e);
         g = { -g.m0, -g.m1, -g.m2, -g.m3 };
 
@@ -201,13 +203,12 @@ int theq (const double* t, const double* h, double* a, const double* b, int n, d
         v = { v.m0 + dv.m0, v.m1 + dv.m1, v.m2 + dv.m2, v.m3 + dv.m3 };
 
         // Correct the solution along the new backward vector, whose error is K V K.
-        Block wNewInverse;
-        if (! inverse (exchange (v), eps, wNewInverse))
+        if (! inverse (exchange (v), eps, wInverse))
             return -1;
         auto d0 = b[m] - eps0;
         auto d1 = b[n - 1 - m] - eps1;
-        auto c0 = wNewInverse.m0 * d0 + wNewInverse.m1 * d1;
-        auto c1 = wNewInverse.m2 * d0 + wNewInverse.m3 * d1;
+        auto c0 = wInverse.m0 * d0 + wInverse.m1 * d1;
+        auto c1 = wInverse.m2 * d0 + wInverse.m3 * d1;
         addScaled (p0, y3, c0, y2, c1, m + 1);
         addScaled (p1, y1, c0, y0, c1, m + 1);
     }
