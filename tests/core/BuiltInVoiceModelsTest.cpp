@@ -2,6 +2,7 @@
 // reproducibility. Skipped where the build did not make them (core-only builds).
 
 #include "engine/Fft.h"
+#include "engine/Larynth.h"
 #include "engine/ModelFileBuffer.h"
 #include "engine/RtvcClass.h"
 #include "package/Pupack.h"
@@ -387,6 +388,40 @@ TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharac
         for (auto a = scales.begin(), b = std::next (a); b != scales.end(); ++a, ++b)
             rising += b->second > a->second ? 1 : 0;
         EXPECT_GE (rising, 6) << "of 8 neighbouring pairs";
+    }
+}
+
+TEST (BuiltInVoiceModels, EveryPackageConvertsSpeechThroughTheEngineAtTheSpeakersLevel)
+{
+    const auto paths = builtInPackages();
+    if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100)) || ! fs::exists (speechFixture ("high", 44100)))
+        GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
+    CapturedDiagnostics quiet;
+
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path.string());
+        Pupack package (path.string());
+        auto input = readWav (speechFixture (package.getPrivate()->getNarratorIdentifier(), 44100));
+        input.resize (std::min (input.size(), size_t (4 * 44100)));
+        ASSERT_GT (input.size(), 44100u);
+
+        Larynth engine;
+        engine.setSampleRate (44100.0);
+        engine.setModel (package.getPrivate());
+        ASSERT_EQ (engine.prepare(), 0);
+        std::vector<double> output = input;
+        for (size_t start = 0; start < output.size(); start += 512)
+            engine.process (output.data() + start, int (std::min<size_t> (512, output.size() - start)));
+
+        double in = 0.0, out = 0.0;
+        for (size_t i = 22050; i < output.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (output[i]));
+            in += input[i] * input[i];
+            out += output[i] * output[i];
+        }
+        EXPECT_LT (std::fabs (10.0 * std::log10 (out / in)), 6.0);
     }
 }
 
