@@ -7,78 +7,23 @@
 #include "engine/Larynth_private.h"
 #include "services/PropertiesFileManager.h"
 
+#include "JackTestSupport.h"
 #include "TestVoicePackages.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using ambrel::PropertiesFileManager;
 using ambrel::ZephyneAudioService;
+using jacktest::JackDummyServer;
+using jacktest::run;
+using jacktest::spawn;
+using jacktest::stop;
 
 namespace
 {
-// Starts a program with its output discarded; returns its process id, or -1.
-pid_t spawn (const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back (const_cast<char*> (a.c_str()));
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    return result == 0 ? pid : -1;
-}
-
-int run (const std::vector<std::string>& args)
-{
-    const auto pid = spawn (args);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    waitpid (pid, &status, 0);
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-}
-
-void stop (pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill (pid, SIGTERM);
-    int status = 0;
-    waitpid (pid, &status, 0);
-}
-
-struct JackDummyServer
-{
-    std::string name = "parlune-test-" + std::to_string (getpid()) + "-" + juce::String::toHexString (juce::Random().nextInt()).toStdString();
-    pid_t pid = -1;
-    bool running = false;
-
-    JackDummyServer()
-    {
-        pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
-        running = pid > 0 && run ({ "jack_wait", "-s", name, "-w", "-t", "15" }) == 0;
-        ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    }
-    ~JackDummyServer() { stop (pid); }
-};
-
 // A click generator feeding the service's first input port.
 struct Metronome
 {
@@ -221,8 +166,26 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     EXPECT_EQ (reader->bitsPerSample, 16u);
     EXPECT_GT (reader->lengthInSamples, 24000);
     EXPECT_GT (peak (*reader, 0), 0.05f);
-
     folder.deleteRecursively();
+}
+
+TEST (AudioServiceDevice, DestroyingTheServiceStoresTheDeviceSetup)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    storeDeviceSetup();
+    {
+        ZephyneAudioService service;
+        ASSERT_NE (service.getDeviceManager().getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (service.getInputDeviceName(), "system");
+        PropertiesFileManager::getInstance()->clearSections();
+    }
+    const auto* stored = PropertiesFileManager::getInstance()->getSection (
+        PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup));
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getTagName(), "DEVICESETUP");
+    EXPECT_EQ (stored->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_EQ (stored->getIntAttribute ("audioDeviceRate"), 48000);
 }
 
 TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)

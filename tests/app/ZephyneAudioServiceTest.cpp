@@ -315,7 +315,10 @@ TEST_F (AudioServiceTest, FirstStartAndMissingAttributeDefaults)
         EXPECT_EQ (service.getRecordingDirectory(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
     }
 
+    // Nothing restored and nothing chosen: the device section is written empty.
     auto* store = PropertiesFileManager::getInstance();
+    EXPECT_EQ (store->getSection (section (PropertiesFileManager::AudioDeviceSetup)), nullptr);
+    EXPECT_NE (store->getSection (section (PropertiesFileManager::AudioProcessorParameters)), nullptr);
     store->setSection (section (PropertiesFileManager::AudioProcessorParameters), std::make_unique<juce::XmlElement> ("PROCESSORSETUP"));
     auto routingElement = std::make_unique<juce::XmlElement> ("OTHERTAG");
     routingElement->setAttribute ("Voice", 1);
