@@ -1,4 +1,5 @@
 #include "engine/Fft.h"
+#include "engine/VectorLanes.h"
 
 // The vector type only lives inside the transform clones.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -13,12 +14,12 @@ namespace
 {
 bool isPowerOfTwo (int n) { return n >= 2 && (n & (n - 1)) == 0; }
 
-using V4 = double __attribute__ ((vector_size (32), aligned (8)));
+using V4 = Lanes4;
 
 // All radix-2 stages of an n-point transform whose input is already in bit-reversed order.
 // The twiddles of the stage with half-length h are cosines[h ... 2h - 1] and sines[h ... 2h - 1]
 // (the forward kernel's -sin included); stages from h = 4 on run four butterflies at a time.
-__attribute__ ((target_clones ("avx2", "default")))
+PARLUNE_AVX2_CLONES
 void butterflies (double* __restrict re, double* __restrict im, int n, const double* __restrict cosines,
                   const double* __restrict sines)
 {

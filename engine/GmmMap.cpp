@@ -1,4 +1,5 @@
 #include "engine/GmmMap.h"
+#include "engine/VectorLanes.h"
 
 #include "engine/ModelFileBuffer.h"
 #include "toolkit/Diagnostics.h"
@@ -11,11 +12,11 @@ using orvik::diag::Stream;
 constexpr double floorTerm = -1e38;
 auto sz (int n) { return static_cast<std::size_t> (n); }
 
-using Lanes = double __attribute__ ((vector_size (64), aligned (8)));
+using Lanes = Lanes8;
 constexpr int laneCount = sizeof (Lanes) / sizeof (double);
 
 // Scores of all mixtures at once, dimension by dimension: each mixture's sum keeps its order.
-__attribute__ ((target_clones ("avx512f", "avx2", "default")))
+PARLUNE_WIDE_CLONES
 void accumulateScores (const double* __restrict x, const double* __restrict means, const double* __restrict inverseVars,
                        int dims, int stride, double* __restrict sums)
 {

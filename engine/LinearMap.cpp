@@ -1,15 +1,16 @@
 #include "engine/LinearMap.h"
+#include "engine/VectorLanes.h"
 
 #include <algorithm>
 
 namespace
 {
-using Lanes = double __attribute__ ((vector_size (64), aligned (8)));
+using Lanes = Lanes8;
 constexpr int laneCount = sizeof (Lanes) / sizeof (double);
 
 // One accumulator per output, so every output's sum runs in the same order whatever the
 // instruction set.
-__attribute__ ((target_clones ("avx512f", "avx2", "default")))
+PARLUNE_WIDE_CLONES
 void accumulateColumns (const double* __restrict columns, const double* __restrict x, int inputs,
                         double* __restrict y, int stride)
 {

@@ -1,4 +1,5 @@
 #include "engine/Mlpg.h"
+#include "engine/VectorLanes.h"
 
 // The vector type only lives inside the step's clones.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -18,7 +19,7 @@ constexpr int minimumSlots = 8;
 
 // Element-wise helpers over the D dimensions, four at a time; inlined into the step's clones.
 #define MLPG_INLINE inline __attribute__ ((always_inline))
-using V4 = double __attribute__ ((vector_size (32), aligned (8)));
+using V4 = Lanes4;
 
 MLPG_INLINE V4 load (const double* p)
 {
@@ -168,7 +169,7 @@ int mlpg_read_windows (MLPG_STATE& s, const unsigned char* buffer)
     return modelFileOk;
 }
 
-__attribute__ ((target_clones ("avx2", "default")))
+PARLUNE_AVX2_CLONES
 void mlpg_step (MLPG_STATE& s, const double* mu, const double* q, double* out)
 {
     const int D = s.dims;

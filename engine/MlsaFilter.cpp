@@ -1,4 +1,5 @@
 #include "engine/MlsaFilter.h"
+#include "engine/VectorLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,7 @@ MLSA_INLINE double firstStage (double x, double b1, double a, double aa, MlsaBlo
 
 // Eight lanes: the five sections and three idle ones, so one vector holds one delay of every
 // section. Unaligned, so plain vectors can hold the delays.
-using Lanes = double __attribute__ ((vector_size (64), aligned (8)));
+using Lanes = Lanes8;
 static_assert (MlsaBlock::laneCount * sizeof (double) == sizeof (Lanes));
 
 // The warped FIR sections run side by side: each takes the previous sample's tap of the section
@@ -127,7 +128,7 @@ MLSA_INLINE double secondStage (double x, const double* b, int m, double a, doub
 
 // One hop: each sample is filtered with the current coefficients, which then move on by one
 // increment. Returns false when an output is not finite.
-__attribute__ ((target_clones ("avx512f", "avx2", "default")))
+PARLUNE_WIDE_CLONES
 bool filterHop (const double* input, double* output, int period, double* __restrict current,
                 const double* __restrict increment, int m, double alpha, MlsaBlock& block)
 {

@@ -1,4 +1,5 @@
 #include "engine/Theq.h"
+#include "engine/VectorLanes.h"
 
 // The vector helpers are only ever inlined into the solver clones.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -13,7 +14,7 @@ auto sz (int n) { return static_cast<std::size_t> (n); }
 
 // Helpers are always inlined so that they take the instruction set of the solver's clone.
 #define THEQ_INLINE inline __attribute__ ((always_inline))
-using V4 = double __attribute__ ((vector_size (32), aligned (8)));
+using V4 = Lanes4;
 THEQ_INLINE V4 load (const double* p)
 {
     V4 v;
@@ -128,7 +129,7 @@ TheqWork::TheqWork (int n) : capacity (n)
         v.assign (sz (n), 0.0);
 }
 
-__attribute__ ((target_clones ("avx2", "default")))
+PARLUNE_AVX2_CLONES
 int theq (const double* t, const double* h, double* a, const double* b, int n, double eps, TheqWork& w)
 {
     if (eps < 0.0)
