@@ -14,9 +14,8 @@ auto sz (int n) { return static_cast<std::size_t> (n); }
 
 double logPowerOf (double magnitude, double e) { return std::log (std::max (magnitude * magnitude + e, mcepPowerFloor)); }
 
-// Fills b, h and t of the Newton-Raphson system from r(0 ... 2m) and returns false when the
-// convergence test holds.
-bool buildSystem (const double* r, int m, double alpha, double* b, double* h, double* t)
+// Fills b, h and t of the Newton-Raphson system from r(0 ... 2m).
+void buildSystem (const double* r, int m, double alpha, double* b, double* h, double* t)
 {
     double power = 1.0; // (-alpha)^i
     for (int i = 0; i <= m; ++i)
@@ -33,7 +32,6 @@ bool buildSystem (const double* r, int m, double alpha, double* b, double* h, do
     for (int i = 2; i <= m; i += 2)
         t[i] += r[0];
     t[0] = 2.0 * r[0];
-    return true;
 }
 
 void reportSingular (int iteration)
