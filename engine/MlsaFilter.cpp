@@ -41,12 +41,10 @@ static_assert (MlsaBlock::laneCount * sizeof (double) == sizeof (Lanes));
 // before it, so within one sample they are independent. Along the chain of one section,
 // v[k] = v[k-1](old) + a (v[k](old) - v[k-1](new)) is evaluated four delays at a time from the
 // delay before them, which shortens the serial dependency the recursion would otherwise have.
-MLSA_INLINE void firSections (double* __restrict delays, const double* __restrict inputs, const double* __restrict b, int m, double a,
-                  double aa, double* __restrict outputs)
+MLSA_INLINE Lanes firSections (double* __restrict delays, const Lanes u, const double* __restrict b, int m, double a,
+                               double aa)
 {
     auto* v = reinterpret_cast<Lanes*> (delays);
-    Lanes u;
-    __builtin_memcpy (&u, inputs, sizeof u);
     Lanes previousOld = v[1];
     v[1] = aa * u + a * v[1];
     Lanes previousNew = v[1];
@@ -102,18 +100,16 @@ MLSA_INLINE void firSections (double* __restrict delays, const double* __restric
         v[k] = new0;
         sum += new0 * b[k];
     }
-    sum += sumOdd;
-    __builtin_memcpy (outputs, &sum, sizeof sum);
+    return sum + sumOdd;
 }
 
 MLSA_INLINE double secondStage (double x, const double* b, int m, double a, double aa, MlsaBlock& block)
 {
     auto* pt = block.secondTaps;
-    double inputs[MlsaBlock::laneCount] = {};
-    for (int s = 0; s < S; ++s)
-        inputs[s] = pt[s];
-    double y[MlsaBlock::laneCount];
-    firSections (block.fir.data(), inputs, b, m, a, aa, y);
+    // Built from registers: a wide load of freshly stored taps would stall.
+    const Lanes u = { pt[0], pt[1], pt[2], pt[3], pt[4], 0.0, 0.0, 0.0 };
+    static_assert (S == 5);
+    const Lanes y = firSections (block.fir.data(), u, b, m, a, aa);
     double out = 0.0;
     for (int i = MlsaBlock::padeOrder; i >= 1; --i)
     {
