@@ -1,4 +1,5 @@
 #include "QuietDiagnostics.h"
+#include "SptkReference.h"
 #include "TestModels.h"
 
 #include "engine/GmmMap.h"
@@ -187,8 +188,9 @@ TEST (ModelFile, LoadsFromPackagesDescramblingFormatThree)
     {
         SCOPED_TRACE (format);
         CapturedDiagnostics diagnostics;
-        auto folder = std::filesystem::temp_directory_path() / ("parlune-modelfile-" + std::to_string (static_cast<int> (format)));
-        std::filesystem::remove_all (folder);
+        sptk::TempFolder temp;
+        const auto& folder = temp.path;
+        ASSERT_FALSE (folder.empty());
         auto bytes = makePackage (folder, format, values);
         Pupack package (bytes.data(), bytes.size(), true);
         auto* p = package.getPrivate();
@@ -203,6 +205,5 @@ TEST (ModelFile, LoadsFromPackagesDescramblingFormatThree)
         }
         ModelFileBuffer missing;
         EXPECT_NE (missing.load (*p, 44100.0, ".gmm"), 0);
-        std::filesystem::remove_all (folder);
     }
 }
