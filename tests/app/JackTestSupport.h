@@ -1,0 +1,74 @@
+#pragma once
+// A JACK server of the test's own on the dummy backend (a real, paced device), and the small
+// process helpers that start and stop it and the JACK command-line tools.
+
+#include <juce_core/juce_core.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace jacktest
+{
+// Starts a program with its output discarded; returns its process id, or -1.
+inline pid_t spawn (const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back (const_cast<char*> (a.c_str()));
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    return result == 0 ? pid : -1;
+}
+
+// Runs a program to its end; its exit code, or -1.
+inline int run (const std::vector<std::string>& args)
+{
+    const auto pid = spawn (args);
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    waitpid (pid, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+inline void stop (pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill (pid, SIGTERM);
+    int status = 0;
+    waitpid (pid, &status, 0);
+}
+
+// Named uniquely, so test processes running side by side each get their own server.
+struct JackDummyServer
+{
+    std::string name = "parlune-test-" + std::to_string (getpid()) + "-" + juce::String::toHexString (juce::Random().nextInt()).toStdString();
+    pid_t pid = -1;
+    bool running = false;
+
+    JackDummyServer()
+    {
+        pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
+        running = pid > 0 && run ({ "jack_wait", "-s", name, "-w", "-t", "15" }) == 0;
+        ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    }
+    ~JackDummyServer() { stop (pid); }
+};
+} // namespace jacktest
