@@ -280,6 +280,29 @@ TEST (LarynthProcessor, BlocksShorterAndLongerThanPrepared)
     }
 }
 
+// Double-precision blocks, longer than prepared here, take the single-precision path.
+TEST (LarynthProcessor, DoublePrecisionBlocksMatchSinglePrecision)
+{
+    Voice single (48000.0, 480), twice (48000.0, 480);
+    single.processor.setPupack (nullptr);
+    twice.processor.setPupack (nullptr);
+
+    for (const auto samples : { 480, 1000 })
+    {
+        auto block = sine (samples, 48000.0, 300.0);
+        juce::AudioBuffer<double> wide (1, samples);
+        for (int i = 0; i < samples; ++i)
+            wide.setSample (0, i, block.getSample (0, i));
+
+        process (single.processor, block);
+        juce::MidiBuffer midi;
+        twice.processor.processBlock (wide, midi);
+
+        for (int i = 0; i < samples; ++i)
+            ASSERT_EQ (wide.getSample (0, i), static_cast<double> (block.getSample (0, i))) << samples << " at " << i;
+    }
+}
+
 // The node's bypass flag makes the graph skip processBlock: the voice passes
 // bit for bit and parameters are not pushed into the engine.
 TEST (LarynthProcessor, BypassedNodePassesExactly)
