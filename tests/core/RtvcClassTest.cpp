@@ -266,3 +266,45 @@ TEST (RtvcClass, ConvertersOnSeparateThreadsDoNotDisturbEachOther)
     for (const auto& result : results)
         EXPECT_EQ (result, expected);
 }
+
+TEST (RtvcClass, RandomModelsGiveFiniteAudibleOutput)
+{
+    CapturedDiagnostics quiet;
+    const auto& rate = rates[0];
+    std::vector<double> input (80 * 80);
+    for (std::size_t n = 0; n < input.size(); ++n)
+        input[n] = testSample (static_cast<int> (n)) * (n % 2000 < 1500 ? 1.0 : 0.0);
+    for (std::uint32_t seed : { 1u, 2u, 3u })
+    {
+        SCOPED_TRACE (seed);
+        auto random = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<double> (seed >> 8) / (1u << 24);
+        };
+        auto mixture = [&] (int, int) {
+            testmodels::Mixture m;
+            m.weight = 0.1 + random();
+            m.meanX = random() - 0.5;
+            m.meanY = 0.2 * (random() - 0.5);
+            m.varX = 0.01 + random();
+            m.covYX = 0.5 * std::sqrt (m.varX) * (random() - 0.5);
+            m.varY = 0.5 + random();
+            return m;
+        };
+        Model model;
+        model.gmm = testmodels::wrapped (testmodels::gmmValues (rate.order, 8, mixture));
+        model.intra = testmodels::wrapped (testmodels::gmmValues (rate.order, 8, mixture));
+        model.diff = testmodels::wrapped (testmodels::gmmValues (rate.order, 8, mixture));
+        model.gvpf = testmodels::wrapped (testmodels::gvValues (rate.order, 1.3, 0.01));
+        auto converter = makeConverter (rate, model);
+        converter->setClipping (true);
+        auto output = run (*converter, input);
+        double energy = 0.0;
+        for (auto v : output)
+        {
+            ASSERT_TRUE (std::isfinite (v));
+            energy += v * v;
+        }
+        EXPECT_GT (energy, 1.0);
+    }
+}
