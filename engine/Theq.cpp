@@ -90,7 +90,7 @@ THEQ_INLINE void residuals (const TheqWork& w, int n, int m, Block& e, double& e
     }
 }
 
-THEQ_INLINE V4 reverse (V4 v) { return __builtin_shuffle (v, (__attribute__ ((vector_size (32))) long) { 3, 2, 1, 0 }); }
+THEQ_INLINE V4 reverse (V4 v) { return V4 { v[3], v[2], v[1], v[0] }; }
 
 THEQ_INLINE void mirror (TheqWork& w, int n, int m)
 {
