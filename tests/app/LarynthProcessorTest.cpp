@@ -5,70 +5,15 @@
 #include "audio/LarynthProcessor.h"
 #include "engine/Larynth_private.h"
 #include "toolkit/Diagnostics.h"
-#include "toolkit/MemData.h"
-#include "toolkit/Tar.h"
+#include "TestVoicePackages.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
-#include <map>
 #include <thread>
 
 namespace
 {
-std::string doubles (const std::vector<double>& values)
-{
-    std::string bytes (values.size() * sizeof (double), '\0');
-    std::memcpy (bytes.data(), values.data(), bytes.size());
-    return bytes;
-}
-
-// One mixture whose maps give no difference: the converter filters its input flat.
-std::string identityGmm (int order)
-{
-    std::vector<double> v { 1.0 };
-    v.insert (v.end(), 4 * static_cast<size_t> (order), 0.0);
-    v.insert (v.end(), 2 * static_cast<size_t> (order), 1.0);
-    v.insert (v.end(), 2 * static_cast<size_t> (order), 0.0);
-    v.insert (v.end(), 2 * static_cast<size_t> (order), 1.0);
-    return doubles (v);
-}
-
-std::string flatGv (int order)
-{
-    std::vector<double> v (static_cast<size_t> (order), 1.0);
-    v.insert (v.end(), static_cast<size_t> (order), 0.0);
-    return doubles (v);
-}
-
-// An unscrambled package holding the model files of the given engine rates.
-std::unique_ptr<Pupack> makePackage (const std::vector<int>& rates)
-{
-    std::map<std::string, std::string> entries;
-    entries["model.json"] = R"({"formatVersion": 2, "pitch": 1, "volume": 1, "target": "T", "narrator": "N"})";
-    entries["dyn.win"] = doubles ({ -0.5, 0.0, 0.5 });
-    for (const auto rate : rates)
-    {
-        const auto order = rate == 16000 ? 24 : (rate == 44100 ? 60 : 65);
-        const auto r = std::to_string (rate);
-        entries[r + ".gmm"] = entries[r + ".intragmm"] = entries[r + ".diffgmm"] = identityGmm (order);
-        entries[r + ".gvpf"] = flatGv (order);
-    }
-
-    orvik::MemData stream;
-    orvik::Tar tar (&stream, false);
-    EXPECT_EQ (tar.open(), 0);
-    for (const auto& [name, data] : entries)
-    {
-        EXPECT_EQ (tar.beginEntry (name.c_str()), 0);
-        EXPECT_EQ (tar.write (data.data(), static_cast<std::int64_t> (data.size())), 0);
-        EXPECT_EQ (tar.finishEntry(), 0);
-    }
-    EXPECT_EQ (tar.close(), 0);
-    return std::make_unique<Pupack> (stream.getBuffer(), static_cast<std::size_t> (stream.getLength()), true);
-}
-
 // Keeps the engine's build messages out of the test output.
 struct QuietDiagnostics
 {
@@ -177,7 +122,7 @@ TEST (LarynthProcessor, HandOverBuildsForThePackagesFirstRate)
     {
         SCOPED_TRACE (c.rates.size());
         Voice v (48000.0, 480);
-        auto package = makePackage (c.rates);
+        auto package = testpackages::identityPackage (c.rates);
         ASSERT_EQ (package->getPrivate()->getError(), 0);
 
         v.processor.setPupack (package.get());
@@ -376,8 +321,8 @@ TEST (LarynthProcessor, ParametersReachTheEngineAtTheNextBlock)
 TEST (LarynthProcessor, HandOverWhileAnotherThreadProcesses)
 {
     QuietDiagnostics quiet;
-    auto withModel = makePackage ({ 44100 });
-    auto other = makePackage ({ 16000, 44100 });
+    auto withModel = testpackages::identityPackage ({ 44100 });
+    auto other = testpackages::identityPackage ({ 16000, 44100 });
 
     ambrel::LarynthProcessor live;
     live.setPlayConfigDetails (1, 1, 48000.0, 480);
