@@ -1,11 +1,17 @@
 #pragma once
 // A JACK server of the test's own on the dummy backend (a real, paced device), and the small
 // process helpers that start and stop it and the JACK command-line tools.
+//
+// JACK names a client's notification socket after the client alone, not after its server, so
+// two processes opening clients of the same name ("JUCEJack", a tool's) at the same moment
+// disturb each other even on separate servers. Tests holding a server therefore take turns,
+// through a lock file shared by every test process on the machine.
 
 #include <juce_core/juce_core.h>
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,17 +62,51 @@ inline void stop (pid_t pid)
     waitpid (pid, &status, 0);
 }
 
+// Held from before the server starts until after it has stopped. Gives up after five minutes,
+// so a test stuck elsewhere turns into a failure here rather than a silent stall.
+class JackTestTurn
+{
+public:
+    JackTestTurn()
+    {
+        fd = ::open ("/tmp/parlune-jack-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        for (int waited = 0; fd >= 0 && waited < 300000; waited += 50)
+        {
+            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                held = true;
+                return;
+            }
+            juce::Thread::sleep (50);
+        }
+    }
+    ~JackTestTurn()
+    {
+        if (fd >= 0)
+            ::close (fd); // releases the lock
+    }
+    bool isHeld() const { return held; }
+
+private:
+    int fd = -1;
+    bool held = false;
+};
+
 // Named uniquely, so test processes running side by side each get their own server.
 struct JackDummyServer
 {
+    JackTestTurn turn;
     std::string name = "parlune-test-" + std::to_string (getpid()) + "-" + juce::String::toHexString (juce::Random().nextInt()).toStdString();
     pid_t pid = -1;
     bool running = false;
 
     JackDummyServer()
     {
-        pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
-        running = pid > 0 && run ({ "jack_wait", "-s", name, "-w", "-t", "15" }) == 0;
+        if (turn.isHeld())
+        {
+            pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
+            running = pid > 0 && run ({ "jack_wait", "-s", name, "-n", "wait-" + std::to_string (getpid()), "-w", "-t", "15" }) == 0;
+        }
         ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
     }
     ~JackDummyServer() { stop (pid); }
