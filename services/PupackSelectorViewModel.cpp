@@ -1,6 +1,7 @@
 #include "services/PupackSelectorViewModel.h"
 
 #include "services/PupackManager.h"
+#include "services/StoredNumber.h"
 #include "services/VoiceModelOutput.h"
 
 #include "package/Pupack.h"
@@ -157,8 +158,8 @@ void PupackSelectorViewModel::saveProperties()
         child->setAttribute ("Narrator", item->getNarrator());
         child->setAttribute ("FilePath", item->getFilePath());
         child->setAttribute ("Order", item->order);
-        child->setAttribute ("OffsetDecibel", (double) item->offsetDecibel);
-        child->setAttribute ("CoefficientGV", (double) item->coefficientGV);
+        child->setAttribute ("OffsetDecibel", formatStoredNumber ((double) item->offsetDecibel));
+        child->setAttribute ("CoefficientGV", formatStoredNumber ((double) item->coefficientGV));
         child->setAttribute ("SkipVersion", item->skipVersion);
     }
 

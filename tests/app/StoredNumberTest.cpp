@@ -1,6 +1,8 @@
 #include "audio/ProcessorSetup.h"
 #include "services/StoredNumber.h"
 
+#include "PupackTestSupport.h"
+
 #include <gtest/gtest.h>
 
 TEST (StoredNumber, WritesTheStoredFormAndReadsBothForms)
@@ -46,4 +48,69 @@ TEST (ProcessorSetup, SavesInTableOrderAndReadsBothNumberForms)
     reloaded.load (plain);
     EXPECT_EQ (reloaded.reverbLevel, 0.5f);
     EXPECT_EQ (reloaded.mixerOutputLevel, 0.5f);
+}
+
+// The selection's offset gain and GV coefficient are stored in the same form and come back
+// unchanged after a restart; a file holding the plain form reads alike.
+TEST (StoredNumber, SelectionValuesRoundTripThroughTheSettingsFile)
+{
+    pupacktest::ScopedHome home;
+    const auto package = pupacktest::makePackage (home.folder.getChildFile ("drops/quill.ppc"), { "Quill", "Soft" });
+    {
+        pupacktest::Launch run (RunMode::normal);
+        ASSERT_TRUE (run.start().install (package.getFullPathName()));
+    }
+
+    const auto storedValues = [] (pupacktest::Launch& run) -> juce::XmlElement* {
+        auto* section = run.store.getSection ("PupackMetaDataForNormal");
+        return section != nullptr ? section->getChildByAttribute ("Identifier", "quillsoft") : nullptr;
+    };
+
+    struct Row
+    {
+        float offset, gv;
+        const char* offsetText;
+        const char* gvText;
+    };
+    const Row rows[] {
+        { -3.5f, 0.5f, "-3.5", "5.0e-1" },
+        { 12.0f, 1.0f, "1.2e1", "1.0" },
+        { 0.0f, 0.0f, "0.0", "0.0" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.offsetText);
+        {
+            pupacktest::Launch run (RunMode::normal);
+            run.start();
+            auto& selector = run.selector();
+            selector.rebuildItems();
+            selector.setOffsetDecibel ("quillsoft", row.offset);
+            selector.setCoefficientGV ("quillsoft", row.gv);
+            selector.saveProperties();
+
+            auto* stored = storedValues (run);
+            ASSERT_NE (stored, nullptr);
+            EXPECT_EQ (stored->getStringAttribute ("OffsetDecibel"), row.offsetText);
+            EXPECT_EQ (stored->getStringAttribute ("CoefficientGV"), row.gvText);
+        }
+
+        pupacktest::Launch restarted (RunMode::normal);
+        restarted.start();
+        restarted.selector().rebuildItems();
+        EXPECT_EQ (restarted.selector().getOffsetDecibel ("quillsoft"), row.offset);
+        EXPECT_EQ (restarted.selector().getCoefficientGV ("quillsoft"), row.gv);
+    }
+
+    pupacktest::Launch edited (RunMode::normal);
+    edited.start();
+    auto* stored = storedValues (edited);
+    ASSERT_NE (stored, nullptr);
+    stored->setAttribute ("OffsetDecibel", "-0.5");
+    stored->setAttribute ("CoefficientGV", "2.5e-1");
+    edited.selector().rebuildItems();
+    EXPECT_EQ (edited.selector().getOffsetDecibel ("quillsoft"), -0.5f);
+    EXPECT_EQ (edited.selector().getCoefficientGV ("quillsoft"), 0.25f);
+    EXPECT_EQ (storedValues (edited)->getStringAttribute ("OffsetDecibel"), "-5.0e-1");
 }
