@@ -169,8 +169,10 @@ int mlpg_read_windows (MLPG_STATE& s, const unsigned char* buffer)
     return modelFileOk;
 }
 
+namespace
+{
 PARLUNE_AVX2_CLONES
-void mlpg_step (MLPG_STATE& s, const double* mu, const double* q, double* out)
+void step (MLPG_STATE& s, const double* mu, const double* q, double* out)
 {
     const int D = s.dims;
     const int L = s.delay;
@@ -216,3 +218,6 @@ void mlpg_step (MLPG_STATE& s, const double* mu, const double* q, double* out)
 
     std::copy (s.R (s.t - L), s.R (s.t - L) + D, out);
 }
+} // namespace
+
+void mlpg_step (MLPG_STATE& state, const double* mu, const double* q, double* out) { step (state, mu, q, out); }

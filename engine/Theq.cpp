@@ -129,8 +129,10 @@ TheqWork::TheqWork (int n) : capacity (n)
         v.assign (sz (n), 0.0);
 }
 
+namespace
+{
 PARLUNE_AVX2_CLONES
-int theq (const double* t, const double* h, double* a, const double* b, int n, double eps, TheqWork& w)
+int solve (const double* t, const double* h, double* a, const double* b, int n, double eps, TheqWork& w)
 {
     if (eps < 0.0)
         eps = defaultDeterminantFloor;
@@ -216,4 +218,10 @@ int theq (const double* t, const double* h, double* a, const double* b, int n, d
     for (int i = 0; i < n; ++i)
         a[i] = p0[i];
     return 0;
+}
+} // namespace
+
+int theq (const double* t, const double* h, double* a, const double* b, int n, double eps, TheqWork& work)
+{
+    return solve (t, h, a, b, n, eps, work);
 }

@@ -42,7 +42,7 @@ TEST (Dvec, Ranges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.start);
-        CapturedDiagnostics diagnostics;
+        enginetest::CapturedLines diagnostics;
         Vec v (dvec_range (c.start, c.step, c.end));
         EXPECT_EQ (values (v.get()), c.expected);
         EXPECT_NE (v->data, nullptr);
@@ -97,7 +97,7 @@ TEST (Dvec, ElementwiseProducts)
 
 TEST (Dvec, CopiesAndImaginaryRanges)
 {
-    CapturedDiagnostics diagnostics;
+    enginetest::CapturedLines diagnostics;
     Vec source (dvec_range (1.0, 1.0, 5.0));
     Vec shorter (dvec_range (0.0, 0.0, 3.0));
     dvec_copy (shorter.get(), source.get());
@@ -126,7 +126,7 @@ TEST (Dvec, CopiesAndImaginaryRanges)
 
 TEST (Dmat, ShapesAndRows)
 {
-    CapturedDiagnostics diagnostics;
+    enginetest::CapturedLines diagnostics;
     EXPECT_EQ (dmat_filled (0, 3, 1.0), nullptr);
     EXPECT_EQ (diagnostics.lines, std::vector<std::string> { "wrong value\n" });
 

@@ -17,7 +17,7 @@ std::vector<double> joint (int order, double value) { return std::vector<double>
 
 TEST (GmmMap, SelectionTakesTheBestScoreAndTheLowestIndexOnTies)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const int order = 2;
     struct Case
     {
@@ -54,7 +54,7 @@ TEST (GmmMap, SelectionTakesTheBestScoreAndTheLowestIndexOnTies)
 
 TEST (GmmMap, DerivedQuantities)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const int order = 1;
     auto values = testmodels::gmmValues (order, 2, [] (int m, int i) {
         Mixture mix;
@@ -78,7 +78,7 @@ TEST (GmmMap, DerivedQuantities)
 
 TEST (GmmMap, ConversionRegressesAndDelaysTheEstimate)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const int order = 2;
     // y = 2 (x - 1) + 3 on the static part, a steady delta of 0: a constant input gives the
     // constant 2 (x - 1) + 3 once the generator has filled.

@@ -133,7 +133,7 @@ TEST (Mlpg, WindowFilesAreReadOrRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.coefficients);
-        CapturedDiagnostics diagnostics;
+        enginetest::CapturedLines diagnostics;
         auto buffer = windowBuffer (std::vector<double> (static_cast<std::size_t> (c.coefficients), 0.25));
         MLPG_STATE state (3, c.delay);
         EXPECT_EQ (mlpg_read_windows (state, buffer.data), c.expected);
@@ -146,7 +146,7 @@ TEST (Mlpg, WindowFilesAreReadOrRefused)
             EXPECT_FALSE (diagnostics.lines.empty());
     }
 
-    CapturedDiagnostics diagnostics;
+    enginetest::CapturedLines diagnostics;
     auto nan = windowBuffer ({ -0.5, std::nan (""), 0.5 });
     MLPG_STATE state (3, 5);
     EXPECT_EQ (mlpg_read_windows (state, nan.data), modelFileNotFinite);

@@ -32,7 +32,7 @@ std::string text (double v)
 // Mel-cepstra of successive frames of the test signal, scaled so the filter does real work.
 std::vector<std::vector<double>> cepstraOf (const Rate& rate, int frames)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
     auto signal = sptk::voicedSignal (rate.fs, feat.framel + feat.shiftl * frames, 180.0, 3);
     std::vector<std::vector<double>> cepstra;

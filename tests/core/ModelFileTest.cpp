@@ -72,7 +72,7 @@ TEST (ModelFile, GmmValueCountsAndValuesAreChecked)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        CapturedDiagnostics diagnostics;
+        enginetest::CapturedLines diagnostics;
         auto buffer = wrapped (c.values);
         int error = -1;
         auto params = gmm_load (buffer.data, 2 * order, 2 * order, error);
@@ -84,7 +84,7 @@ TEST (ModelFile, GmmValueCountsAndValuesAreChecked)
         }
     }
 
-    CapturedDiagnostics diagnostics;
+    enginetest::CapturedLines diagnostics;
     const unsigned char notWrapped[8] = "x.gmm";
     int error = 0;
     EXPECT_EQ (gmm_load (notWrapped, 4, 4, error), nullptr);
@@ -124,7 +124,7 @@ TEST (ModelFile, GvMatrixShapesAreChecked)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        CapturedDiagnostics diagnostics;
+        enginetest::CapturedLines diagnostics;
         auto buffer = wrapped (c.values);
         DMAT* gv = nullptr;
         EXPECT_EQ (gvpf_read (buffer.data, order, gv), c.expected);
@@ -187,7 +187,7 @@ TEST (ModelFile, LoadsFromPackagesDescramblingFormatThree)
     for (double format : { 2.0, 3.0 })
     {
         SCOPED_TRACE (format);
-        CapturedDiagnostics diagnostics;
+        enginetest::CapturedLines diagnostics;
         sptk::TempFolder temp;
         const auto& folder = temp.path;
         ASSERT_FALSE (folder.empty());

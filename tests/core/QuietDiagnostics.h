@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-struct CapturedDiagnostics
+namespace enginetest
 {
-    CapturedDiagnostics() { orvik::diag::setSink (capture, this); }
-    ~CapturedDiagnostics() { orvik::diag::setSink (nullptr, nullptr); }
-    CapturedDiagnostics (const CapturedDiagnostics&) = delete;
-    CapturedDiagnostics& operator= (const CapturedDiagnostics&) = delete;
+struct CapturedLines
+{
+    CapturedLines() { orvik::diag::setSink (capture, this); }
+    ~CapturedLines() { orvik::diag::setSink (nullptr, nullptr); }
+    CapturedLines (const CapturedLines&) = delete;
+    CapturedLines& operator= (const CapturedLines&) = delete;
 
     bool contains (const std::string& text) const
     {
@@ -26,6 +28,7 @@ struct CapturedDiagnostics
 private:
     static void capture (orvik::diag::Stream, const char* text, void* context)
     {
-        static_cast<CapturedDiagnostics*> (context)->lines.emplace_back (text);
+        static_cast<CapturedLines*> (context)->lines.emplace_back (text);
     }
 };
+} // namespace enginetest

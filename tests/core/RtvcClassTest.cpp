@@ -75,7 +75,7 @@ TEST (RtvcClass, IdentityModelGivesTheDelayedInputExactly)
     for (const auto& rate : rates)
     {
         SCOPED_TRACE (rate.fs);
-        CapturedDiagnostics quiet;
+        enginetest::CapturedLines quiet;
         auto converter = makeConverter (rate, constantModel (rate.order, 0.0, 0.0, 1.0, 0.0));
         converter->setClipping (true);
         std::vector<double> input (static_cast<std::size_t> (converter->shiftl * 30));
@@ -93,7 +93,7 @@ TEST (RtvcClass, IdentityModelGivesTheDelayedInputExactly)
 
 TEST (RtvcClass, FirstHopIsSilentAndSilenceBecomesFaintNoise)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const auto& rate = rates[0];
     auto converter = makeConverter (rate, constantModel (rate.order, 0.0, 0.1, 1.0, 0.0));
     std::vector<double> silence (static_cast<std::size_t> (converter->shiftl * 12), 0.0);
@@ -113,7 +113,7 @@ TEST (RtvcClass, FirstHopIsSilentAndSilenceBecomesFaintNoise)
 
 TEST (RtvcClass, NoiseIsTheSameForEveryNewConverter)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const auto& rate = rates[0];
     std::vector<double> silence (static_cast<std::size_t> (80 * 10), 0.0);
     auto first = makeConverter (rate, constantModel (rate.order, 0.0, 0.1, 1.0, 0.0));
@@ -125,7 +125,7 @@ TEST (RtvcClass, NoiseIsTheSameForEveryNewConverter)
 
 TEST (RtvcClass, GvWeightBlendsThePostFilter)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const auto& rate = rates[0];
     const double intra = 0.2, diff = 0.05, scale = 1.5, bias = -0.01;
     struct Case
@@ -151,7 +151,7 @@ TEST (RtvcClass, GvWeightBlendsThePostFilter)
 
 TEST (RtvcClass, GainComesBeforeTheClip)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const auto& rate = rates[0];
     std::vector<double> input (80 * 12);
     for (std::size_t n = 0; n < input.size(); ++n)
@@ -175,7 +175,7 @@ TEST (RtvcClass, GainComesBeforeTheClip)
 
 TEST (RtvcClass, NonFiniteInputDoesNotPoisonTheConverter)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const auto& rate = rates[0];
     auto converter = makeConverter (rate, constantModel (rate.order, 0.1, 0.05, 1.0, 0.0));
     std::vector<double> input (80 * 40);
@@ -199,7 +199,7 @@ TEST (RtvcClass, NonFiniteInputDoesNotPoisonTheConverter)
 
 TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
 {
-    CapturedDiagnostics diagnostics;
+    enginetest::CapturedLines diagnostics;
     const auto& rate = rates[0];
     auto window = testmodels::wrapped (testmodels::deltaWindow());
     RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, window.data);
@@ -231,7 +231,7 @@ TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
 TEST (RtvcClass, LifecycleLines)
 {
     const auto& rate = rates[1];
-    CapturedDiagnostics diagnostics;
+    enginetest::CapturedLines diagnostics;
     {
         auto window = testmodels::wrapped (testmodels::deltaWindow());
         RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, window.data);
@@ -243,7 +243,7 @@ TEST (RtvcClass, LifecycleLines)
 
 TEST (RtvcClass, ConvertersOnSeparateThreadsDoNotDisturbEachOther)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const auto& rate = rates[0];
     std::vector<double> input (80 * 60);
     for (std::size_t n = 0; n < input.size(); ++n)
@@ -269,7 +269,7 @@ TEST (RtvcClass, ConvertersOnSeparateThreadsDoNotDisturbEachOther)
 
 TEST (RtvcClass, RandomModelsGiveFiniteAudibleOutput)
 {
-    CapturedDiagnostics quiet;
+    enginetest::CapturedLines quiet;
     const auto& rate = rates[0];
     std::vector<double> input (80 * 80);
     for (std::size_t n = 0; n < input.size(); ++n)

@@ -55,7 +55,7 @@ TEST (Window, HighPassWeightingRemovesOnlyTheLowestBins)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.fs);
-        CapturedDiagnostics diagnostics;
+        enginetest::CapturedLines diagnostics;
         FEAT_CLASS feat (c.fs, c.frameMs, 5.0, c.fftl, c.order, 0.5);
         ASSERT_FALSE (diagnostics.lines.empty());
         EXPECT_EQ (diagnostics.lines.front(), c.line);
