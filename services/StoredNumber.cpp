@@ -1,5 +1,6 @@
 #include "services/StoredNumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,22 +18,17 @@ juce::String formatStoredNumber (double value)
     if (value == 0.0)
         return std::signbit (value) ? "-0.0" : "0.0";
 
-    // The fewest significant digits that read back exactly.
     char text[40];
-    for (int precision = 0; precision <= 16; ++precision)
-    {
-        std::snprintf (text, sizeof (text), "%.*e", precision, value);
-        if (std::strtod (text, nullptr) == value)
-            break;
-    }
+    std::snprintf (text, sizeof (text), "%.15e", value);
 
     const std::string scientific (text);
     const auto e = scientific.find ('e');
     auto mantissa = scientific.substr (0, e);
     const int exponent = std::atoi (scientific.c_str() + e + 1);
 
-    if (mantissa.find ('.') == std::string::npos)
-        mantissa += ".0";
+    const auto point = mantissa.find ('.');
+    const auto lastDigit = mantissa.find_last_not_of ('0');
+    mantissa.erase (std::max (lastDigit, point + 1) + 1);
 
     if (exponent == 0)
         return juce::String (mantissa);

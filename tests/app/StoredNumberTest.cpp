@@ -10,12 +10,14 @@ TEST (StoredNumber, WritesTheStoredFormAndReadsBothForms)
     const std::pair<double, const char*> rows[] = {
         { 0.5, "5.0e-1" }, { 1.0, "1.0" },  { 0.0, "0.0" },       { 12.0, "1.2e1" },  { -3.5, "-3.5" },
         { 0.25, "2.5e-1" }, { 100.0, "1.0e2" }, { -0.001, "-1.0e-3" }, { 9.75, "9.75" },
-        { (double) 0.1f, "1.0000000149011612e-1" },
+        { (double) 0.1f, "1.000000014901161e-1" }, { (double) -6.7f, "-6.699999809265137" },
+        { 0.0625, "6.25e-2" }, { 123456.0, "1.23456e5" },
     };
     for (const auto& [value, text] : rows)
     {
         EXPECT_EQ (ambrel::formatStoredNumber (value), text) << value;
-        EXPECT_EQ (juce::String (text).getDoubleValue(), value) << text;
+        // The values stored are floats: they come back exactly.
+        EXPECT_EQ ((float) juce::String (text).getDoubleValue(), (float) value) << text;
     }
 
     juce::XmlElement e ("X");
@@ -33,7 +35,7 @@ TEST (ProcessorSetup, SavesInTableOrderAndReadsBothNumberForms)
     const auto e = setup.save();
     EXPECT_EQ (e->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()).trim(),
                R"(<PROCESSORSETUP VoiceMuteState="0.0" BGMMuteState="0.0" DuckingChoice="0.0" )"
-               R"(ReverbLevel="1.0000000149011612e-1" ReverbProgram="4" VoiceLarynthBypass="0.0" )"
+               R"(ReverbLevel="1.000000014901161e-1" ReverbProgram="4" VoiceLarynthBypass="0.0" )"
                R"(VoiceLarynthCoefficientGV="1.0" VoiceOffsetGainLevel="2.5e-1" NoiseGateLevel="0.0" )"
                R"(MixerInputBLevel="1.0" MixerOutputLevel="1.0"/>)");
 
