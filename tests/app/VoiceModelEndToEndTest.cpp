@@ -257,6 +257,7 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     ASSERT_GE (byTarget.size(), 3u);
     const auto* expected = std::next (byTarget.begin(), 2)->second.begin()->second;
 
+    // A bypass left on from before: choosing a model by its number ends it.
     service->setLarynthBypassed (true);
     selector.selectModelByOrder (3);
     EXPECT_EQ (selector.getSelectedSlotIdentifier(), expected->identifier);
