@@ -1,0 +1,465 @@
+// Runs the voice chain the audio service builds (input meter, noise gate, voice conversion with a
+// built-in package, offset gain, mute, mono-to-stereo, reverb, the background pair through ducking
+// and its mute, mixer, recorder writing a real file, output meter) offline at 48000 Hz with 128-
+// and 480-sample blocks, on recorded speech. For each block size it prints the per-block time as
+// a fraction of the block's real-time period (median, 99th percentile, maximum), each processor's
+// share, and the heap allocations made on the processing thread after preparation.
+//
+//   processing_bench [--passes N] [--speech file.wav] [--cpu N] [--trap-allocations]
+//
+// --passes repeats the speech (default 5); --cpu pins the processing thread to one core;
+// --trap-allocations stops at the first allocation made while processing, for a debugger.
+// Ends with one line per block size for scripts:
+//   summary rate=48000 block=128 p50_fraction=0.021 p99_fraction=0.048 max_fraction=0.2 allocs_per_block=0
+
+#include "audio/AudioRecorderProcessor.h"
+#include "audio/DuckingProcessor.h"
+#include "audio/GainProcessor.h"
+#include "audio/LarynthProcessor.h"
+#include "audio/LevelMeterProcessor.h"
+#include "audio/MixerProcessor.h"
+#include "audio/MonoToStereoProcessor.h"
+#include "audio/MuteProcessor.h"
+#include "audio/NoiseGateProcessor.h"
+#include "audio/ReverbProcessor.h"
+#include "package/Pupack.h"
+#include "toolkit/Diagnostics.h"
+
+#include "BinaryData.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Every heap allocation in the process goes through these, so one made by JUCE, the standard
+// library or the engine on the processing thread is counted wherever it comes from.
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
+}
+
+namespace
+{
+// Only the processing thread counts; the recorder's disk thread may allocate freely.
+thread_local bool countingAllocations = false;
+thread_local long allocationCount = 0;
+bool trapAllocations = false;
+
+// A counter that misses allocations would report a clean chain: check it on one we know of.
+bool allocationCounterWorks()
+{
+    const auto before = allocationCount;
+    const auto trap = std::exchange (trapAllocations, false);
+    countingAllocations = true;
+    auto* p = new int[16];
+    asm volatile ("" : : "g"(p) : "memory");
+    delete[] p;
+    void* q = std::malloc (64);
+    asm volatile ("" : : "g"(q) : "memory");
+    std::free (q);
+    countingAllocations = false;
+    trapAllocations = trap;
+    return allocationCount - before == 2;
+}
+
+void noteAllocation()
+{
+    if (countingAllocations)
+    {
+        ++allocationCount;
+        if (trapAllocations)
+            std::raise (SIGTRAP);
+    }
+}
+} // namespace
+
+extern "C"
+{
+void* malloc (std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+
+void* memalign (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** out, std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+
+void free (void* p) noexcept { __libc_free (p); }
+}
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSizes[] = { 128, 480 };
+constexpr double targetP99 = 0.10;
+
+using Clock = std::chrono::steady_clock;
+
+double quantile (std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort (v.begin(), v.end());
+    return v[(size_t) std::min<double> ((double) v.size() - 1, q * (double) v.size())];
+}
+
+// Mono speech at the bench rate, resampled with a windowed sinc when the file has another rate.
+std::vector<float> loadSpeech (const juce::File& file, double& fileRate, double& fileSeconds)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0)
+        return {};
+
+    const auto length = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> source (1, length);
+    reader->read (&source, 0, length, 0, true, false);
+    fileRate = reader->sampleRate;
+    fileSeconds = length / fileRate;
+
+    if (fileRate == rate)
+        return { source.getReadPointer (0), source.getReadPointer (0) + length };
+
+    const auto ratio = fileRate / rate;
+    const auto outLength = (int) ((length - 1) / ratio);
+    std::vector<float> out ((size_t) outLength);
+    juce::WindowedSincInterpolator resampler;
+    resampler.process (ratio, source.getReadPointer (0), out.data(), outLength, length, 0);
+    return out;
+}
+
+// The stage names and channel counts the service gives each node.
+enum Stage
+{
+    inputMeter,
+    noiseGate,
+    voiceConversion,
+    offsetGain,
+    voiceMute,
+    monoToStereo,
+    reverb,
+    ducking,
+    backgroundMute,
+    mixer,
+    recorder,
+    outputMeter,
+    numStages
+};
+
+struct StageLayout
+{
+    const char* name;
+    int inputs;
+    int outputs;
+};
+
+constexpr StageLayout layouts[numStages] = {
+    { "input meter", 1, 1 }, { "noise gate", 1, 1 },  { "voice conversion", 1, 1 }, { "offset gain", 1, 1 },
+    { "voice mute", 1, 1 },  { "mono to stereo", 1, 2 }, { "reverb", 2, 2 },         { "ducking", 3, 2 },
+    { "background mute", 2, 2 }, { "mixer", 4, 2 },   { "recorder", 2, 0 },         { "output meter", 2, 0 },
+};
+
+struct Result
+{
+    int block = 0;
+    long blocks = 0;
+    double p50 = 0, p99 = 0, max = 0;
+    double allocsPerBlock = 0;
+};
+
+// Knobs the user turns while speaking, set between blocks as the message thread would: each one
+// alternates every second between its default and another value, so the processors' parameter
+// mirroring on the audio thread is part of what is measured and counted.
+struct KnobMove
+{
+    Stage stage;
+    int parameter;
+    float other; // normalised
+};
+
+constexpr KnobMove knobMoves[] = {
+    { noiseGate, 0, 0.3f },       // trigger level
+    { voiceConversion, 1, 0.4f }, // the engine's own gate level
+    { voiceConversion, 2, 0.7f }, // GV coefficient
+    { voiceConversion, 3, 1.0f }, // adaptive limiter on
+    { offsetGain, 0, 0.6f },      // +2.4 dB
+    { reverb, 1, 0.5f },          // wet level
+};
+
+float peakOf (const juce::AudioProcessor& meter)
+{
+    return static_cast<const ambrel::LevelMeterProcessor&> (meter).peakLevel.load();
+}
+
+Result runChain (int block, const std::vector<float>& speech, int passes, Pupack& package, const juce::File& folder, int cpu)
+{
+    std::unique_ptr<juce::AudioProcessor> stages[numStages];
+    stages[inputMeter] = std::make_unique<ambrel::LevelMeterProcessor>();
+    stages[noiseGate] = std::make_unique<ambrel::NoiseGateProcessor>();
+    stages[voiceConversion] = std::make_unique<ambrel::LarynthProcessor>();
+    stages[offsetGain] = std::make_unique<GainProcessor>();
+    stages[voiceMute] = std::make_unique<MuteProcessor>();
+    stages[monoToStereo] = std::make_unique<MonoToStereoProcessor>();
+    stages[reverb] = std::make_unique<ReverbProcessor>();
+    stages[ducking] = std::make_unique<DuckingProcessor>();
+    stages[backgroundMute] = std::make_unique<MuteProcessor>();
+    stages[mixer] = std::make_unique<MixerProcessor>();
+    stages[recorder] = std::make_unique<AudioRecorderProcessor>();
+    stages[outputMeter] = std::make_unique<ambrel::LevelMeterProcessor>();
+
+    for (int s = 0; s < numStages; ++s)
+    {
+        stages[s]->disableNonMainBuses();
+        stages[s]->setPlayConfigDetails (layouts[s].inputs, layouts[s].outputs, rate, block);
+        stages[s]->prepareToPlay (rate, block);
+    }
+    auto& conversion = static_cast<ambrel::LarynthProcessor&> (*stages[voiceConversion]);
+    conversion.setPupack (&package);
+    static_cast<ReverbProcessor&> (*stages[reverb]).applyProgram (1);
+
+    auto& writer = static_cast<AudioRecorderProcessor&> (*stages[recorder]);
+    const auto take = AudioRecorderProcessor::chooseRecordingFile (folder);
+    if (! writer.startRecording (take))
+        std::printf ("  could not start recording to %s\n", take.getFullPathName().toRawUTF8());
+
+    if (cpu >= 0)
+    {
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        CPU_SET (cpu, &set);
+        if (pthread_setaffinity_np (pthread_self(), sizeof (set), &set) != 0)
+            std::printf ("  could not pin to cpu %d\n", cpu);
+    }
+
+    const auto blocksPerPass = (long) speech.size() / block;
+    const auto blocks = blocksPerPass * passes;
+    std::vector<double> chain ((size_t) blocks);
+    std::vector<std::vector<double>> perStage (numStages, std::vector<double> ((size_t) blocks));
+    std::vector<long> stageAllocations (numStages, 0);
+
+    // Voice on channel 0, the voice pair on 0-1, the background pair on 2-3 (silent here), the
+    // voice key for the ducking on channel 4.
+    juce::AudioBuffer<float> bus (5, block);
+    juce::MidiBuffer midi;
+    const double period = block / rate;
+    long allocationsBefore = allocationCount;
+    float inputPeak = 0.0f, outputPeak = 0.0f;
+
+    const auto blocksPerSecond = juce::jmax (1L, (long) (rate / block));
+
+    countingAllocations = true;
+    for (long b = 0; b < blocks; ++b)
+    {
+        if (b % blocksPerSecond == 0)
+        {
+            countingAllocations = false;
+            const auto moved = (b / blocksPerSecond) % 2 == 1;
+            for (const auto& m : knobMoves)
+            {
+                auto* p = stages[m.stage]->getParameters()[m.parameter];
+                p->setValueNotifyingHost (moved ? m.other : p->getDefaultValue());
+            }
+            countingAllocations = true;
+        }
+
+        const auto start = Clock::now();
+        bus.clear();
+        bus.copyFrom (0, 0, speech.data() + (b % blocksPerPass) * block, block);
+        bus.copyFrom (4, 0, bus, 0, 0, block); // the ducking key is the voice before the gate
+
+        float* voice[] = { bus.getWritePointer (0), bus.getWritePointer (1) };
+        float* background[] = { bus.getWritePointer (2), bus.getWritePointer (3), bus.getWritePointer (4) };
+        float* mix[] = { voice[0], voice[1], background[0], background[1] };
+        juce::AudioBuffer<float> mono (voice, 1, block);
+        juce::AudioBuffer<float> pair (voice, 2, block);
+        juce::AudioBuffer<float> keyed (background, 3, block);
+        juce::AudioBuffer<float> backgroundPair (background, 2, block);
+        juce::AudioBuffer<float> mixed (mix, 4, block);
+
+        juce::AudioBuffer<float>* views[numStages] = { &mono, &mono, &mono, &mono, &mono, &pair,
+                                                       &pair, &keyed, &backgroundPair, &mixed, &pair, &pair };
+
+        auto previous = start;
+        for (int s = 0; s < numStages; ++s)
+        {
+            const auto allocsBefore = allocationCount;
+            stages[s]->processBlock (*views[s], midi);
+            stageAllocations[(size_t) s] += allocationCount - allocsBefore;
+            const auto now = Clock::now();
+            perStage[(size_t) s][(size_t) b] = std::chrono::duration<double> (now - previous).count();
+            previous = now;
+        }
+        chain[(size_t) b] = std::chrono::duration<double> (previous - start).count() / period;
+        inputPeak = std::max (inputPeak, peakOf (*stages[inputMeter]));
+        outputPeak = std::max (outputPeak, peakOf (*stages[outputMeter]));
+    }
+    countingAllocations = false;
+    const auto allocations = allocationCount - allocationsBefore;
+
+    writer.stopRecording();
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> taken (formats.createReaderFor (take));
+    const auto recorded = taken != nullptr ? (long) taken->lengthInSamples : 0L;
+    taken.reset();
+    take.deleteFile();
+
+    Result r;
+    r.block = block;
+    r.blocks = blocks;
+    r.p50 = quantile (chain, 0.5);
+    r.p99 = quantile (chain, 0.99);
+    r.max = chain.empty() ? 0.0 : *std::max_element (chain.begin(), chain.end());
+    r.allocsPerBlock = blocks > 0 ? (double) allocations / (double) blocks : 0.0;
+
+    std::printf ("\nrate=%d block=%d blocks=%ld period_us=%.1f engine_rate=%g engine_block=%d\n", (int) rate, block, blocks,
+                 period * 1e6, conversion.getModelSampleRate(), conversion.getEngineBlockSize());
+    std::printf ("  %-18s %9s %9s %9s %8s\n", "stage", "p50_us", "p99_us", "max_us", "allocs");
+    for (int s = 0; s < numStages; ++s)
+    {
+        const auto& d = perStage[(size_t) s];
+        std::printf ("  %-18s %9.2f %9.2f %9.2f %8ld\n", layouts[s].name, quantile (d, 0.5) * 1e6, quantile (d, 0.99) * 1e6,
+                     d.empty() ? 0.0 : *std::max_element (d.begin(), d.end()) * 1e6, stageAllocations[(size_t) s]);
+    }
+    std::printf ("  chain: p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocations=%ld (%ld outside the processors)\n",
+                 r.p50, r.p99, r.max, allocations,
+                 allocations - [&] { long n = 0; for (auto a : stageAllocations) n += a; return n; }());
+    std::printf ("  meters: input peak %.3f, output peak %.3f\n", inputPeak, outputPeak);
+    std::printf ("  recorded %ld of %ld samples%s\n", recorded, blocks * block,
+                 recorded < blocks * block ? " (running faster than real time, the rest found the recorder queue full and was dropped)" : "");
+    std::printf ("  p99 target %.2f at %d: %s\n", targetP99, block, r.p99 < targetP99 ? "met" : "missed");
+    return r;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    int passes = 5;
+    int cpu = -1;
+    juce::String speechPath = PROCESSING_BENCH_SPEECH;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--passes" && i + 1 < argc)
+            passes = std::max (1, std::atoi (argv[++i]));
+        else if (a == "--speech" && i + 1 < argc)
+            speechPath = juce::String::fromUTF8 (argv[++i]);
+        else if (a == "--cpu" && i + 1 < argc)
+            cpu = std::atoi (argv[++i]);
+        else if (a == "--trap-allocations")
+            trapAllocations = true;
+        else
+        {
+            std::fprintf (stderr, "usage: processing_bench [--passes N] [--speech file.wav] [--cpu N] [--trap-allocations]\n");
+            return 2;
+        }
+    }
+
+    if (! allocationCounterWorks())
+    {
+        std::fprintf (stderr, "the allocation counter does not see this process's allocations\n");
+        return 1;
+    }
+
+    // The engine's own messages go to standard error; standard output holds the figures.
+    orvik::diag::setSink ([] (orvik::diag::Stream, const char* text, void*) { std::fputs (text, stderr); }, nullptr);
+
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    double fileRate = 0, fileSeconds = 0;
+    const auto speech = loadSpeech (juce::File (speechPath), fileRate, fileSeconds);
+    if (speech.size() < 4800)
+    {
+        std::fprintf (stderr, "no usable speech in %s (the test speech is made by the normal build)\n", speechPath.toRawUTF8());
+        return 1;
+    }
+
+    // The first built-in package, straight from the embedded data.
+    const char* packageName = nullptr;
+    const char* packageData = nullptr;
+    int packageSize = 0;
+    for (int i = 0; i < BinaryData::namedResourceListSize && packageData == nullptr; ++i)
+    {
+        if (juce::String (BinaryData::resourceFileNames[i]).endsWithIgnoreCase (".ppc"))
+        {
+            packageName = BinaryData::resourceFileNames[i];
+            packageData = BinaryData::getNamedResource (BinaryData::namedResourceList[i], packageSize);
+        }
+    }
+    if (packageData == nullptr)
+    {
+        std::fprintf (stderr, "no built-in package\n");
+        return 1;
+    }
+    Pupack package (packageData, (std::size_t) packageSize, false);
+
+    const auto folder = juce::File::createTempFile ("processing_bench");
+    folder.createDirectory();
+
+    std::printf ("speech %s: %.1f s at %g Hz, %d passes at %d Hz; package %s\n", speechPath.toRawUTF8(), fileSeconds, fileRate,
+                 passes, (int) rate, packageName);
+
+    std::vector<Result> results;
+    for (auto block : blockSizes)
+        results.push_back (runChain (block, speech, passes, package, folder, cpu));
+
+    folder.deleteRecursively();
+
+    std::printf ("\n");
+    for (const auto& r : results)
+        std::printf ("summary rate=%d block=%d p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocs_per_block=%g\n",
+                     (int) rate, r.block, r.p50, r.p99, r.max, r.allocsPerBlock);
+    return 0;
+}
