@@ -41,20 +41,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Every heap allocation in the process goes through these, so one made by JUCE, the standard
-// library or the engine on the processing thread is counted wherever it comes from.
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-void __libc_free (void*);
-}
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer owns malloc here; only operator new is counted.
+#define PROCESSING_BENCH_COUNTS_MALLOC 0
+#else
+#define PROCESSING_BENCH_COUNTS_MALLOC 1
+#endif
 
 namespace
 {
@@ -63,7 +60,17 @@ thread_local bool countingAllocations = false;
 thread_local long allocationCount = 0;
 bool trapAllocations = false;
 
-// A counter that misses allocations would report a clean chain: check it on one we know of.
+void noteAllocation()
+{
+    if (countingAllocations)
+    {
+        ++allocationCount;
+        if (trapAllocations)
+            std::raise (SIGTRAP);
+    }
+}
+
+// A counter that misses allocations would report a clean chain: check it on ones we know of.
 bool allocationCounterWorks()
 {
     const auto before = allocationCount;
@@ -77,22 +84,21 @@ bool allocationCounterWorks()
     std::free (q);
     countingAllocations = false;
     trapAllocations = trap;
-    return allocationCount - before == 2;
-}
-
-void noteAllocation()
-{
-    if (countingAllocations)
-    {
-        ++allocationCount;
-        if (trapAllocations)
-            std::raise (SIGTRAP);
-    }
+    return allocationCount - before == 1 + PROCESSING_BENCH_COUNTS_MALLOC;
 }
 } // namespace
 
+#if PROCESSING_BENCH_COUNTS_MALLOC
+// Every heap allocation in the process goes through these, so one made by JUCE, the standard
+// library or the engine on the processing thread is counted wherever it comes from.
 extern "C"
 {
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
+
 void* malloc (std::size_t size) noexcept
 {
     noteAllocation();
@@ -137,6 +143,23 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t size) noexcep
 
 void free (void* p) noexcept { __libc_free (p); }
 }
+#else
+// The counting operator new pairs with free() on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new (std::size_t size)
+{
+    noteAllocation();
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size) { return operator new (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#endif
 
 namespace
 {
