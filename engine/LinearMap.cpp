@@ -46,6 +46,46 @@ void accumulateColumns (const double* __restrict columns, const double* __restri
         out[i] = s0;
     }
 }
+// R rows of left times right: the R result rows stay in cache while the rows of right stream past
+// once, and every output still sums its products in the order of k, one rounded product after
+// another. result starts at zero.
+template <int R>
+__attribute__ ((always_inline)) inline void multiplyRows (const double* __restrict left, const double* __restrict right,
+                                                          double* __restrict result, int k, int inputs)
+{
+    const int wide = inputs / laneCount * laneCount;
+    const auto stride = static_cast<std::size_t> (inputs);
+    for (int l = 0; l < k; ++l)
+    {
+        double a[R];
+        for (int r = 0; r < R; ++r)
+            a[r] = left[static_cast<std::size_t> (r) * static_cast<std::size_t> (k) + static_cast<std::size_t> (l)];
+        const double* row = right + static_cast<std::size_t> (l) * stride;
+        for (int j = 0; j < wide; j += laneCount)
+        {
+            const Lanes v = *reinterpret_cast<const Lanes*> (row + j);
+            for (int r = 0; r < R; ++r)
+                *reinterpret_cast<Lanes*> (result + static_cast<std::size_t> (r) * stride + static_cast<std::size_t> (j)) += a[r] * v;
+        }
+        for (int j = wide; j < inputs; ++j)
+            for (int r = 0; r < R; ++r)
+                result[static_cast<std::size_t> (r) * stride + static_cast<std::size_t> (j)] += a[r] * row[j];
+    }
+}
+
+// None of the clone targets has fused multiply-add, so products round as in plain code.
+PARLUNE_WIDE_CLONES
+void multiplyMatrices (const double* __restrict left, const double* __restrict right, double* __restrict result,
+                       int outputs, int k, int inputs)
+{
+    int i = 0;
+    for (; i + 4 <= outputs; i += 4)
+        multiplyRows<4> (left + static_cast<std::size_t> (i) * static_cast<std::size_t> (k), right,
+                         result + static_cast<std::size_t> (i) * static_cast<std::size_t> (inputs), k, inputs);
+    for (; i < outputs; ++i)
+        multiplyRows<1> (left + static_cast<std::size_t> (i) * static_cast<std::size_t> (k), right,
+                         result + static_cast<std::size_t> (i) * static_cast<std::size_t> (inputs), k, inputs);
+}
 } // namespace
 
 LinearMap::LinearMap (int outputs, int inputs, const std::vector<double>& rowMajor)
@@ -68,16 +108,6 @@ std::vector<double> LinearMap::multiply (const std::vector<double>& left, const 
                                          int outputs, int k, int inputs)
 {
     std::vector<double> result (static_cast<std::size_t> (outputs) * static_cast<std::size_t> (inputs), 0.0);
-    for (int i = 0; i < outputs; ++i)
-        for (int l = 0; l < k; ++l)
-        {
-            auto a = left[static_cast<std::size_t> (i) * static_cast<std::size_t> (k) + static_cast<std::size_t> (l)];
-            if (a == 0.0)
-                continue;
-            const auto* row = right.data() + static_cast<std::size_t> (l) * static_cast<std::size_t> (inputs);
-            auto* out = result.data() + static_cast<std::size_t> (i) * static_cast<std::size_t> (inputs);
-            for (int j = 0; j < inputs; ++j)
-                out[j] += a * row[j];
-        }
+    multiplyMatrices (left.data(), right.data(), result.data(), outputs, k, inputs);
     return result;
 }

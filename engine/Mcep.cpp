@@ -5,6 +5,9 @@
 #include "toolkit/Diagnostics.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -96,9 +99,9 @@ int mcep (const double* spectrum, int fftl, double* mc, int order, double alpha,
     return -1;
 }
 
-McepAnalyzer::McepAnalyzer (int fftLength, int order, double allPass)
-    : fftl (fftLength), half (fftLength / 2), m (order), alpha (allPass), theqWork (order + 1)
+McepMaps::McepMaps (int fftl, int m, double alpha)
 {
+    const int half = fftl / 2;
     const int bins = half + 1;
 
     // Real part of the inverse transform of a symmetric spectrum given by its bins 0 ... half:
@@ -135,6 +138,68 @@ McepAnalyzer::McepAnalyzer (int fftLength, int order, double allPass)
 
     auto warpCorrelation = warp_matrix (warp_sequence, half, 2 * m, alpha);
     spectrumToCorrelation = LinearMap (2 * m + 1, bins, LinearMap::multiply (warpCorrelation, inverse, 2 * m + 1, bins, bins));
+}
+
+namespace
+{
+struct SharedMaps
+{
+    int fftl, order;
+    double alpha;
+    McepMaps maps;
+};
+
+// Published once and never changed or freed; the engine uses at most one set per rate.
+constexpr int sharedMapSlots = 8;
+std::atomic<const SharedMaps*> sharedMaps[sharedMapSlots];
+
+bool matches (const SharedMaps* s, int fftl, int order, double alpha)
+{
+    // By bits: -0 and +0 warp to zeros of different signs.
+    return s->fftl == fftl && s->order == order && std::bit_cast<std::uint64_t> (s->alpha) == std::bit_cast<std::uint64_t> (alpha);
+}
+} // namespace
+
+const McepMaps& mcep_maps_for (int fftl, int order, double alpha, std::unique_ptr<const McepMaps>& owned)
+{
+    for (auto& slot : sharedMaps)
+    {
+        const auto* s = slot.load (std::memory_order_acquire);
+        if (s == nullptr)
+            break;
+        if (matches (s, fftl, order, alpha))
+            return s->maps;
+    }
+    if (! std::isfinite (alpha))
+    {
+        owned = std::make_unique<const McepMaps> (fftl, order, alpha);
+        return *owned;
+    }
+
+    // Built outside any lock; when two threads race, the first to publish wins and the other's
+    // copy is dropped.
+    auto built = std::unique_ptr<SharedMaps> (new SharedMaps { fftl, order, alpha, McepMaps (fftl, order, alpha) });
+    for (auto& slot : sharedMaps)
+    {
+        const SharedMaps* expected = nullptr;
+        if (slot.compare_exchange_strong (expected, built.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+            return built.release()->maps;
+        if (matches (expected, fftl, order, alpha))
+            return expected->maps;
+    }
+    // Moving keeps the matrices' storage, so their alignment holds.
+    owned = std::make_unique<const McepMaps> (std::move (built->maps));
+    return *owned;
+}
+
+McepAnalyzer::McepAnalyzer (int fftLength, int order, double allPass)
+    : fftl (fftLength), half (fftLength / 2), m (order), alpha (allPass), maps (&mcep_maps_for (fftl, m, alpha, ownMaps)),
+      theqWork (order + 1)
+{
+    const int bins = half + 1;
+    const auto& logSpectrumToCepstrum = maps->logSpectrumToCepstrum;
+    const auto& cepstrumToLogSpectrum = maps->cepstrumToLogSpectrum;
+    const auto& spectrumToCorrelation = maps->spectrumToCorrelation;
 
     power.resize (sz (bins));
     logPower.resize (sz (bins));
@@ -156,14 +221,14 @@ int McepAnalyzer::analyze (const double* magnitude, double* mc, double dd)
         power[sz (k)] = magnitude[k] * magnitude[k];
         logPower[sz (k)] = logPowerOf (magnitude[k], 0.0);
     }
-    logSpectrumToCepstrum.apply (logPower.data(), initial.data());
+    maps->logSpectrumToCepstrum.apply (logPower.data(), initial.data());
     std::copy (initial.begin(), initial.begin() + m + 1, mc);
     const double s = initial[sz (m + 1)];
 
-    cepstrumToLogSpectrum.apply (mc, logSpectrum.data());
+    maps->cepstrumToLogSpectrum.apply (mc, logSpectrum.data());
     for (int k = 0; k < bins; ++k)
         ratio[sz (k)] = power[sz (k)] / std::exp (2.0 * logSpectrum[sz (k)]);
-    spectrumToCorrelation.apply (ratio.data(), r.data());
+    maps->spectrumToCorrelation.apply (ratio.data(), r.data());
 
     if (std::fabs ((r[0] - s) / r[0]) < dd)
         return 0;

@@ -3,12 +3,14 @@
 //
 // mcep() is the general form over a full spectrum. McepAnalyzer is the per-frame form for one
 // FFT size, order and all-pass constant: the warpings, the cosine transforms between them and the
-// symmetry of a real spectrum are folded into three fixed matrices at construction, so a frame
-// costs three matrix products, one exponential per bin and one Toeplitz-plus-Hankel solve.
+// symmetry of a real spectrum are folded into three fixed matrices (built once per parameter set
+// and shared), so a frame costs three matrix products, one exponential per bin and one
+// Toeplitz-plus-Hankel solve.
 
 #include "engine/LinearMap.h"
 #include "engine/Theq.h"
 
+#include <memory>
 #include <vector>
 
 // Power below which a spectral bin counts as this value in the logarithm, so that a zero bin
@@ -27,6 +29,21 @@ struct McepWork
 int mcep (const double* spectrum, int fftl, double* mc, int order, double alpha, int itr1, int itr2, double dd,
           double e, McepWork& work);
 
+// The fixed matrices of one (FFT size, order, all-pass constant).
+struct McepMaps
+{
+    McepMaps (int fftl, int order, double alpha);
+
+    LinearMap logSpectrumToCepstrum; // rows: mc[0 ... m], then the halved c(0)
+    LinearMap cepstrumToLogSpectrum; // mc -> ln |H| at bins 0 ... half
+    LinearMap spectrumToCorrelation; // weighted power at bins 0 ... half -> r(0 ... 2m)
+};
+
+// The matrices for these parameters, built on first use and shared read-only by every analyzer
+// after that (the first few parameter sets; later ones are built for the caller alone and owned
+// through owned). Safe from any thread; takes no lock.
+const McepMaps& mcep_maps_for (int fftl, int order, double alpha, std::unique_ptr<const McepMaps>& owned);
+
 class McepAnalyzer
 {
 public:
@@ -43,9 +60,8 @@ public:
 private:
     int fftl, half, m;
     double alpha;
-    LinearMap logSpectrumToCepstrum; // rows: mc[0 ... m], then the halved c(0)
-    LinearMap cepstrumToLogSpectrum; // mc -> ln |H| at bins 0 ... half
-    LinearMap spectrumToCorrelation; // weighted power at bins 0 ... half -> r(0 ... 2m)
+    std::unique_ptr<const McepMaps> ownMaps;
+    const McepMaps* maps;
     std::vector<double> power, logPower, ratio, b, h, t, d;
     AlignedBuffer initial, logSpectrum, r; // products, whole vectors wide
     TheqWork theqWork;

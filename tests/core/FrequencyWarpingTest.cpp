@@ -57,6 +57,33 @@ TEST (FrequencyWarping, MatrixFormEqualsRecursion)
     }
 }
 
+TEST (FrequencyWarping, MatrixColumnsAreTheWarpedUnitVectorsExactly)
+{
+    struct Case
+    {
+        int m1, m2;
+        double alpha;
+    };
+    for (auto c : { Case { 0, 0, 0.42 }, Case { 0, 5, 0.42 }, Case { 7, 0, -0.3 }, Case { 1, 1, 0.5 }, Case { 200, 24, 0.5 },
+                    Case { 24, 200, -0.5 }, Case { 128, 48, static_cast<float> (0.42) } })
+        for (auto warp : { &warp_cepstrum, &warp_sequence })
+        {
+            SCOPED_TRACE (std::to_string (c.m1) + " -> " + std::to_string (c.m2) + (warp == &warp_cepstrum ? " cepstrum" : " sequence"));
+            const auto rows = static_cast<std::size_t> (c.m2 + 1), cols = static_cast<std::size_t> (c.m1 + 1);
+            auto matrix = warp_matrix (warp, c.m1, c.m2, c.alpha);
+            ASSERT_EQ (matrix.size(), rows * cols);
+            std::vector<double> unit (cols, 0.0), out (rows), work (2 * rows);
+            for (std::size_t j = 0; j < cols; ++j)
+            {
+                unit[j] = 1.0;
+                warp (unit.data(), c.m1, out.data(), c.m2, c.alpha, work.data());
+                unit[j] = 0.0;
+                for (std::size_t i = 0; i < rows; ++i)
+                    ASSERT_EQ (matrix[i * cols + j], out[i]) << "row " << i << " column " << j;
+            }
+        }
+}
+
 TEST (FrequencyWarping, SequenceWarpingWithZeroAlphaIsTheIdentity)
 {
     std::vector<double> c1 { 3.0, -1.0, 0.5, 0.25 }, c2 (6), work (12);

@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -105,6 +107,44 @@ TEST (Mcep, PlannedAnalysisEqualsGeneralForm)
                 EXPECT_NEAR (planned[i], general[i], 1e-9);
         }
     }
+}
+
+TEST (Mcep, AnalyzersBuiltAtOnceOrBeyondTheSharedSetsAgreeWithTheGeneralForm)
+{
+    Quiet quietScope;
+    const auto spectra = spectraOf (rates[0]);
+    const int fftl = rates[0].fftl;
+    auto check = [&] (McepAnalyzer& analyzer, int order, float alpha) {
+        McepWork work (fftl, order);
+        std::vector<double> planned (static_cast<std::size_t> (order + 1)), general (planned.size());
+        for (const auto& spectrum : spectra)
+        {
+            analyzer.analyze (spectrum.data(), planned.data(), 0.001);
+            mcep (spectrum.data(), fftl, general.data(), order, alpha, 1, 1, 0.001, 0.0, work);
+            for (std::size_t i = 0; i < planned.size(); ++i)
+                ASSERT_NEAR (planned[i], general[i], 1e-9) << "order " << order << " coefficient " << i;
+        }
+    };
+
+    // Several threads asking at once for a parameter set nobody has built yet.
+    const float racedAlpha = 0.37f;
+    std::vector<std::unique_ptr<McepAnalyzer>> raced (4);
+    {
+        std::vector<std::thread> threads;
+        for (auto& a : raced)
+            threads.emplace_back ([&a, fftl, racedAlpha] { a = std::make_unique<McepAnalyzer> (fftl, 20, racedAlpha); });
+        for (auto& t : threads)
+            t.join();
+    }
+    for (auto& a : raced)
+        check (*a, 20, racedAlpha);
+
+    // More parameter sets than are kept shared: the later ones are built for their analyzer alone.
+    std::vector<std::unique_ptr<McepAnalyzer>> many;
+    for (int order = 4; order < 24; ++order)
+        many.push_back (std::make_unique<McepAnalyzer> (fftl, order, 0.31f));
+    for (int order = 4; order < 24; ++order)
+        check (*many[static_cast<std::size_t> (order - 4)], order, 0.31f);
 }
 
 TEST (Mcep, ConvergedStepKeepsTheInitialEstimate)
