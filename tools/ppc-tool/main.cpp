@@ -2,6 +2,9 @@
 //
 //   ppc-tool inspect FILE.ppc
 //   ppc-tool pack DIR OUT.ppc
+//   ppc-tool convert --package P.ppc [options] IN.wav OUT.wav
+
+#include "Convert.h"
 
 #include "package/Pupack.h"
 #include "package/PupackKey.h"
@@ -56,7 +59,7 @@ void lineSink (orvik::diag::Stream stream, const char* text, void*)
 int usage()
 {
     std::fprintf (stderr, "usage: ppc-tool inspect FILE.ppc\n"
-                          "       ppc-tool pack DIR OUT.ppc\n");
+                          "       ppc-tool pack DIR OUT.ppc\n%s", convertUsage());
     return 2;
 }
 
@@ -227,5 +230,7 @@ int main (int argc, char** argv)
         return inspect (argv[2]);
     if (argc == 4 && std::strcmp (argv[1], "pack") == 0)
         return pack (argv[2], argv[3]);
+    if (argc >= 2 && std::strcmp (argv[1], "convert") == 0)
+        return convertCommand (argc - 2, argv + 2);
     return usage();
 }

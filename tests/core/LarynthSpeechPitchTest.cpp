@@ -1,0 +1,116 @@
+// The engine's pitch shifting on real speech, measured with the reference pitch tracker: the
+// 16000 Hz test models that only shift the pitch, on synthetic speech they were not trained on.
+// Skipped where the build did not make the models or the speech (core-only builds).
+
+#include "engine/Larynth.h"
+#include "package/Pupack.h"
+
+#include "CapturedDiagnostics.h"
+#include "SptkReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const fs::path fixtureDir = fs::path (PARLUNE_BINARY_DIR) / "tests" / "fixtures";
+
+// Samples of a mono 16-bit PCM WAV in [-1, 1); empty when the file is not one.
+std::vector<double> readMono16 (const fs::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    auto le = [&] (size_t at, int count) {
+        std::uint32_t v = 0;
+        for (int i = count - 1; i >= 0; --i)
+            v = v << 8 | (unsigned char) bytes[at + size_t (i)];
+        return v;
+    };
+    if (bytes.size() < 12 || bytes.compare (0, 4, "RIFF") != 0 || bytes.compare (8, 4, "WAVE") != 0)
+        return {};
+    bool mono16 = false;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const size_t size = le (at + 4, 4);
+        if (bytes.compare (at, 4, "fmt ") == 0 && size >= 16 && at + 24 <= bytes.size())
+            mono16 = le (at + 8, 2) == 1 && le (at + 10, 2) == 1 && le (at + 22, 2) == 16;
+        if (bytes.compare (at, 4, "data") == 0 && mono16)
+        {
+            std::vector<double> samples;
+            for (size_t i = at + 8; i + 1 < std::min (bytes.size(), at + 8 + size); i += 2)
+                samples.push_back (std::int16_t (le (i, 2)) / 32768.0);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// Median F0 in Hz over the voiced 5 ms frames, RAPT searching lowHz to highHz; 0 when none.
+double medianF0 (const std::vector<double>& samples, double lowHz, double highHz)
+{
+    std::vector<double> scaled (samples.size());
+    std::transform (samples.begin(), samples.end(), scaled.begin(), [] (double s) { return s * 32768.0; });
+    sptk::Run pitch;
+    const auto f0 = pitch ("pitch -a 0 -s 16 -p 80 -o 1 -L " + std::to_string (lowHz) + " -H " + std::to_string (highHz),
+                           scaled);
+    std::vector<double> voiced;
+    std::copy_if (f0.begin(), f0.end(), std::back_inserter (voiced), [] (double v) { return v > 0.0; });
+    if (voiced.empty())
+        return 0.0;
+    std::nth_element (voiced.begin(), voiced.begin() + long (voiced.size() / 2), voiced.end());
+    return voiced[voiced.size() / 2];
+}
+} // namespace
+
+TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
+{
+    struct Case { const char* package; double ratio; };
+    const Case cases[] = { { "voice16k_pitch050", 0.5 }, { "voice16k_pitch080", 0.8 },
+                           { "voice16k_pitch125", 1.25 }, { "voice16k_pitch200", 2.0 } };
+    const fs::path speech = fixtureDir / "speech_low_16000.wav";
+    for (const auto& c : cases)
+        if (! fs::exists (fixtureDir / (std::string (c.package) + ".ppc")) || ! fs::exists (speech))
+            GTEST_SKIP() << "the test models or their speech were not generated in this build";
+    if (! fs::exists (fs::path (sptk::toolFolder()) / "pitch"))
+        GTEST_SKIP() << "the reference pitch tracker is not installed";
+
+    const auto input = readMono16 (speech);
+    ASSERT_GT (input.size(), size_t (2 * 16000));
+    const double inputF0 = medianF0 (input, 60, 400);
+    ASSERT_GT (inputF0, 60.0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.package);
+        CapturedDiagnostics diagnostics;
+        Pupack package ((fixtureDir / (std::string (c.package) + ".ppc")).string());
+        Larynth engine;
+        engine.setSampleRate (16000.0);
+        engine.setModel (package.getPrivate());
+        ASSERT_EQ (engine.prepare(), 0);
+
+        std::vector<double> output = input;
+        for (size_t start = 0; start < output.size(); start += 320)
+        {
+            engine.process (output.data() + start, int (std::min<size_t> (320, output.size() - start)));
+            orvik::diag::drain();
+        }
+        ASSERT_EQ (output.size(), input.size());
+        EXPECT_EQ (diagnostics.countOut ("buffer underrun\n"), 0);
+        EXPECT_EQ (diagnostics.countOut ("buffer overrun\n"), 0);
+
+        // The search range follows the ratio, so the tracker is not pushed towards octave errors.
+        const double outputF0 = medianF0 (output, 60 * c.ratio, 400 * c.ratio);
+        EXPECT_NEAR (outputF0 / inputF0, c.ratio, 0.03 * c.ratio) << "input " << inputF0 << " Hz, output " << outputF0 << " Hz";
+    }
+}
