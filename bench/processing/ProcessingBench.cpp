@@ -31,6 +31,7 @@
 #include <juce_events/juce_events.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -322,6 +323,12 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
 
     const auto blocksPerSecond = juce::jmax (1L, (long) (rate / block));
 
+    // The device callback's player flushes denormals to zero around every block; so does this loop.
+    const juce::ScopedNoDenormals noDenormals;
+
+    rusage usageBefore {};
+    getrusage (RUSAGE_THREAD, &usageBefore);
+
     countingAllocations = true;
     for (long b = 0; b < blocks; ++b)
     {
@@ -370,6 +377,8 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
     }
     countingAllocations = false;
     const auto allocations = allocationCount - allocationsBefore;
+    rusage usageAfter {};
+    getrusage (RUSAGE_THREAD, &usageAfter);
 
     writer.stopRecording();
     juce::AudioFormatManager formats;
@@ -399,6 +408,9 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
     std::printf ("  chain: p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocations=%ld (%ld outside the processors)\n",
                  r.p50, r.p99, r.max, allocations,
                  allocations - [&] { long n = 0; for (auto a : stageAllocations) n += a; return n; }());
+    // A maximum far above the 99th percentile with preemptions counted here is the machine's, not the chain's.
+    std::printf ("  preemptions of the processing thread: %ld, page faults: %ld\n", usageAfter.ru_nivcsw - usageBefore.ru_nivcsw,
+                 (usageAfter.ru_minflt + usageAfter.ru_majflt) - (usageBefore.ru_minflt + usageBefore.ru_majflt));
     std::printf ("  meters: input peak %.3f, output peak %.3f\n", inputPeak, outputPeak);
     std::printf ("  recorded %ld of %ld samples%s\n", recorded, blocks * block,
                  recorded < blocks * block ? " (running faster than real time, the rest found the recorder queue full and was dropped)" : "");
