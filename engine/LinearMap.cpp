@@ -50,7 +50,7 @@ void accumulateColumns (const double* __restrict columns, const double* __restri
 // once, and every output still sums its products in the order of k, one rounded product after
 // another. result starts at zero.
 template <int R>
-__attribute__ ((always_inline)) inline void multiplyRows (const double* __restrict left, const double* __restrict right,
+__attribute__ ((always_inline, optimize ("fp-contract=off"))) inline void multiplyRows (const double* __restrict left, const double* __restrict right,
                                                           double* __restrict result, int k, int inputs)
 {
     const int wide = inputs / laneCount * laneCount;
@@ -73,8 +73,9 @@ __attribute__ ((always_inline)) inline void multiplyRows (const double* __restri
     }
 }
 
-// None of the clone targets has fused multiply-add, so products round as in plain code.
-PARLUNE_WIDE_CLONES
+// Products are never fused into the sums (the AVX-512 clone could fuse them), so they round as
+// in plain code.
+PARLUNE_WIDE_CLONES __attribute__ ((optimize ("fp-contract=off")))
 void multiplyMatrices (const double* __restrict left, const double* __restrict right, double* __restrict result,
                        int outputs, int k, int inputs)
 {

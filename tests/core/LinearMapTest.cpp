@@ -7,16 +7,15 @@
 
 namespace
 {
+// Values with full 53-bit mantissas, so a product that skipped its rounding would show.
 std::vector<double> filled (int n, unsigned seed)
 {
     std::vector<double> v (static_cast<std::size_t> (n));
-    for (auto& x : v)
+    for (std::size_t i = 0; i < v.size(); ++i)
     {
         seed = seed * 1664525u + 1013904223u;
-        x = static_cast<double> (seed >> 8) / (1u << 24) - 0.5;
         // Some exact zeros, which the product may skip.
-        if ((seed >> 4) % 7 == 0)
-            x = 0.0;
+        v[i] = (seed >> 4) % 7 == 0 ? 0.0 : std::sin (0.7 * static_cast<double> (i) + seed % 1000);
     }
     return v;
 }
