@@ -24,18 +24,31 @@ using jacktest::stop;
 
 namespace
 {
+// The JACK client the service opened: the one with an "in_1" port besides the click generator.
+std::string serviceClient (const std::string& server)
+{
+    juce::ChildProcess lsp;
+    if (! lsp.start (juce::StringArray { "jack_lsp", "-s", juce::String (server) }, juce::ChildProcess::wantStdOut))
+        return {};
+    for (const auto& port : juce::StringArray::fromLines (lsp.readAllProcessOutput()))
+        if (port.endsWith (":in_1") && ! port.startsWith ("metro:"))
+            return port.upToLastOccurrenceOf (":", false, false).toStdString();
+    return {};
+}
+
 // A click generator feeding the service's first input port.
 struct Metronome
 {
+    std::string server;
     pid_t pid = -1;
-    explicit Metronome (const std::string& server)
+    explicit Metronome (const std::string& serverName) : server (serverName)
     {
         pid = spawn ({ "jack_metro", "-n", "metro", "-b", "600", "-f", "440", "-A", "0.5", "-D", "50" });
         for (int i = 0; i < 100 && run ({ "jack_lsp", "-s", server, "metro:600_bpm" }) != 0; ++i)
             juce::Thread::sleep (50);
     }
     ~Metronome() { stop (pid); }
-    bool connect() const { return run ({ "jack_connect", "metro:600_bpm", "JUCEJack:in_1" }) == 0; }
+    bool connect() const { return run ({ "jack_connect", "-s", server, "metro:600_bpm", serviceClient (server) + ":in_1" }) == 0; }
 };
 
 void pump (int milliseconds)
@@ -128,7 +141,8 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
     EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
     const auto capture = folder.getChildFile ("ports.wav");
-    ASSERT_EQ (run ({ "jack_rec", "-f", capture.getFullPathName().toStdString(), "-d", "1", "JUCEJack:out_1", "JUCEJack:out_2" }), 0);
+    const auto client = serviceClient (server.name);
+    ASSERT_EQ (run ({ "jack_rec", "-f", capture.getFullPathName().toStdString(), "-d", "1", client + ":out_1", client + ":out_2" }), 0);
     {
         auto reader = readWav (capture);
         ASSERT_NE (reader, nullptr);
