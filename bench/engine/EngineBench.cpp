@@ -1,19 +1,28 @@
-// Engine benchmark: throughput and per-frame cost of the analysis + MLSA chain and of the whole
-// frame converter at the three engine rates, against the SPTK 3.9 command-line pipeline on the
-// same speech. Speech is synthesised with espeak-ng and resampled with sox.
+// Engine benchmark: throughput and per-frame cost of the analysis + MLSA chain, of the whole
+// frame converter and of the whole engine (gate, pitch shifter, converter, limiter) at the three
+// engine rates, against the SPTK 3.9 command-line pipeline on the same speech, and the time the
+// engine takes to prepare a 128-mixture model. Speech is synthesised with espeak-ng and resampled
+// with sox.
 //
 //   engine_bench [seconds-of-speech-repeats]
 //
 // Ends with one line per rate and stage:
 //   summary rate=48000 stage=analysis_mlsa realtime=123.4 vs_sptk=12.3
+//   summary rate=44100 stage=prepare ms=12.3
+//   summary rate=44100 stage=first_prepare ms=12.3
 
 // The counting operator new below pairs with free() on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "engine/FeatClass.h"
+#include "engine/Larynth.h"
 #include "engine/ModelFileBuffer.h"
 #include "engine/RtvcClass.h"
+#include "package/Pupack.h"
+#include "package/PupackKey.h"
 #include "toolkit/Diagnostics.h"
+#include "toolkit/MemData.h"
+#include "toolkit/Tar.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -28,8 +37,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -139,7 +150,9 @@ struct Timing
     double cpu = 0.0;
     double median = 0.0;
     double p99 = 0.0;
+    double maximum = 0.0;
     double allocationsPerFrame = 0.0;
+    long allocations = 0;
     double realtime() const { return audioSeconds / cpu; }
 };
 
@@ -158,11 +171,13 @@ Timing timeFrames (int frames, int hop, int fs, Frame&& frame)
     }
     Timing t;
     t.cpu = cpuSeconds() - cpuStart;
-    t.allocationsPerFrame = static_cast<double> (allocations.load() - before) / frames;
+    t.allocations = allocations.load() - before;
+    t.allocationsPerFrame = static_cast<double> (t.allocations) / frames;
     t.audioSeconds = static_cast<double> (frames) * hop / fs;
     std::sort (perFrame.begin(), perFrame.end());
     t.median = perFrame[perFrame.size() / 2];
     t.p99 = perFrame[static_cast<std::size_t> (static_cast<double> (perFrame.size() - 1) * 0.99)];
+    t.maximum = perFrame.back();
     return t;
 }
 
@@ -198,12 +213,77 @@ std::vector<double> syntheticGmm (int order, int mixtures, std::uint32_t seed)
     return v;
 }
 
+// A format-3 package (scrambled model files) with a 128-mixture model at every engine rate, the
+// way packages reach the engine.
+constexpr double enginePitch = 1.25;
+constexpr int engineMixtures = 128;
+
+std::string packageBytes()
+{
+    char json[256];
+    std::snprintf (json, sizeof json,
+                   R"({"formatVersion": 3, "pitch": %.17g, "volume": 1.0, "target": "Bench", "narrator": "Bench"})", enginePitch);
+    const std::string description = json;
+    auto bytesOf = [] (const std::vector<double>& v) {
+        return std::string (reinterpret_cast<const char*> (v.data()), v.size() * sizeof (double));
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.emplace_back ("model.json", description);
+    auto scrambled = [&] (std::string bytes, const char* extension) {
+        pupackScramble (bytes.data(), bytes.size(), pupackFileKey (description.data(), description.size(), extension));
+        return bytes;
+    };
+    entries.emplace_back ("dyn.win", bytesOf ({ -0.5, 0.0, 0.5 }));
+    for (const auto& rate : rates)
+    {
+        const auto name = std::to_string (rate.fs);
+        std::vector<double> gv (static_cast<std::size_t> (rate.order), 1.1);
+        gv.insert (gv.end(), static_cast<std::size_t> (rate.order), 0.0);
+        entries.emplace_back (name + ".gmm", scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 1)), ".gmm"));
+        entries.emplace_back (name + ".intragmm", scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 2)), ".intragmm"));
+        entries.emplace_back (name + ".diffgmm", scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 3)), ".diffgmm"));
+        entries.emplace_back (name + ".gvpf", scrambled (bytesOf (gv), ".gvpf"));
+    }
+    orvik::MemData stream;
+    orvik::Tar tar (&stream, false);
+    bool ok = tar.open() == 0;
+    for (const auto& [name, data] : entries)
+        ok = ok && tar.beginEntry (name.c_str()) == 0 && tar.write (data.data(), static_cast<std::int64_t> (data.size())) == 0
+             && tar.finishEntry() == 0;
+    ok = ok && tar.close() == 0;
+    if (! ok)
+        return {};
+    return std::string (reinterpret_cast<const char*> (stream.getBuffer()), static_cast<std::size_t> (stream.getLength()));
+}
+
+double milliseconds (std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli> (d).count(); }
+
+// A fresh engine with gate and limiter on, prepared for the package at the rate; ms receives
+// the time prepare() took. Null when it failed.
+std::unique_ptr<Larynth> preparedEngine (Pupack& pack, int fs, double& ms)
+{
+    auto engine = std::make_unique<Larynth>();
+    engine->setSampleRate (fs);
+    engine->setNoiseGateEnabled (true);
+    engine->setAdaptiveLimiterEnabled (true);
+    engine->setModel (pack.getPrivate());
+    const auto t0 = std::chrono::steady_clock::now();
+    const int result = engine->prepare();
+    ms = milliseconds (std::chrono::steady_clock::now() - t0);
+    if (result != 0)
+    {
+        std::fprintf (stderr, "prepare failed at %d Hz: %d\n", fs, result);
+        return nullptr;
+    }
+    return engine;
+}
+
 void quiet (orvik::diag::Stream, const char*, void*) {}
 
 void print (const char* what, int fs, const Timing& t, double sptkRealtime)
 {
-    std::printf ("rate=%-5d %-22s realtime=%8.1f  per-frame median=%7.1f us  p99=%7.1f us  allocations/frame=%.2f  vs_sptk=%.1f\n",
-                 fs, what, t.realtime(), t.median, t.p99, t.allocationsPerFrame, t.realtime() / sptkRealtime);
+    std::printf ("rate=%-5d %-22s realtime=%8.1f  per-frame median=%7.1f us  p99=%7.1f us  max=%7.1f us  allocations/frame=%.2f (%ld in all)  vs_sptk=%.1f\n",
+                 fs, what, t.realtime(), t.median, t.p99, t.maximum, t.allocationsPerFrame, t.allocations, t.realtime() / sptkRealtime);
 }
 } // namespace
 
@@ -227,6 +307,25 @@ int main (int argc, char** argv)
         double realtime, vsSptk;
     };
     std::vector<Summary> summaries;
+    double prepareMs44100 = -1.0, firstPrepareMs44100 = -1.0;
+
+    const auto packed = packageBytes();
+    if (packed.empty())
+        return 1;
+    Pupack pack (packed.data(), packed.size(), false);
+
+    // The first build at each rate in the process, before anything else has run at that rate
+    // (the first of all also parses the package).
+    std::vector<double> firstPrepareMs;
+    for (const auto& rate : rates)
+    {
+        double ms = 0.0;
+        if (preparedEngine (pack, rate.fs, ms) == nullptr)
+            return 1;
+        firstPrepareMs.push_back (ms);
+        if (rate.fs == 44100)
+            firstPrepareMs44100 = ms;
+    }
 
     for (const auto& rate : rates)
     {
@@ -300,6 +399,40 @@ int main (int argc, char** argv)
             if (mixtures == 128)
                 summaries.push_back ({ rate.fs, "converter", t.realtime(), t.realtime() / sptkRealtime });
         }
+
+        // The whole engine: preparing it for the model, then one frame per call.
+        {
+            // Later builds, as when the model changes.
+            constexpr int prepares = 15;
+            std::vector<double> prepareMs;
+            std::unique_ptr<Larynth> engine;
+            for (int i = 0; i < prepares; ++i)
+            {
+                double ms = 0.0;
+                engine = preparedEngine (pack, rate.fs, ms);
+                if (engine == nullptr)
+                    return 1;
+                prepareMs.push_back (ms);
+            }
+            std::sort (prepareMs.begin(), prepareMs.end());
+            const double prepareMedian = prepareMs[prepareMs.size() / 2];
+            std::printf ("rate=%-5d %-22s median=%7.2f ms  max=%7.2f ms  first in the process=%7.2f ms\n", rate.fs, "prepare",
+                         prepareMedian, prepareMs.back(), firstPrepareMs[static_cast<std::size_t> (&rate - rates)]);
+            if (rate.fs == 44100)
+                prepareMs44100 = prepareMedian;
+
+            const int hop = static_cast<int> (std::lround (rate.fs * 0.005));
+            const int engineFrames = static_cast<int> (speech.size() / static_cast<std::size_t> (hop));
+            std::vector<double> block (speech.begin(), speech.begin() + static_cast<std::ptrdiff_t> (engineFrames) * hop);
+            volatile double sink = 0.0;
+            auto t = timeFrames (engineFrames, hop, rate.fs, [&] (int f) {
+                double* samples = block.data() + static_cast<std::size_t> (f) * static_cast<std::size_t> (hop);
+                engine->process (samples, hop);
+                sink = sink + samples[0];
+            });
+            print ("engine_128_mixtures", rate.fs, t, sptkRealtime);
+            summaries.push_back ({ rate.fs, "engine", t.realtime(), t.realtime() / sptkRealtime });
+        }
     }
 
     std::error_code ignored;
@@ -307,5 +440,7 @@ int main (int argc, char** argv)
 
     for (const auto& s : summaries)
         std::printf ("summary rate=%d stage=%s realtime=%.1f vs_sptk=%.1f\n", s.fs, s.stage, s.realtime, s.vsSptk);
+    std::printf ("summary rate=44100 stage=prepare ms=%.2f\n", prepareMs44100);
+    std::printf ("summary rate=44100 stage=first_prepare ms=%.2f\n", firstPrepareMs44100);
     return 0;
 }
