@@ -46,46 +46,127 @@ void accumulateColumns (const double* __restrict columns, const double* __restri
         out[i] = s0;
     }
 }
-// R rows of left times right: the R result rows stay in cache while the rows of right stream past
-// once, and every output still sums its products in the order of k, one rounded product after
-// another. result starts at zero.
-template <int R>
-__attribute__ ((always_inline, optimize ("fp-contract=off"))) inline void multiplyRows (const double* __restrict left, const double* __restrict right,
-                                                          double* __restrict result, int k, int inputs)
+// The product is built in panels of k: every output keeps adding its products in the order of k,
+// one rounded product after another, and its partial sum waits in result between panels.
+constexpr int panelDepth = 64;
+
+// Four doubles: one AVX2 register, two SSE2 ones.
+using ProductLanes = Lanes4;
+constexpr int productLaneCount = sizeof (ProductLanes) / sizeof (double);
+
+// R (1 or 4) rows by C (1 or 2) vectors of outputs over the panel's rows l0 ... l1 - 1 of right,
+// in registers: eight independent sums keep both adders busy.
+template <int R, int C>
+__attribute__ ((always_inline)) inline void multiplyTile (const double* __restrict left, std::size_t k,
+                                                          const double* __restrict right, std::size_t stride,
+                                                          double* __restrict result, int l0, int l1)
 {
-    const int wide = inputs / laneCount * laneCount;
-    const auto stride = static_cast<std::size_t> (inputs);
-    for (int l = 0; l < k; ++l)
+    auto at = [stride] (double* p, int r, int c) {
+        return reinterpret_cast<ProductLanes*> (p + static_cast<std::size_t> (r) * stride + static_cast<std::size_t> (c * productLaneCount));
+    };
+    ProductLanes s0 = *at (result, 0, 0), s1 {}, s2 {}, s3 {}, t0 {}, t1 {}, t2 {}, t3 {};
+    if constexpr (R == 4)
     {
-        double a[R];
-        for (int r = 0; r < R; ++r)
-            a[r] = left[static_cast<std::size_t> (r) * static_cast<std::size_t> (k) + static_cast<std::size_t> (l)];
-        const double* row = right + static_cast<std::size_t> (l) * stride;
-        for (int j = 0; j < wide; j += laneCount)
+        s1 = *at (result, 1, 0);
+        s2 = *at (result, 2, 0);
+        s3 = *at (result, 3, 0);
+    }
+    if constexpr (C == 2)
+    {
+        t0 = *at (result, 0, 1);
+        if constexpr (R == 4)
         {
-            const Lanes v = *reinterpret_cast<const Lanes*> (row + j);
-            for (int r = 0; r < R; ++r)
-                *reinterpret_cast<Lanes*> (result + static_cast<std::size_t> (r) * stride + static_cast<std::size_t> (j)) += a[r] * v;
+            t1 = *at (result, 1, 1);
+            t2 = *at (result, 2, 1);
+            t3 = *at (result, 3, 1);
         }
-        for (int j = wide; j < inputs; ++j)
-            for (int r = 0; r < R; ++r)
-                result[static_cast<std::size_t> (r) * stride + static_cast<std::size_t> (j)] += a[r] * row[j];
+    }
+    for (int l = l0; l < l1; ++l)
+    {
+        const auto ul = static_cast<std::size_t> (l);
+        const auto* row = right + ul * stride;
+        const ProductLanes v = *reinterpret_cast<const ProductLanes*> (row);
+        ProductLanes w {};
+        if constexpr (C == 2)
+            w = *reinterpret_cast<const ProductLanes*> (row + productLaneCount);
+        const double a0 = left[ul];
+        s0 += a0 * v;
+        if constexpr (C == 2)
+            t0 += a0 * w;
+        if constexpr (R == 4)
+        {
+            const double a1 = left[k + ul], a2 = left[2 * k + ul], a3 = left[3 * k + ul];
+            s1 += a1 * v;
+            s2 += a2 * v;
+            s3 += a3 * v;
+            if constexpr (C == 2)
+            {
+                t1 += a1 * w;
+                t2 += a2 * w;
+                t3 += a3 * w;
+            }
+        }
+    }
+    *at (result, 0, 0) = s0;
+    if constexpr (R == 4)
+    {
+        *at (result, 1, 0) = s1;
+        *at (result, 2, 0) = s2;
+        *at (result, 3, 0) = s3;
+    }
+    if constexpr (C == 2)
+    {
+        *at (result, 0, 1) = t0;
+        if constexpr (R == 4)
+        {
+            *at (result, 1, 1) = t1;
+            *at (result, 2, 1) = t2;
+            *at (result, 3, 1) = t3;
+        }
     }
 }
 
-// Products are never fused into the sums (the AVX-512 clone could fuse them), so they round as
-// in plain code.
-PARLUNE_WIDE_CLONES __attribute__ ((optimize ("fp-contract=off")))
+// R rows of outputs over one panel.
+template <int R>
+__attribute__ ((always_inline)) inline void multiplyRows (const double* __restrict left, std::size_t k,
+                                                          const double* __restrict right, int inputs,
+                                                          double* __restrict result, int l0, int l1)
+{
+    const auto stride = static_cast<std::size_t> (inputs);
+    int j = 0;
+    for (; j + 2 * productLaneCount <= inputs; j += 2 * productLaneCount)
+        multiplyTile<R, 2> (left, k, right + j, stride, result + j, l0, l1);
+    for (; j + productLaneCount <= inputs; j += productLaneCount)
+        multiplyTile<R, 1> (left, k, right + j, stride, result + j, l0, l1);
+    for (; j < inputs; ++j)
+        for (int r = 0; r < R; ++r)
+        {
+            double sum = result[static_cast<std::size_t> (r) * stride + static_cast<std::size_t> (j)];
+            for (int l = l0; l < l1; ++l)
+                sum += left[static_cast<std::size_t> (r) * k + static_cast<std::size_t> (l)]
+                       * right[static_cast<std::size_t> (l) * stride + static_cast<std::size_t> (j)];
+            result[static_cast<std::size_t> (r) * stride + static_cast<std::size_t> (j)] = sum;
+        }
+}
+
+// Built for instruction sets without fused multiply-add, so products round as in plain code.
+// result starts at zero.
+PARLUNE_AVX2_CLONES
 void multiplyMatrices (const double* __restrict left, const double* __restrict right, double* __restrict result,
                        int outputs, int k, int inputs)
 {
-    int i = 0;
-    for (; i + 4 <= outputs; i += 4)
-        multiplyRows<4> (left + static_cast<std::size_t> (i) * static_cast<std::size_t> (k), right,
-                         result + static_cast<std::size_t> (i) * static_cast<std::size_t> (inputs), k, inputs);
-    for (; i < outputs; ++i)
-        multiplyRows<1> (left + static_cast<std::size_t> (i) * static_cast<std::size_t> (k), right,
-                         result + static_cast<std::size_t> (i) * static_cast<std::size_t> (inputs), k, inputs);
+    const auto depth = static_cast<std::size_t> (k);
+    for (int l0 = 0; l0 < k; l0 += panelDepth)
+    {
+        const int l1 = std::min (k, l0 + panelDepth);
+        int i = 0;
+        for (; i + 4 <= outputs; i += 4)
+            multiplyRows<4> (left + static_cast<std::size_t> (i) * depth, depth, right, inputs,
+                             result + static_cast<std::size_t> (i) * static_cast<std::size_t> (inputs), l0, l1);
+        for (; i < outputs; ++i)
+            multiplyRows<1> (left + static_cast<std::size_t> (i) * depth, depth, right, inputs,
+                             result + static_cast<std::size_t> (i) * static_cast<std::size_t> (inputs), l0, l1);
+    }
 }
 } // namespace
 

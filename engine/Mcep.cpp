@@ -109,20 +109,37 @@ McepMaps::McepMaps (int fftl, int m, double alpha)
     std::vector<double> cosine (sz (fftl));
     for (int i = 0; i < fftl; ++i)
         cosine[sz (i)] = std::cos (2.0 * std::numbers::pi * i / fftl);
-    auto cosAt = [&] (int k, int n) { return cosine[sz ((static_cast<long> (k) * n) % fftl)]; };
 
+    // The cosine of bin k at sample n is cosine[(k n) mod N], the same entry either way round;
+    // rows are filled in order with the index stepped instead of multiplied.
     std::vector<double> inverse (sz (bins) * sz (bins));
-    std::vector<double> forward (sz (bins) * sz (bins));
+    std::vector<double> forward (sz (bins) * sz (bins)); // row k: bin k at samples 0 ... half
     for (int n = 0; n < bins; ++n)
+    {
+        auto* inverseRow = inverse.data() + sz (n) * sz (bins);
+        auto* forwardRow = forward.data() + sz (n) * sz (bins);
+        int index = 0;
         for (int k = 0; k < bins; ++k)
         {
+            const double c = cosine[sz (index)];
             auto weight = (k == 0 || k == half) ? 1.0 : 2.0;
-            inverse[sz (n) * sz (bins) + sz (k)] = weight * cosAt (k, n) / fftl;
-            forward[sz (k) * sz (bins) + sz (n)] = cosAt (k, n);
+            inverseRow[k] = weight * c / fftl;
+            forwardRow[k] = c;
+            index += n;
+            if (index >= fftl)
+                index -= fftl;
         }
+    }
+
+    auto warpOut = warp_matrix (warp_cepstrum, m, half, -alpha);
+    cepstrumToLogSpectrum = LinearMap (bins, m + 1, LinearMap::multiply (forward, warpOut, bins, bins, m + 1));
+
+    auto warpCorrelation = warp_matrix (warp_sequence, half, 2 * m, alpha);
+    spectrumToCorrelation = LinearMap (2 * m + 1, bins, LinearMap::multiply (warpCorrelation, inverse, 2 * m + 1, bins, bins));
 
     // Initial estimate: halve c(0) and c(N/2), then warp to order m; the halved c(0) is kept too.
-    auto halved = inverse;
+    // The inverse transform is no longer needed whole, so it is halved in place.
+    auto& halved = inverse;
     for (int k = 0; k < bins; ++k)
     {
         halved[sz (k)] /= 2.0;
@@ -132,12 +149,6 @@ McepMaps::McepMaps (int fftl, int m, double alpha)
     auto initialRows = LinearMap::multiply (warpIn, halved, m + 1, bins, bins);
     initialRows.insert (initialRows.end(), halved.begin(), halved.begin() + bins);
     logSpectrumToCepstrum = LinearMap (m + 2, bins, initialRows);
-
-    auto warpOut = warp_matrix (warp_cepstrum, m, half, -alpha);
-    cepstrumToLogSpectrum = LinearMap (bins, m + 1, LinearMap::multiply (forward, warpOut, bins, bins, m + 1));
-
-    auto warpCorrelation = warp_matrix (warp_sequence, half, 2 * m, alpha);
-    spectrumToCorrelation = LinearMap (2 * m + 1, bins, LinearMap::multiply (warpCorrelation, inverse, 2 * m + 1, bins, bins));
 }
 
 namespace
