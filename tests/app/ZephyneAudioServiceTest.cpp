@@ -302,6 +302,31 @@ TEST_F (AudioServiceTest, CallbacksAndMuteOperations)
     EXPECT_NE (service.getProcessorNode (ProcessorType::AudioOutput), service.getProcessorNode (ProcessorType::AudioInput));
 }
 
+TEST_F (AudioServiceTest, PackageValuesReachTheirParameters)
+{
+    ZephyneAudioService service;
+    const std::pair<float, float> offsets[] = { { 0.0f, 0.5f }, { 12.0f, 1.0f }, { -12.0f, 0.0f }, { 6.0f, 0.75f },
+                                                { -3.0f, 0.375f }, { 30.0f, 1.0f }, { -30.0f, 0.0f } };
+    for (const auto& [decibels, normalised] : offsets)
+    {
+        service.setOffsetDecibel (decibels);
+        EXPECT_FLOAT_EQ (parameter (service, ProcessorType::OffsetGain, 0), normalised) << decibels;
+    }
+    for (float gv : { 0.0f, 0.35f, 1.0f })
+    {
+        service.setCoefficientGV (gv);
+        EXPECT_FLOAT_EQ (parameter (service, ProcessorType::Larynth, 2), gv);
+    }
+
+    // Through the view model's interface, as the selection hands a package over.
+    auto package = testpackages::identityPackage ({ 44100 });
+    ambrel::VoiceModelOutput& output = service;
+    EXPECT_TRUE (output.setPupack (package.get()));
+    EXPECT_EQ (service.getCurrentPupack(), package.get());
+    EXPECT_TRUE (output.setPupack (nullptr));
+    EXPECT_EQ (service.getCurrentPupack(), nullptr);
+}
+
 TEST_F (AudioServiceTest, FirstStartAndMissingAttributeDefaults)
 {
     {
