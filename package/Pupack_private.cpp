@@ -1,6 +1,7 @@
 #include "package/Pupack_private.h"
 
 #include "toolkit/Diagnostics.h"
+#include "toolkit/EscapeControls.h"
 #include "toolkit/FileData.h"
 #include "toolkit/Tar.h"
 
@@ -55,26 +56,6 @@ bool isModelFileName (const std::string& name)
         if (rate == r)
             return true;
     return false;
-}
-
-// Base names come from outside: keep control bytes out of the terminal.
-std::string escapeControls (const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text)
-    {
-        if (c < 0x20 || c == 0x7f)
-        {
-            char hex[8];
-            std::snprintf (hex, sizeof (hex), "\\x%02x", c);
-            out += hex;
-        }
-        else
-        {
-            out += char (c);
-        }
-    }
-    return out;
 }
 
 double numberOr (const picojson::value& object, const char* key, double fallback)
@@ -190,7 +171,7 @@ int Pupack_private::scan()
         else
         {
             orvik::diag::print (orvik::diag::Stream::out, "unknown file type in archive [%s]",
-                                escapeControls (name).c_str());
+                                orvik::escapeControls (name).c_str());
         }
     }
     return pupackOk;

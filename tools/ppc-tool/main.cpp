@@ -9,6 +9,7 @@
 #include "package/Pupack.h"
 #include "package/PupackKey.h"
 #include "toolkit/Diagnostics.h"
+#include "toolkit/EscapeControls.h"
 #include "toolkit/ErrorCode.h"
 #include "toolkit/FileData.h"
 #include "toolkit/Tar.h"
@@ -25,29 +26,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using orvik::escapeControls;
 
 namespace
 {
-// Package texts come from outside: keep control bytes off the terminal.
-std::string printable (const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text)
-    {
-        if (c < 0x20 || c == 0x7f)
-        {
-            char hex[8];
-            std::snprintf (hex, sizeof (hex), "\\x%02x", c);
-            out += hex;
-        }
-        else
-        {
-            out += char (c);
-        }
-    }
-    return out;
-}
-
 void lineSink (orvik::diag::Stream stream, const char* text, void*)
 {
     std::FILE* target = stream == orvik::diag::Stream::err ? stderr : stdout;
@@ -71,14 +53,14 @@ int inspect (const char* file)
     if (p.getError() != pupackOk)
     {
         const char* meaning = p.getError() == pupackNoData ? "the file cannot be opened" : pupackErrorText (p.getError());
-        std::fprintf (stderr, "ppc-tool: %s: %s (error %d)\n", printable (file).c_str(), meaning, p.getError());
+        std::fprintf (stderr, "ppc-tool: %s: %s (error %d)\n", escapeControls (file).c_str(), meaning, p.getError());
         return 1;
     }
 
-    std::printf ("package: %s\n", printable (file).c_str());
-    std::printf ("identifier: %s\n", printable (package.getIdentifier()).c_str());
-    std::printf ("target identifier: %s\n", printable (p.getTargetIdentifier()).c_str());
-    std::printf ("narrator identifier: %s\n", printable (p.getNarratorIdentifier()).c_str());
+    std::printf ("package: %s\n", escapeControls (file).c_str());
+    std::printf ("identifier: %s\n", escapeControls (package.getIdentifier()).c_str());
+    std::printf ("target identifier: %s\n", escapeControls (p.getTargetIdentifier()).c_str());
+    std::printf ("narrator identifier: %s\n", escapeControls (p.getNarratorIdentifier()).c_str());
     std::printf ("version: %g\n", p.getVersion());
     std::printf ("format version: %g\n", p.getFormatVersion());
     std::printf ("pitch: %g\n", p.getPitch());
@@ -88,11 +70,11 @@ int inspect (const char* file)
         std::printf (" %.0f", rate);
     std::printf (p.getSupportedRates().empty() ? " none\n" : "\n");
 
-    std::printf ("title: %s\n", printable (p.getLocalizedString ("title", nullptr)).c_str());
+    std::printf ("title: %s\n", escapeControls (p.getLocalizedString ("title", nullptr)).c_str());
     for (const auto& [code, value] : p.getModelJson().get<picojson::object>())
         if (value.is<picojson::object>())
-            std::printf ("title [%s]: %s\n", printable (code).c_str(),
-                         printable (p.getLocalizedString ("title", code.c_str())).c_str());
+            std::printf ("title [%s]: %s\n", escapeControls (code).c_str(),
+                         escapeControls (p.getLocalizedString ("title", code.c_str())).c_str());
 
     const auto& names = p.getEntryNames();
     std::printf ("entries: %zu\n", names.size());
@@ -101,9 +83,9 @@ int inspect (const char* file)
         int size = -1;
         const int result = p.readEntry (int (i), nullptr, 0, size);
         if (result == pupackOk)
-            std::printf ("  %10d  %s\n", size, printable (names[i]).c_str());
+            std::printf ("  %10d  %s\n", size, escapeControls (names[i]).c_str());
         else
-            std::printf ("  %10s  %s\n", "?", printable (names[i]).c_str());
+            std::printf ("  %10s  %s\n", "?", escapeControls (names[i]).c_str());
     }
     return 0;
 }
@@ -127,7 +109,7 @@ bool isModelFile (const std::string& extension)
 
 int fail (const std::string& message)
 {
-    std::fprintf (stderr, "ppc-tool: %s\n", printable (message).c_str());
+    std::fprintf (stderr, "ppc-tool: %s\n", escapeControls (message).c_str());
     return 1;
 }
 
