@@ -1,9 +1,5 @@
 #include "LocalisationManager.h"
 
-#include "BinaryData.h"
-
-#include <cstring>
-
 std::atomic<LocalisationManager*> LocalisationManager::instance { nullptr };
 
 namespace
@@ -15,16 +11,6 @@ namespace
     }
 
     bool creatingInstance = false;
-}
-
-LocalisationManager::ResourceTable LocalisationManager::embeddedResources()
-{
-    ResourceTable table;
-    table.resourceNames = BinaryData::namedResourceList;
-    table.fileNames = BinaryData::resourceFileNames;
-    table.count = BinaryData::namedResourceListSize;
-    table.getNamedResource = [] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); };
-    return table;
 }
 
 LocalisationManager::LocalisationManager (ResourceTable table)
@@ -72,22 +58,13 @@ void LocalisationManager::loadTranslations()
 {
     clear();
 
-    if (resources.fileNames == nullptr || resources.resourceNames == nullptr || ! resources.getNamedResource)
+    if (! resources.canFetch())
         return;
 
-    for (int i = 0; i < resources.count; ++i)
+    for (int index : scanBySuffix (resources, ".tra"))
     {
-        const char* fileName = resources.fileNames[i];
-
-        if (fileName == nullptr || ! juce::String (juce::CharPointer_UTF8 (fileName)).containsIgnoreCase (".tra"))
-            continue;
-
-        int index = 0;
-        while (index < resources.count && std::strcmp (resources.fileNames[index], fileName) != 0)
-            ++index;
-
         int size = 0;
-        const char* data = resources.getNamedResource (resources.resourceNames[index], size);
+        const char* data = resources.fetch (index, size);
 
         auto text = (data != nullptr && size > 0) ? juce::String::fromUTF8 (data, size) : juce::String();
         translations.add (new juce::LocalisedStrings (text, true));

@@ -1,26 +1,16 @@
 #pragma once
 
+#include "app/EmbeddedResources.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
-#include <functional>
 
 // The translation tables of the embedded ".tra" files; installs one as the framework's
 // current mappings, after which every text comes through juce::translate.
 class LocalisationManager
 {
 public:
-    // The embedded resource table as the binary-data module lays it out; tests supply their own.
-    struct ResourceTable
-    {
-        const char* const* resourceNames = nullptr;
-        const char* const* fileNames = nullptr;
-        int count = 0;
-        std::function<const char* (const char* resourceName, int& size)> getNamedResource;
-    };
-
-    static ResourceTable embeddedResources();
-
     explicit LocalisationManager (ResourceTable resources = embeddedResources());
     ~LocalisationManager();
 

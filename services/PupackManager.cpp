@@ -5,8 +5,6 @@
 
 #include "package/Pupack.h"
 
-#include "BinaryData.h"
-
 #include <vector>
 
 namespace ambrel
@@ -50,16 +48,6 @@ namespace
 
         return CopyResult::copied;
     }
-}
-
-PupackManager::ResourceTable PupackManager::embeddedResources()
-{
-    ResourceTable table;
-    table.resourceNames = BinaryData::namedResourceList;
-    table.fileNames = BinaryData::resourceFileNames;
-    table.count = BinaryData::namedResourceListSize;
-    table.getNamedResource = [] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); };
-    return table;
 }
 
 PupackManager::Environment PupackManager::applicationEnvironment()
@@ -143,12 +131,8 @@ juce::StringArray PupackManager::getBundledPupackNames() const
 {
     juce::StringArray names;
 
-    if (resources.fileNames == nullptr)
-        return names;
-
-    for (int i = 0; i < resources.count; ++i)
-        if (juce::String (resources.fileNames[i]).containsIgnoreCase (".ppc"))
-            names.add (resources.fileNames[i]);
+    for (int index : scanBySuffix (resources, ".ppc"))
+        names.add (resources.fileNames[index]);
 
     return names;
 }
@@ -183,20 +167,17 @@ bool PupackManager::writeCopy (Pupack& package, const juce::File& destination, c
 
 void PupackManager::extractBundledPupacks()
 {
-    if (resources.resourceNames == nullptr || resources.fileNames == nullptr || ! resources.getNamedResource)
+    if (! resources.canFetch())
         return;
 
     const auto folder = getBundleDataFolder();
 
-    for (int i = 0; i < resources.count; ++i)
+    for (int index : scanBySuffix (resources, ".ppc"))
     {
-        const juce::String fileName (resources.fileNames[i]);
-
-        if (! fileName.containsIgnoreCase (".ppc"))
-            continue;
+        const juce::String fileName (resources.fileNames[index]);
 
         int size = 0;
-        const char* data = resources.getNamedResource (resources.resourceNames[i], size);
+        const char* data = resources.fetch (index, size);
 
         if (data == nullptr || size <= 0)
             continue;

@@ -4,6 +4,7 @@
 #include "services/PupackInfoList.h"
 
 #include "app/AppEnvironment.h"
+#include "app/EmbeddedResources.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -25,15 +26,6 @@ class VoiceModelOutput;
 class PupackManager : public PropertiesFileManager::Listener
 {
 public:
-    // The embedded resources as the binary-data module lays them out.
-    struct ResourceTable
-    {
-        const char* const* resourceNames = nullptr;
-        const char* const* fileNames = nullptr;
-        int count = 0;
-        std::function<const char* (const char* resourceName, int& size)> getNamedResource;
-    };
-
     // What the library takes from the rest of the application; tests supply their own.
     struct Environment
     {
@@ -44,7 +36,6 @@ public:
         PupackAlertPresenter* alerts = nullptr; // null: the modal alert window
     };
 
-    static ResourceTable embeddedResources();
     static Environment applicationEnvironment();
 
     PupackManager (juce::PropertiesFile* userProperties, VoiceModelOutput* audioService,

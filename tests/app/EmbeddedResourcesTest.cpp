@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include "app/EmbeddedResources.h"
+
 #include "BinaryData.h"
 
 #include <string>
@@ -8,13 +10,13 @@
 
 namespace
 {
-// The file names whose resource name contains the suffix, in table order.
+// The file names the application's scan finds in the embedded table, in the order it finds them.
 std::vector<std::string> scanFileNames (const char* suffix)
 {
+    const auto table = embeddedResources();
     std::vector<std::string> found;
-    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-        if (juce::String (BinaryData::resourceFileNames[i]).contains (suffix))
-            found.push_back (BinaryData::resourceFileNames[i]);
+    for (int index : scanBySuffix (table, suffix))
+        found.push_back (table.fileNames[index]);
     return found;
 }
 
@@ -128,13 +130,50 @@ TEST (EmbeddedResources, SuffixScansKeepTableOrder)
     EXPECT_EQ (en + 4 + (int) packages.size(), BinaryData::namedResourceListSize);
 
     // Fetching a scanned entry through its index, as the localisation and the package library do.
-    for (const auto& fileName : scanFileNames (".tra"))
+    const auto table = embeddedResources();
+    for (int index : scanBySuffix (table, ".tra"))
     {
         int size = 0;
-        const char* data = BinaryData::getNamedResource (BinaryData::namedResourceList[indexOfFileName (fileName)], size);
+        const char* data = table.fetch (index, size);
         ASSERT_NE (data, nullptr);
         EXPECT_TRUE (juce::String::fromUTF8 (data, size).startsWith ("//"));
     }
+}
+
+TEST (EmbeddedResources, ScanBySuffixFindsEachNameWhereItFirstStands)
+{
+    const char* fileNames[] { "a.tra", nullptr, "B.TRA", "notes.txt", "a.tra", "c.tra.bak" };
+    const char* resourceNames[] { "a_tra", "none", "B_TRA", "notes_txt", "a_tra_again", "c_tra_bak" };
+    ResourceTable table;
+    table.fileNames = fileNames;
+    table.resourceNames = resourceNames;
+    table.count = 6;
+
+    // Any case, anywhere in the name; a repeated name finds its first place; a null name is skipped.
+    EXPECT_EQ (scanBySuffix (table, ".tra"), (std::vector<int> { 0, 2, 0, 5 }));
+    EXPECT_EQ (scanBySuffix (table, ".ppc"), std::vector<int>());
+    EXPECT_EQ (scanBySuffix (ResourceTable {}, ".tra"), std::vector<int>());
+
+    // Without a lookup nothing can be fetched; with one, only indices inside the table reach it.
+    int size = 12345;
+    EXPECT_FALSE (table.canFetch());
+    EXPECT_EQ (table.fetch (0, size), nullptr);
+    EXPECT_EQ (size, 0);
+
+    std::vector<std::string> asked;
+    table.getNamedResource = [&asked] (const char* name, int& bytes) -> const char* {
+        asked.push_back (name);
+        bytes = 3;
+        return "abc";
+    };
+    ASSERT_TRUE (table.canFetch());
+    EXPECT_STREQ (table.fetch (2, size), "abc");
+    EXPECT_EQ (size, 3);
+    size = 12345;
+    EXPECT_EQ (table.fetch (6, size), nullptr);
+    EXPECT_EQ (size, 0);
+    EXPECT_EQ (table.fetch (-1, size), nullptr);
+    EXPECT_EQ (asked, std::vector<std::string> { "B_TRA" });
 }
 
 TEST (EmbeddedResources, ReverbProgramsParse)

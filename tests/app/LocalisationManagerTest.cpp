@@ -54,9 +54,9 @@ struct FakeResources
     };
     std::vector<std::string> requested;
 
-    LocalisationManager::ResourceTable table()
+    ResourceTable table()
     {
-        LocalisationManager::ResourceTable t;
+        ResourceTable t;
         t.resourceNames = resourceNames;
         t.fileNames = fileNames;
         t.count = 6;
@@ -156,7 +156,7 @@ TEST_F (LocalisationManagerTest, MissingOrEmptyResourcesGiveEmptyTables)
     manager.setLanguage ("ja");
     EXPECT_EQ (juce::translate ("MENUw_File"), "FIle");
 
-    LocalisationManager nothing (LocalisationManager::ResourceTable {});
+    LocalisationManager nothing (ResourceTable {});
     EXPECT_EQ (nothing.getTranslations().size(), 0);
 }
 

@@ -94,7 +94,7 @@ TEST (PupackManager, WritesOutWhateverPackagesAreEmbedded)
     ambrel::PupackManager::Environment environment;
     environment.store = &run.store;
     environment.alerts = &run.alerts;
-    environment.resources = PupackManager::embeddedResources();
+    environment.resources = embeddedResources();
     PupackManager library (&run.file, &run.output, environment);
 
     const auto names = library.getBundledPupackNames();
@@ -437,7 +437,7 @@ TEST (PupackManager, ImagesComeFromThePackageOrThePlaceholder)
     EXPECT_FALSE (library.getPupackImage (&withoutImages, 300, 300).isValid());
 
     int size = 0;
-    if (PupackManager::embeddedResources().getNamedResource ("symbol_image_placeholder_png", size) != nullptr)
+    if (embeddedResources().getNamedResource ("symbol_image_placeholder_png", size) != nullptr)
     {
         EXPECT_TRUE (library.getPupackImage (nullptr, 100, 100).isValid());
     }

@@ -513,7 +513,7 @@ TEST (PupackSelectorViewModel, SlotImageComesFromTheSlotPackage)
     EXPECT_EQ (selector.getSlotImage (1, 600, 500).getWidth(), 8);
 
     int size = 0;
-    if (ambrel::PupackManager::embeddedResources().getNamedResource ("symbol_image_placeholder_png", size) != nullptr)
+    if (embeddedResources().getNamedResource ("symbol_image_placeholder_png", size) != nullptr)
     {
         EXPECT_TRUE (selector.getSlotImage (0, 100, 100).isValid());
     }

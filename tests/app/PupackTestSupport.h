@@ -179,9 +179,9 @@ public:
         rebuildTable();
     }
 
-    ambrel::PupackManager::ResourceTable table() const
+    ResourceTable table() const
     {
-        ambrel::PupackManager::ResourceTable t;
+        ResourceTable t;
         t.fileNames = fileNames.data();
         t.resourceNames = resourceNames.data();
         t.count = (int) entries.size();
@@ -195,7 +195,7 @@ public:
                 }
 
             // Everything else, such as the placeholder image, from the real table.
-            return ambrel::PupackManager::embeddedResources().getNamedResource (name, size);
+            return embeddedResources().getNamedResource (name, size);
         };
         return t;
     }

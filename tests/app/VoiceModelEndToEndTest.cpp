@@ -236,7 +236,7 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     PupackManager::Environment environment;
     environment.runMode = RunMode::normal;
     environment.language = "en";
-    environment.resources = PupackManager::embeddedResources();
+    environment.resources = embeddedResources();
     environment.store = store;
     environment.alerts = &alerts;
     auto library = std::make_unique<PupackManager> (&settings, service.get(), environment);
