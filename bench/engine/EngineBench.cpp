@@ -16,6 +16,7 @@
 
 #include "engine/FeatClass.h"
 #include "engine/Larynth.h"
+#include "engine/Larynth_private.h"
 #include "engine/ModelFileBuffer.h"
 #include "engine/RtvcClass.h"
 #include "package/Pupack.h"
@@ -273,6 +274,12 @@ std::unique_ptr<Larynth> preparedEngine (Pupack& pack, int fs, double& ms)
     if (result != 0)
     {
         std::fprintf (stderr, "prepare failed at %d Hz: %d\n", fs, result);
+        return nullptr;
+    }
+    const auto& chain = engine->getPrivate();
+    if (chain.getNoiseGate() == nullptr || chain.getPitchShifter() == nullptr || chain.getLimiter() == nullptr)
+    {
+        std::fprintf (stderr, "the engine at %d Hz lacks its gate, pitch shifter or limiter\n", fs);
         return nullptr;
     }
     return engine;
