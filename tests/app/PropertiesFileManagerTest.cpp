@@ -1,15 +1,16 @@
 #include "services/PropertiesFileManager.h"
 #include "services/VersionStringToNumber.h"
 
+#include "ScopedHome.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <thread>
 
 using ambrel::PropertiesFileManager;
+using apptest::ScopedHome;
 
 TEST (VersionStringToNumber, ReadsPartsLikeAtoi)
 {
@@ -38,37 +39,6 @@ TEST (VersionStringToNumber, ReadsPartsLikeAtoi)
 
 namespace
 {
-    // Points HOME at a fresh folder, so the settings file lands there.
-    class ScopedHome
-    {
-    public:
-        ScopedHome()
-        {
-            if (const char* previous = std::getenv ("HOME"))
-                oldHome = previous;
-
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("parlune-settings-test", "", false);
-            folder.createDirectory();
-            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~ScopedHome()
-        {
-            if (oldHome.has_value())
-                ::setenv ("HOME", oldHome->c_str(), 1);
-            else
-                ::unsetenv ("HOME");
-
-            folder.deleteRecursively();
-        }
-
-        juce::File folder;
-
-    private:
-        std::optional<std::string> oldHome;
-    };
-
     class RecordingListener : public PropertiesFileManager::Listener
     {
     public:

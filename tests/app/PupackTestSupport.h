@@ -9,15 +9,15 @@
 #include "services/PupackSelectorViewModel.h"
 #include "services/VoiceModelOutput.h"
 
+#include "ScopedHome.h"
+
 #include "package/Pupack.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,43 +33,8 @@ inline void PrintTo (const StringArray& array, std::ostream* os)
 namespace pupacktest
 {
 
-// Unique across the test processes ctest runs side by side.
-inline juce::File temporaryFolder (const char* prefix)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile (juce::String (prefix) + "-" + juce::Uuid().toString());
-    folder.createDirectory();
-    return folder;
-}
-
-// Points HOME at a fresh folder, so the settings file and the library folders land there.
-class ScopedHome
-{
-public:
-    ScopedHome()
-    {
-        if (const char* previous = std::getenv ("HOME"))
-            oldHome = previous;
-
-        folder = temporaryFolder ("parlune-pupack-test");
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedHome()
-    {
-        if (oldHome.has_value())
-            ::setenv ("HOME", oldHome->c_str(), 1);
-        else
-            ::unsetenv ("HOME");
-
-        folder.deleteRecursively();
-    }
-
-    juce::File folder;
-
-private:
-    std::optional<std::string> oldHome;
-};
+using apptest::ScopedHome;
+using apptest::temporaryFolder;
 
 struct PackageFixture
 {
