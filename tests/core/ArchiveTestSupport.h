@@ -1,8 +1,7 @@
 #pragma once
 // Builders and temporary files shared by the stream, archive and package tests.
 
-#include "toolkit/MemData.h"
-#include "toolkit/Tar.h"
+#include "tests/support/VoicePackages.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +15,8 @@
 
 namespace archivetest
 {
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-// A ustar archive written by orvik::Tar into memory.
-inline std::string makeArchive (const Entries& entries)
-{
-    auto* stream = new orvik::MemData();
-    orvik::Tar tar (stream, false);
-    EXPECT_EQ (tar.open(), 0);
-    for (const auto& [name, data] : entries)
-    {
-        EXPECT_EQ (tar.beginEntry (name.c_str()), 0) << name;
-        EXPECT_EQ (tar.write (data.data(), std::int64_t (data.size())), 0) << name;
-        EXPECT_EQ (tar.finishEntry(), 0) << name;
-    }
-    EXPECT_EQ (tar.close(), 0);
-    std::string bytes (reinterpret_cast<const char*> (stream->getBuffer()), size_t (stream->getLength()));
-    delete stream;
-    return bytes;
-}
+using Entries = testsupport::ArchiveEntries;
+using testsupport::makeArchive;
 
 inline std::string readFile (const std::filesystem::path& path)
 {

@@ -4,18 +4,15 @@
 #include "engine/RtvcClass.h"
 #include "engine/adaptiveLimiter.h"
 #include "package/Pupack.h"
-#include "toolkit/MemData.h"
 #include "toolkit/NoiseGate.h"
 #include "toolkit/PitchShifter.h"
-#include "toolkit/Tar.h"
 
 #include "CapturedDiagnostics.h"
+#include "tests/support/VoicePackages.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -24,47 +21,14 @@
 
 namespace
 {
-std::string doubles (const std::vector<double>& values)
-{
-    std::string bytes (values.size() * 8, '\0');
-    std::memcpy (bytes.data(), values.data(), bytes.size()); // little-endian host
-    return bytes;
-}
+using testsupport::doubles;
+using testsupport::identityGmm;
+using testsupport::PackageEntries;
 
-// One-mixture model of order D whose maps give a zero difference: the converter then filters
-// its input with a flat MLSA filter.
-std::string identityGmm (int D)
+// Identity models at 16000 and 44100 Hz under the description.
+PackageEntries modelEntries (const std::string& json)
 {
-    std::vector<double> v;
-    v.push_back (1.0);                        // weight
-    v.insert (v.end(), 2 * 2 * D, 0.0);       // source and target means
-    v.insert (v.end(), 2 * D, 1.0);           // source variances
-    v.insert (v.end(), 2 * D, 0.0);           // cross covariances
-    v.insert (v.end(), 2 * D, 1.0);           // target variances
-    return doubles (v);
-}
-
-std::string flatGv (int D)
-{
-    std::vector<double> v ((size_t) D, 1.0);
-    v.insert (v.end(), (size_t) D, 0.0);
-    return doubles (v);
-}
-
-using Entries = std::map<std::string, std::string>;
-
-Entries modelEntries (const std::string& json)
-{
-    Entries e;
-    e["model.json"] = json;
-    e["dyn.win"] = doubles ({ -0.5, 0.0, 0.5 });
-    for (auto [rate, D] : { std::pair { 16000, 24 }, std::pair { 44100, 60 } })
-    {
-        auto r = std::to_string (rate);
-        e[r + ".gmm"] = e[r + ".intragmm"] = e[r + ".diffgmm"] = identityGmm (D);
-        e[r + ".gvpf"] = flatGv (D);
-    }
-    return e;
+    return testsupport::identityEntries (json, { 16000, 44100 });
 }
 
 std::string description (double pitch, double volume)
@@ -75,25 +39,9 @@ std::string description (double pitch, double volume)
     return text;
 }
 
-std::string archive (const Entries& entries)
+std::unique_ptr<Pupack> package (const PackageEntries& entries)
 {
-    orvik::MemData stream;
-    orvik::Tar tar (&stream, false);
-    EXPECT_EQ (tar.open(), 0);
-    for (const auto& [name, data] : entries)
-    {
-        EXPECT_EQ (tar.beginEntry (name.c_str()), 0);
-        EXPECT_EQ (tar.write (data.data(), (std::int64_t) data.size()), 0);
-        EXPECT_EQ (tar.finishEntry(), 0);
-    }
-    EXPECT_EQ (tar.close(), 0);
-    return std::string ((const char*) stream.getBuffer(), (size_t) stream.getLength());
-}
-
-std::unique_ptr<Pupack> package (const Entries& entries)
-{
-    auto bytes = archive (entries);
-    return std::make_unique<Pupack> (bytes.data(), bytes.size(), true);
+    return testsupport::packageOf (entries);
 }
 
 std::unique_ptr<Pupack> package (double pitch = 1.0, double volume = 1.0)
