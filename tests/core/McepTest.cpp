@@ -1,8 +1,9 @@
+#include "EngineRates.h"
+#include "QuietDiagnostics.h"
 #include "SptkReference.h"
 
 #include "engine/FeatClass.h"
 #include "engine/Mcep.h"
-#include "toolkit/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,11 @@
 
 namespace
 {
-struct Rate
-{
-    double fs;
-    double frameMs;
-    int fftl;
-    int order;
-    double alpha;
-};
-
-const Rate rates[] = {
-    { 16000.0, 25.0, 512, 24, 0.42 },
-    { 44100.0, 20.0, 1024, 60, 0.5 },
-    { 48000.0, 20.0, 1024, 65, 0.5 },
-};
-
-void quiet (orvik::diag::Stream, const char*, void*) {}
-
-struct Quiet
-{
-    Quiet() { orvik::diag::setSink (quiet, nullptr); }
-    ~Quiet() { orvik::diag::setSink (nullptr, nullptr); }
-};
+using enginetest::EngineRate;
+using enginetest::engineRates;
 
 // The weighted magnitude spectra of a few frames of the voiced test signal.
-std::vector<std::vector<double>> spectraOf (const Rate& rate)
+std::vector<std::vector<double>> spectraOf (const EngineRate& rate)
 {
     FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
     auto signal = sptk::voicedSignal (rate.fs, feat.framel * 4);
@@ -56,8 +37,8 @@ std::vector<std::vector<double>> spectraOf (const Rate& rate)
 
 TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
 {
-    Quiet quietScope;
-    for (const auto& rate : rates)
+    enginetest::CapturedLines quietScope;
+    for (const auto& rate : engineRates)
     {
         SCOPED_TRACE (rate.fs);
         const int half = rate.fftl / 2;
@@ -91,8 +72,8 @@ TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
 
 TEST (Mcep, PlannedAnalysisEqualsGeneralForm)
 {
-    Quiet quietScope;
-    for (const auto& rate : rates)
+    enginetest::CapturedLines quietScope;
+    for (const auto& rate : engineRates)
     {
         SCOPED_TRACE (rate.fs);
         McepAnalyzer analyzer (rate.fftl, rate.order, static_cast<float> (rate.alpha));
@@ -111,9 +92,9 @@ TEST (Mcep, PlannedAnalysisEqualsGeneralForm)
 
 TEST (Mcep, AnalyzersBuiltAtOnceOrBeyondTheSharedSetsAgreeWithTheGeneralForm)
 {
-    Quiet quietScope;
-    const auto spectra = spectraOf (rates[0]);
-    const int fftl = rates[0].fftl;
+    enginetest::CapturedLines quietScope;
+    const auto spectra = spectraOf (engineRates[0]);
+    const int fftl = engineRates[0].fftl;
     auto check = [&] (McepAnalyzer& analyzer, int order, float alpha) {
         McepWork work (fftl, order);
         std::vector<double> planned (static_cast<std::size_t> (order + 1)), general (planned.size());
@@ -162,9 +143,9 @@ TEST (Mcep, ConvergedStepKeepsTheInitialEstimate)
 
 TEST (Mcep, ZeroBinsGiveFiniteCepstra)
 {
-    Quiet quietScope;
+    enginetest::CapturedLines quietScope;
     const int fftl = 1024, order = 60;
-    auto spectra = spectraOf (rates[1]);
+    auto spectra = spectraOf (engineRates[1]);
     auto spectrum = spectra[0];
     for (int k : { 0, 1, 2, 200, 512 })
         spectrum[static_cast<std::size_t> (k)] = 0.0;

@@ -1,3 +1,4 @@
+#include "EngineRates.h"
 #include "SptkReference.h"
 
 #include "engine/FeatClass.h"
@@ -13,14 +14,8 @@
 
 namespace
 {
-struct Rate
-{
-    double fs;
-    double frameMs;
-    int fftl;
-    int order;
-    double alpha;
-};
+using enginetest::EngineRate;
+using enginetest::engineRates;
 
 std::string text (double v)
 {
@@ -30,7 +25,7 @@ std::string text (double v)
 }
 
 // Mel-cepstra of successive frames of the test signal, scaled so the filter does real work.
-std::vector<std::vector<double>> cepstraOf (const Rate& rate, int frames)
+std::vector<std::vector<double>> cepstraOf (const EngineRate& rate, int frames)
 {
     enginetest::CapturedLines quiet;
     FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
@@ -62,7 +57,7 @@ TEST (MlsaFilter, CoefficientsMatchReference)
 
 TEST (MlsaFilter, FilteredHopsMatchReferenceOneHopLater)
 {
-    const Rate rates[] = { { 16000.0, 25.0, 512, 24, 0.42 }, { 48000.0, 20.0, 1024, 65, 0.5 } };
+    const EngineRate rates[] = { engineRates[0], engineRates[2] };
     for (const auto& rate : rates)
     {
         SCOPED_TRACE (rate.fs);

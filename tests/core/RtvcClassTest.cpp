@@ -1,3 +1,4 @@
+#include "EngineRates.h"
 #include "QuietDiagnostics.h"
 #include "TestModels.h"
 
@@ -12,21 +13,15 @@
 
 namespace
 {
-struct Rate
+struct Rate : enginetest::EngineRate
 {
-    double fs;
-    double frameMs;
-    int fftl;
-    int order;
-    int delay;
-    double alpha;
     int expectedDelay; // samples from input to output
 };
 
 const Rate rates[] = {
-    { 16000.0, 25.0, 512, 24, 3, 0.42, 400 },
-    { 44100.0, 20.0, 1024, 60, 5, 0.5, 1435 },
-    { 48000.0, 20.0, 1024, 65, 5, 0.5, 1560 },
+    { enginetest::engineRates[0], 400 },
+    { enginetest::engineRates[1], 1435 },
+    { enginetest::engineRates[2], 1560 },
 };
 
 struct Model
