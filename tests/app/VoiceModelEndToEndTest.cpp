@@ -9,6 +9,7 @@
 
 #include "JackTestSupport.h"
 #include "PupackTestSupport.h"
+#include "tests/support/TestSignals.h"
 
 #include <jack/jack.h>
 
@@ -170,32 +171,6 @@ std::vector<float> sawtoothPeriod (int length, double amplitude)
     }
     return x;
 }
-
-// Fundamental from the autocorrelation: the shortest lag whose peak comes near the strongest,
-// refined by a parabola through its neighbours.
-double measureF0 (const float* x, int n, double rate)
-{
-    const int minLag = (int) (rate / 600), maxLag = (int) (rate / 50);
-    const int span = n - maxLag - 1;
-    std::vector<double> r ((size_t) maxLag + 2, 0.0);
-    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
-    {
-        double s = 0;
-        for (int i = 0; i < span; ++i)
-            s += (double) x[i] * x[i + lag];
-        r[(size_t) lag] = s;
-    }
-    double strongest = 0;
-    for (int lag = minLag; lag <= maxLag; ++lag)
-        strongest = std::max (strongest, r[(size_t) lag]);
-    for (int lag = minLag; lag <= maxLag; ++lag)
-    {
-        const double a = r[(size_t) lag - 1], b = r[(size_t) lag], c = r[(size_t) lag + 1];
-        if (b >= a && b >= c && b > 0.8 * strongest)
-            return rate / (lag + 0.5 * (a - c) / (a - 2 * b + c));
-    }
-    return 0;
-}
 } // namespace
 
 TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
@@ -281,7 +256,7 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     const auto level = *std::max_element (output.begin(), output.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
     ASSERT_GT (std::abs (level), 0.01f) << "no voice on the output";
 
-    const double ratio = measureF0 (output.data(), (int) output.size(), 48000) / voiceF0;
+    const double ratio = testsupport::measureF0 (output.data(), (int) output.size(), 48000) / voiceF0;
     EXPECT_NEAR (ratio, expected->pitch, 0.03 * expected->pitch) << expected->identifier;
 
     // The ratio tells this package from every other built-in one.

@@ -1,6 +1,7 @@
 #include "toolkit/PitchShifter.h"
 
 #include "CapturedDiagnostics.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,58 +9,8 @@
 #include <limits>
 #include <vector>
 
-namespace
-{
-std::vector<double> sawtooth (double f0, double rate, int length)
-{
-    // Harmonics below 0.45 of the rate, by the sine recurrence sin(k t) = 2 cos t sin((k-1) t) - sin((k-2) t).
-    std::vector<double> x ((size_t) length, 0.0);
-    const int harmonics = (int) std::ceil (0.45 * rate / f0) - 1;
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = 2 * M_PI * f0 * i / rate, twoCos = 2 * std::cos (t);
-        double before = 0, current = std::sin (t), sum = 0;
-        for (int k = 1; k <= harmonics; ++k)
-        {
-            sum += ((k & 1) ? 0.3 : -0.3) / k * current;
-            double next = twoCos * current - before;
-            before = current;
-            current = next;
-        }
-        x[(size_t) i] = sum;
-    }
-    return x;
-}
-
-// Fundamental from the autocorrelation: the shortest lag whose peak comes near the strongest,
-// refined by a parabola through its neighbours.
-double measureF0 (const double* x, int n, double rate)
-{
-    const int minLag = (int) (rate / 600), maxLag = (int) (rate / 50);
-    const int span = n - maxLag - 1;
-    std::vector<double> r ((size_t) maxLag + 2, 0.0);
-    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
-    {
-        double s = 0;
-        for (int i = 0; i < span; ++i)
-            s += x[i] * x[i + lag];
-        r[(size_t) lag] = s;
-    }
-    double strongest = 0;
-    for (int lag = minLag; lag <= maxLag; ++lag)
-        strongest = std::max (strongest, r[(size_t) lag]);
-    for (int lag = minLag; lag <= maxLag; ++lag)
-    {
-        double a = r[(size_t) lag - 1], b = r[(size_t) lag], c = r[(size_t) lag + 1];
-        if (b >= a && b >= c && b > 0.8 * strongest)
-        {
-            double shift = 0.5 * (a - c) / (a - 2 * b + c);
-            return rate / (lag + shift);
-        }
-    }
-    return 0;
-}
-} // namespace
+using testsupport::measureF0;
+using testsupport::sawtooth;
 
 TEST (PitchShifter, ShiftsASawtoothByTheRatioKeepingItsLength)
 {

@@ -1,33 +1,13 @@
 #include "toolkit/TimeStretcher.h"
 
+#include "tests/support/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace
-{
-std::vector<double> sawtooth (double f0, double rate, int length)
-{
-    // Harmonics below 0.45 of the rate, by the sine recurrence sin(k t) = 2 cos t sin((k-1) t) - sin((k-2) t).
-    std::vector<double> x ((size_t) length, 0.0);
-    const int harmonics = (int) std::ceil (0.45 * rate / f0) - 1;
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = 2 * M_PI * f0 * i / rate, twoCos = 2 * std::cos (t);
-        double before = 0, current = std::sin (t), sum = 0;
-        for (int k = 1; k <= harmonics; ++k)
-        {
-            sum += ((k & 1) ? 0.3 : -0.3) / k * current;
-            double next = twoCos * current - before;
-            before = current;
-            current = next;
-        }
-        x[(size_t) i] = sum;
-    }
-    return x;
-}
-} // namespace
+using testsupport::sawtooth;
 
 TEST (TimeStretcher, SpeedWithin1e5OfOneIsAPlainRead)
 {
