@@ -8,6 +8,8 @@
 #include "package/Pupack.h"
 
 #include "CapturedDiagnostics.h"
+#include "EngineRates.h"
+#include "SpeechFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,45 +35,9 @@ namespace
 {
 const fs::path binaryDir = PARLUNE_BINARY_DIR;
 const fs::path packageList = binaryDir / "resources" / "packages" / "packages.txt";
-const fs::path fixtureDir = binaryDir / "tests" / "fixtures";
 const fs::path generator = binaryDir / "tools" / "parlune_voice_models";
-
-fs::path speechFixture (const std::string& narrator, int rate)
-{
-    return binaryDir / "tests" / "fixtures" / ("speech_" + narrator + "_" + std::to_string (rate) + ".wav");
-}
-
-// Mono 16-bit PCM WAV as doubles in [-1, 1); empty when the file is not such a WAV.
-std::vector<double> readWav (const fs::path& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    auto u32 = [&] (size_t o) {
-        return std::uint32_t ((unsigned char) bytes[o]) | std::uint32_t ((unsigned char) bytes[o + 1]) << 8
-               | std::uint32_t ((unsigned char) bytes[o + 2]) << 16 | std::uint32_t ((unsigned char) bytes[o + 3]) << 24;
-    };
-    if (bytes.size() < 12 || bytes.compare (0, 4, "RIFF") != 0 || bytes.compare (8, 4, "WAVE") != 0)
-        return {};
-    bool pcm16Mono = false;
-    for (size_t o = 12; o + 8 <= bytes.size();)
-    {
-        const std::string id = bytes.substr (o, 4);
-        const size_t size = u32 (o + 4);
-        if (id == "fmt " && size >= 16 && o + 24 <= bytes.size())
-            pcm16Mono = bytes[o + 8] == 1 && bytes[o + 10] == 1 && bytes[o + 22] == 16;
-        if (id == "data" && pcm16Mono)
-        {
-            std::vector<double> samples;
-            for (size_t i = o + 8; i + 1 < std::min (bytes.size(), o + 8 + size); i += 2)
-                samples.push_back (double (std::int16_t (std::uint16_t ((unsigned char) bytes[i])
-                                                         | std::uint16_t ((unsigned char) bytes[i + 1]) << 8))
-                                   / 32768.0);
-            return samples;
-        }
-        o += 8 + size + (size & 1);
-    }
-    return {};
-}
+using speechtest::fixtureDir;
+using speechtest::speechFixture;
 
 std::vector<fs::path> builtInPackages()
 {
@@ -113,29 +79,24 @@ std::pair<int, int> pngSize (const std::vector<unsigned char>& png)
     return { be32 (16), be32 (20) };
 }
 
-struct EngineRow
-{
-    double rate, frameMs;
-    int fft, order, delay;
-    double alpha;
-};
-const EngineRow row44100 { 44100, 20, 1024, 60, 5, 0.5 };
-const EngineRow row16000 { 16000, 25, 512, 24, 3, 0.42 };
+using enginetest::EngineRate;
+const EngineRate& row16000 = enginetest::engineRates[0];
+const EngineRate& row44100 = enginetest::engineRates[1];
 
 // A converter loaded with the package's model for one rate; null with a failure recorded.
-std::unique_ptr<RTVC_CLASS> loadConverter (Pupack_private& p, const EngineRow& row, int& mixtures)
+std::unique_ptr<RTVC_CLASS> loadConverter (Pupack_private& p, const EngineRate& row, int& mixtures)
 {
     const auto window = readEntry (p, "dyn.win");
     EXPECT_EQ (window.size(), 24u);
     ModelFileBuffer dynWin, gmm, intra, diff, gv;
     dynWin.wrap (window.data(), int (window.size()));
     for (auto [buffer, ext] : { std::pair { &gmm, ".gmm" }, { &intra, ".intragmm" }, { &diff, ".diffgmm" }, { &gv, ".gvpf" } })
-        if (buffer->load (p, row.rate, ext) != 0)
+        if (buffer->load (p, row.fs, ext) != 0)
         {
             ADD_FAILURE() << "cannot read " << ext;
             return nullptr;
         }
-    auto converter = std::make_unique<RTVC_CLASS> (row.rate, row.frameMs, 5.0, row.fft, row.order, row.delay, row.alpha,
+    auto converter = std::make_unique<RTVC_CLASS> (row.fs, row.frameMs, 5.0, row.fftl, row.order, row.delay, row.alpha,
                                                    dynWin.data);
     const int result = converter->setModel (gmm.data, intra.data, diff.data, gv.data);
     EXPECT_EQ (result, 0);
@@ -359,7 +320,7 @@ TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharac
         EXPECT_TRUE (mixtures == 32 || mixtures == 128) << mixtures;
         converter->setGain (p.getVolume());
 
-        const auto input = readWav (speechFixture (p.getNarratorIdentifier(), 44100));
+        const auto input = speechtest::readMono16 (speechFixture (p.getNarratorIdentifier(), 44100));
         ASSERT_GT (input.size(), 44100u);
         const auto inputPower = powerSpectrum (input, skip);
         const auto output = convert (*converter, input);
@@ -402,17 +363,12 @@ TEST (BuiltInVoiceModels, EveryPackageConvertsSpeechThroughTheEngineAtTheSpeaker
     {
         SCOPED_TRACE (path.string());
         Pupack package (path.string());
-        auto input = readWav (speechFixture (package.getPrivate()->getNarratorIdentifier(), 44100));
+        auto input = speechtest::readMono16 (speechFixture (package.getPrivate()->getNarratorIdentifier(), 44100));
         input.resize (std::min (input.size(), size_t (4 * 44100)));
         ASSERT_GT (input.size(), 44100u);
 
-        Larynth engine;
-        engine.setSampleRate (44100.0);
-        engine.setModel (package.getPrivate());
-        ASSERT_EQ (engine.prepare(), 0);
-        std::vector<double> output = input;
-        for (size_t start = 0; start < output.size(); start += 512)
-            engine.process (output.data() + start, int (std::min<size_t> (512, output.size() - start)));
+        const auto output = speechtest::convertWithEngine (package, 44100.0, input, 512);
+        ASSERT_EQ (output.size(), input.size());
 
         double in = 0.0, out = 0.0;
         for (size_t i = 22050; i < output.size(); ++i)
@@ -438,16 +394,16 @@ TEST (BuiltInVoiceModels, TestModelsAreSmall16000HzModels)
         { "voice16k_pitch050", 0.5, true },  { "voice16k_pitch080", 0.8, true },
         { "voice16k_pitch125", 1.25, true }, { "voice16k_pitch200", 2.0, true },
     };
-    if (! fs::exists (fixtureDir / "voice16k.ppc") || ! fs::exists (speechFixture ("low", 16000)))
+    if (! fs::exists (fixtureDir() / "voice16k.ppc") || ! fs::exists (speechFixture ("low", 16000)))
         GTEST_SKIP() << "the test models or their speech were not generated in this build";
     CapturedDiagnostics quiet;
-    const auto input = readWav (speechFixture ("low", 16000));
+    const auto input = speechtest::readMono16 (speechFixture ("low", 16000));
     ASSERT_GT (input.size(), 16000u);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Pupack package ((fixtureDir / (std::string (c.name) + ".ppc")).string());
+        Pupack package ((fixtureDir() / (std::string (c.name) + ".ppc")).string());
         Pupack_private& p = *package.getPrivate();
         ASSERT_EQ (p.getError(), 0);
         EXPECT_EQ (p.getFormatVersion(), 3.0);

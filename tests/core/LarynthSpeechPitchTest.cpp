@@ -6,14 +6,13 @@
 #include "package/Pupack.h"
 
 #include "CapturedDiagnostics.h"
+#include "SpeechFixtures.h"
 #include "SptkReference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -22,38 +21,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const fs::path fixtureDir = fs::path (PARLUNE_BINARY_DIR) / "tests" / "fixtures";
-
-// Samples of a mono 16-bit PCM WAV in [-1, 1); empty when the file is not one.
-std::vector<double> readMono16 (const fs::path& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    auto le = [&] (size_t at, int count) {
-        std::uint32_t v = 0;
-        for (int i = count - 1; i >= 0; --i)
-            v = v << 8 | (unsigned char) bytes[at + size_t (i)];
-        return v;
-    };
-    if (bytes.size() < 12 || bytes.compare (0, 4, "RIFF") != 0 || bytes.compare (8, 4, "WAVE") != 0)
-        return {};
-    bool mono16 = false;
-    for (size_t at = 12; at + 8 <= bytes.size();)
-    {
-        const size_t size = le (at + 4, 4);
-        if (bytes.compare (at, 4, "fmt ") == 0 && size >= 16 && at + 24 <= bytes.size())
-            mono16 = le (at + 8, 2) == 1 && le (at + 10, 2) == 1 && le (at + 22, 2) == 16;
-        if (bytes.compare (at, 4, "data") == 0 && mono16)
-        {
-            std::vector<double> samples;
-            for (size_t i = at + 8; i + 1 < std::min (bytes.size(), at + 8 + size); i += 2)
-                samples.push_back (std::int16_t (le (i, 2)) / 32768.0);
-            return samples;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
+using speechtest::fixtureDir;
+using speechtest::readMono16;
 
 // Median F0 in Hz over the voiced 5 ms frames, RAPT searching lowHz to highHz; 0 when none.
 double medianF0 (const std::vector<double>& samples, double lowHz, double highHz)
@@ -77,9 +46,9 @@ TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
     struct Case { const char* package; double ratio; };
     const Case cases[] = { { "voice16k_pitch050", 0.5 }, { "voice16k_pitch080", 0.8 },
                            { "voice16k_pitch125", 1.25 }, { "voice16k_pitch200", 2.0 } };
-    const fs::path speech = fixtureDir / "speech_low_16000.wav";
+    const fs::path speech = fixtureDir() / "speech_low_16000.wav";
     for (const auto& c : cases)
-        if (! fs::exists (fixtureDir / (std::string (c.package) + ".ppc")) || ! fs::exists (speech))
+        if (! fs::exists (fixtureDir() / (std::string (c.package) + ".ppc")) || ! fs::exists (speech))
             GTEST_SKIP() << "the test models or their speech were not generated in this build";
     if (! fs::exists (fs::path (sptk::toolFolder()) / "pitch"))
         GTEST_SKIP() << "the reference pitch tracker is not installed";
@@ -93,18 +62,8 @@ TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
     {
         SCOPED_TRACE (c.package);
         CapturedDiagnostics diagnostics;
-        Pupack package ((fixtureDir / (std::string (c.package) + ".ppc")).string());
-        Larynth engine;
-        engine.setSampleRate (16000.0);
-        engine.setModel (package.getPrivate());
-        ASSERT_EQ (engine.prepare(), 0);
-
-        std::vector<double> output = input;
-        for (size_t start = 0; start < output.size(); start += 320)
-        {
-            engine.process (output.data() + start, int (std::min<size_t> (320, output.size() - start)));
-            orvik::diag::drain();
-        }
+        Pupack package ((fixtureDir() / (std::string (c.package) + ".ppc")).string());
+        const auto output = speechtest::convertWithEngine (package, 16000.0, input, 320);
         ASSERT_EQ (output.size(), input.size());
         EXPECT_EQ (diagnostics.countOut ("buffer underrun\n"), 0);
         EXPECT_EQ (diagnostics.countOut ("buffer overrun\n"), 0);
