@@ -115,9 +115,14 @@ void TarContent::buildHeader (std::int64_t entrySize)
     header[sizeOffset + 11] = ' ';
     writeOctal (header + mtimeOffset, 11, std::uint64_t (std::time (nullptr)) & 0x1ffffffffull);
     header[mtimeOffset + 11] = ' ';
-    writeOctal (header + checksumOffset, 6, Tar::headerChecksum (header));
-    header[checksumOffset + 6] = 0;
-    header[checksumOffset + 7] = ' ';
+    storeChecksum (header);
     size = entrySize;
+}
+
+void TarContent::storeChecksum (unsigned char* block)
+{
+    writeOctal (block + checksumOffset, 6, Tar::headerChecksum (block));
+    block[checksumOffset + 6] = 0;
+    block[checksumOffset + 7] = ' ';
 }
 } // namespace orvik

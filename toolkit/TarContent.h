@@ -29,6 +29,9 @@ public:
     // Stores the size, the current time and the checksum into the header.
     void buildHeader (std::int64_t entrySize);
 
+    // Computes a 512-byte header's checksum and stores it in the header's checksum field.
+    static void storeChecksum (unsigned char* block);
+
     // The name as stored: bytes up to the first zero, at most 100.
     int getNameLength() const { return nameLength; }
     const char* getName() const { return reinterpret_cast<const char*> (header); }

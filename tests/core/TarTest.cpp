@@ -142,13 +142,26 @@ TEST (Tar, SpacesOnlySizeReadsAsZero)
     std::string h = header ("a", 0);
     std::memset (h.data() + 124, ' ', 12);
     // Re-sum after changing the field.
-    unsigned sum = Tar::headerChecksum (reinterpret_cast<const unsigned char*> (h.data()));
-    char field[8];
-    std::snprintf (field, sizeof (field), "%06o", sum);
-    std::memcpy (h.data() + 148, field, 7);
+    TarContent::storeChecksum (reinterpret_cast<unsigned char*> (h.data()));
     const Index index = indexOf (h + zeros (2));
     ASSERT_EQ (index.result, errNone);
     EXPECT_EQ (index.entries.at (0).second, 0);
+}
+
+TEST (Tar, StoredChecksumIsSixOctalDigitsAZeroByteAndASpace)
+{
+    std::string h = header ("edited.bin", 3);
+    h[0] = 'E';
+    ASSERT_EQ (indexOf (h + std::string (block, 'x') + zeros (2)).result, errFormat);
+
+    auto* bytes = reinterpret_cast<unsigned char*> (h.data());
+    TarContent::storeChecksum (bytes);
+    char expected[8];
+    std::snprintf (expected, sizeof (expected), "%06o", Tar::headerChecksum (bytes));
+    EXPECT_EQ (h.substr (148, 8), std::string (expected, 6) + std::string (1, '\0') + " ");
+    const Index index = indexOf (h + std::string (block, 'x') + zeros (2));
+    ASSERT_EQ (index.result, errNone);
+    EXPECT_EQ (index.entries.at (0), (std::pair<std::string, std::int64_t> { "Edited.bin", 3 }));
 }
 
 // A stream of any length that holds only a few blocks; the rest reads as zeros.
