@@ -106,6 +106,24 @@ std::unique_ptr<RTVC_CLASS> loadConverter (Pupack_private& p, const EngineRate& 
     return converter;
 }
 
+// Every output sample from the start on is finite, and the output's energy there is within
+// 6 dB of the input's.
+testing::AssertionResult levelKept (const std::vector<double>& input, const std::vector<double>& output, size_t start)
+{
+    double in = 0.0, out = 0.0;
+    for (size_t i = start; i < output.size(); ++i)
+    {
+        if (! std::isfinite (output[i]))
+            return testing::AssertionFailure() << "output sample " << i << " is " << output[i];
+        in += input[i] * input[i];
+        out += output[i] * output[i];
+    }
+    const double changeDb = 10.0 * std::log10 (out / in);
+    if (! (std::fabs (changeDb) < 6.0))
+        return testing::AssertionFailure() << "the level changed by " << changeDb << " dB";
+    return testing::AssertionSuccess();
+}
+
 // Average power spectrum (1024 points) of a signal, skipping the first skip samples.
 std::vector<double> powerSpectrum (const std::vector<double>& x, size_t skip)
 {
@@ -370,14 +388,7 @@ TEST (BuiltInVoiceModels, EveryPackageConvertsSpeechThroughTheEngineAtTheSpeaker
         const auto output = speechtest::convertWithEngine (package, 44100.0, input, 512);
         ASSERT_EQ (output.size(), input.size());
 
-        double in = 0.0, out = 0.0;
-        for (size_t i = 22050; i < output.size(); ++i)
-        {
-            ASSERT_TRUE (std::isfinite (output[i]));
-            in += input[i] * input[i];
-            out += output[i] * output[i];
-        }
-        EXPECT_LT (std::fabs (10.0 * std::log10 (out / in)), 6.0);
+        EXPECT_TRUE (levelKept (input, output, 22050));
     }
 }
 
@@ -415,14 +426,7 @@ TEST (BuiltInVoiceModels, TestModelsAreSmall16000HzModels)
         EXPECT_EQ (mixtures, 4);
 
         const auto output = convert (*converter, input);
-        double in = 0.0, out = 0.0;
-        for (size_t i = 1600; i < output.size(); ++i)
-        {
-            ASSERT_TRUE (std::isfinite (output[i]));
-            in += input[i] * input[i];
-            out += output[i] * output[i];
-        }
-        EXPECT_LT (std::fabs (10.0 * std::log10 (out / in)), 6.0);
+        EXPECT_TRUE (levelKept (input, output, 1600));
 
         if (c.identity)
         {
