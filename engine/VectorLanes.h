@@ -6,11 +6,30 @@
 // compiler vectors, so the "default" build runs the same code on two-lane registers. Defining
 // PARLUNE_NO_CLONES builds the default versions only (used to test them on any machine).
 
-// Four and eight doubles; unaligned, so they can overlay any double array. Declared with typedef:
-// clang ignores a lowered alignment on an alias declaration and would assume 32 or 64 bytes.
+#include <type_traits>
+
+// Four and eight doubles; unaligned, so they can overlay any double array. Each compiler keeps the
+// lowered alignment in one spelling only: clang ignores it on an alias declaration, and gcc drops
+// it from a typedef wherever the type is deduced (auto, lambda returns) and then emits aligned
+// moves that fault on an odd address.
+#if defined(__clang__)
 typedef double Lanes4 __attribute__ ((vector_size (32), aligned (8)));
 typedef double Lanes8 __attribute__ ((vector_size (64), aligned (8)));
+#else
+using Lanes4 = double __attribute__ ((vector_size (32), aligned (8)));
+using Lanes8 = double __attribute__ ((vector_size (64), aligned (8)));
+#endif
 static_assert (alignof (Lanes4) == alignof (double) && alignof (Lanes8) == alignof (double));
+
+namespace lanes_check
+{
+inline auto deduced4 (Lanes4* p) { return p; }
+inline auto deduced8 (Lanes8* p) { return p; }
+} // namespace lanes_check
+#if ! defined(__clang__)
+static_assert (alignof (std::remove_pointer_t<decltype (lanes_check::deduced4 (nullptr))>) == alignof (double)
+               && alignof (std::remove_pointer_t<decltype (lanes_check::deduced8 (nullptr))>) == alignof (double));
+#endif
 
 #if defined(PARLUNE_NO_CLONES)
 #define PARLUNE_WIDE_CLONES
