@@ -1,6 +1,7 @@
 // The recorder writes WAV takes through its own thread; names follow the date.
 #include <gtest/gtest.h>
 
+#include "ScopedHome.h"
 #include "audio/AudioRecorderProcessor.h"
 
 #include <atomic>
@@ -13,8 +14,10 @@ class Recorder : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("parlune-recorder", "");
-        ASSERT_TRUE (folder.createDirectory());
+        // A name no other test process can pick: ctest runs these side by side, and a free name
+        // checked first is shared by two processes that both find it free.
+        folder = apptest::temporaryFolder ("parlune-recorder");
+        ASSERT_TRUE (folder.isDirectory());
     }
 
     void TearDown() override { folder.deleteRecursively(); }
