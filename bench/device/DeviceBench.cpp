@@ -9,62 +9,20 @@
 #include "services/PropertiesFileManager.h"
 
 #include "BinaryData.h"
+#include "tests/app/JackTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
 constexpr double rate = 48000;
 constexpr int block = 256;
-
-pid_t spawn (const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back (const_cast<char*> (a.c_str()));
-    argv.push_back (nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    return result == 0 ? pid : -1;
-}
-
-int run (const std::vector<std::string>& args)
-{
-    const auto pid = spawn (args);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    waitpid (pid, &status, 0);
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-}
-
-void stop (pid_t pid)
-{
-    if (pid > 0)
-    {
-        kill (pid, SIGTERM);
-        int status = 0;
-        waitpid (pid, &status, 0);
-    }
-}
 
 // The service with a stopwatch between the device and the player.
 class TimedService : public ambrel::ZephyneAudioService, private juce::AudioIODeviceCallback
@@ -130,31 +88,19 @@ int main (int argc, char** argv)
     home.createDirectory();
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    const std::string server = "parlune-bench-" + std::to_string (getpid());
-    const auto jackd = spawn ({ "jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
-    if (jackd < 0 || run ({ "jack_wait", "-s", server, "-w", "-t", "15" }) != 0)
+    // Takes its turn with the tests' servers (JACK client sockets are not per server).
+    jacktest::JackDummyServer server;
+    if (! server.running)
     {
         std::fprintf (stderr, "could not start jackd with the dummy backend\n");
-        stop (jackd);
         return 1;
     }
-    ::setenv ("JACK_DEFAULT_SERVER", server.c_str(), 1);
 
     int status = 0;
     {
         juce::ScopedJuceInitialiser_GUI framework;
         using ambrel::PropertiesFileManager;
-        auto* store = PropertiesFileManager::getInstance();
-        store->setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
-                           juce::parseXML (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
-                                           R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
-                                           R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)"));
-        auto routing = std::make_unique<juce::XmlElement> ("ROUTINGSETUP");
-        routing->setAttribute ("Voice", 0);
-        routing->setAttribute ("BGMLeft", 2);
-        routing->setAttribute ("BGMRight", 3);
-        routing->setAttribute ("BGMInputAsStereo", 1);
-        store->setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup), std::move (routing));
+        jacktest::storeJackDeviceSetup (*PropertiesFileManager::getInstance());
 
         int size = 0;
         const auto* data = BinaryData::getNamedResource ("brindle_lo_ppc", size);
@@ -163,8 +109,7 @@ int main (int argc, char** argv)
         auto service = std::make_unique<TimedService> ((size_t) (seconds + 5) * (size_t) (rate / block));
         bool rebuilt = false;
         service->onGraphRebuilt = [&rebuilt] { rebuilt = true; };
-        for (int waited = 0; ! rebuilt && waited < 10000; waited += 20)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        jacktest::pumpUntil ([&rebuilt] { return rebuilt; });
 
         auto* device = service->getDeviceManager().getCurrentAudioDevice();
         if (! rebuilt || device == nullptr || package == nullptr)
@@ -176,23 +121,23 @@ int main (int argc, char** argv)
         {
             service->setPupack (package.get());
             // A voice on the voice input: a click generator.
-            const auto metro = spawn ({ "jack_metro", "-n", "metro", "-b", "300", "-f", "220", "-A", "0.3", "-D", "120" });
-            for (int i = 0; i < 100 && run ({ "jack_connect", "metro:300_bpm", "JUCEJack:in_1" }) != 0; ++i)
+            const auto metro = jacktest::spawn ({ "jack_metro", "-n", "metro", "-b", "300", "-f", "220", "-A", "0.3", "-D", "120" });
+            for (int i = 0; i < 100 && jacktest::run ({ "jack_connect", "metro:300_bpm", "JUCEJack:in_1" }) != 0; ++i)
                 juce::Thread::sleep (50);
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+            jacktest::pump (1000);
             const auto xrunsBefore = device->getXRunCount();
             service->resetDurations();
 
             double cpuSum = 0;
             for (int s = 0; s < seconds; ++s)
             {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+                jacktest::pump (1000);
                 cpuSum += service->getDeviceManager().getCpuUsage();
             }
             const auto xruns = device->getXRunCount() - xrunsBefore;
             const auto d = service->takeDurations();
-            stop (metro);
+            jacktest::stop (metro);
 
             std::printf ("callbacks=%zu seconds=%d\n", d.size(), seconds);
             std::printf ("p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f\n", quantile (d, 0.5), quantile (d, 0.99),
@@ -204,7 +149,6 @@ int main (int argc, char** argv)
         PropertiesFileManager::deleteInstance();
     }
 
-    stop (jackd);
     home.deleteRecursively();
     return status;
 }

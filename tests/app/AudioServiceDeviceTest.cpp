@@ -18,6 +18,8 @@
 using ambrel::PropertiesFileManager;
 using ambrel::ZephyneAudioService;
 using jacktest::JackDummyServer;
+using jacktest::pump;
+using jacktest::pumpUntil;
 using jacktest::run;
 using jacktest::spawn;
 using jacktest::stop;
@@ -51,32 +53,11 @@ struct Metronome
     bool connect() const { return run ({ "jack_connect", "-s", server, "metro:600_bpm", serviceClient (server) + ":in_1" }) == 0; }
 };
 
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-bool pumpUntil (const std::function<bool()>& done, int milliseconds = 10000)
-{
-    for (int waited = 0; waited < milliseconds && ! done(); waited += 20)
-        pump (20);
-    return done();
-}
-
 void storeDeviceSetup()
 {
     auto* store = PropertiesFileManager::getInstance();
     store->clearSections();
-    store->setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
-                       juce::parseXML (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
-                                       R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
-                                       R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)"));
-    auto routing = std::make_unique<juce::XmlElement> ("ROUTINGSETUP");
-    routing->setAttribute ("Voice", 0);
-    routing->setAttribute ("BGMLeft", 2);
-    routing->setAttribute ("BGMRight", 3);
-    routing->setAttribute ("BGMInputAsStereo", 1);
-    store->setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup), std::move (routing));
+    jacktest::storeJackDeviceSetup (*store);
 }
 
 ambrel::LarynthProcessor* larynthOf (ZephyneAudioService& s)

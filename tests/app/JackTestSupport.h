@@ -7,7 +7,9 @@
 // disturb each other even on separate servers. Tests holding a server therefore take turns,
 // through a lock file shared by every test process on the machine.
 
-#include <juce_core/juce_core.h>
+#include "services/PropertiesFileManager.h"
+
+#include <juce_events/juce_events.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,4 +114,34 @@ struct JackDummyServer
     }
     ~JackDummyServer() { stop (pid); }
 };
+
+// Runs the message loop for a while, or until done() holds.
+inline void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+inline bool pumpUntil (const std::function<bool()>& done, int milliseconds = 10000)
+{
+    for (int waited = 0; waited < milliseconds && ! done(); waited += 20)
+        pump (20);
+    return done();
+}
+
+// Stores the device and routing sections that open the dummy server's device: voice on input 1,
+// a stereo background on inputs 3 and 4.
+inline void storeJackDeviceSetup (ambrel::PropertiesFileManager& store)
+{
+    using ambrel::PropertiesFileManager;
+    store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
+                      juce::parseXML (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
+                                      R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
+                                      R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)"));
+    auto routing = std::make_unique<juce::XmlElement> ("ROUTINGSETUP");
+    routing->setAttribute ("Voice", 0);
+    routing->setAttribute ("BGMLeft", 2);
+    routing->setAttribute ("BGMRight", 3);
+    routing->setAttribute ("BGMInputAsStereo", 1);
+    store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup), std::move (routing));
+}
 } // namespace jacktest

@@ -28,21 +28,11 @@
 using ambrel::PropertiesFileManager;
 using ambrel::PupackManager;
 using ambrel::ZephyneAudioService;
+using jacktest::pump;
+using jacktest::pumpUntil;
 
 namespace
 {
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-bool pumpUntil (const std::function<bool()>& done, int milliseconds = 10000)
-{
-    for (int waited = 0; waited < milliseconds && ! done(); waited += 20)
-        pump (20);
-    return done();
-}
-
 // A JACK client of the test's own: plays one period of a voice in a loop from its output port
 // and records what reaches its input port. The library is loaded at run time, as the audio
 // service's own JACK device does.
