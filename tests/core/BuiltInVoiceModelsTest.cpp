@@ -296,7 +296,9 @@ TEST (BuiltInVoiceModels, EighteenPackagesOpenAsFormat3At44100WithTextsAndBothIm
                 const std::string local = p.getLocalizedString (key, language);
                 EXPECT_FALSE (local.empty()) << key << " " << language;
                 if (std::string (key) != "target" || (unsigned char) local[0] >= 0x80)
+                {
                     EXPECT_NE (local, en) << key << " " << language << " is not translated";
+                }
             }
         }
 
