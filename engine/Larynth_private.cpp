@@ -7,6 +7,7 @@
 #include "toolkit/NoiseGate.h"
 #include "toolkit/PitchShifter.h"
 #include "engine/ModelFileBuffer.h"
+#include "engine/EngineRates.h"
 #include "engine/RtvcClass.h"
 #include "package/PupackError.h"
 
@@ -16,29 +17,12 @@
 
 namespace
 {
-struct RateParameters
-{
-    int rate;
-    double frameMs;
-    int fftLength;
-    int order;
-    int mlpgDelay;
-    double alpha;
-};
-
-constexpr double hopMs = 5.0;
-constexpr RateParameters rateTable[] = {
-    { 16000, 25.0, 512, 24, 3, 0.42 },
-    { 44100, 20.0, 1024, 60, 5, 0.5 },
-    { 48000, 20.0, 1024, 65, 5, 0.5 },
-};
+using engine_rates::hopMs;
+using engine_rates::RateParameters;
 
 const RateParameters* parametersFor (double rate)
 {
-    for (const auto& p : rateTable)
-        if (p.rate == rate)
-            return &p;
-    return nullptr;
+    return engine_rates::find (rate);
 }
 
 int frameLengthFor (int fs)

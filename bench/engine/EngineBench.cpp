@@ -14,6 +14,7 @@
 // The counting operator new below pairs with free() on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+#include "engine/EngineRates.h"
 #include "engine/FeatClass.h"
 #include "engine/Larynth.h"
 #include "engine/Larynth_private.h"
@@ -60,21 +61,8 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
-struct Rate
-{
-    int fs;
-    double frameMs;
-    int fftl;
-    int order;
-    int delay;
-    double alpha;
-};
-
-const Rate rates[] = {
-    { 16000, 25.0, 512, 24, 3, 0.42 },
-    { 44100, 20.0, 1024, 60, 5, 0.5 },
-    { 48000, 20.0, 1024, 65, 5, 0.5 },
-};
+using Rate = engine_rates::RateParameters;
+const auto& rates = engine_rates::table;
 
 const char* sptkBin = "/usr/libexec/sptk/bin";
 
@@ -237,7 +225,7 @@ std::string packageBytes()
     entries.emplace_back ("dyn.win", bytesOf ({ -0.5, 0.0, 0.5 }));
     for (const auto& rate : rates)
     {
-        const auto name = std::to_string (rate.fs);
+        const auto name = std::to_string (rate.rate);
         std::vector<double> gv (static_cast<std::size_t> (rate.order), 1.1);
         gv.insert (gv.end(), static_cast<std::size_t> (rate.order), 0.0);
         entries.emplace_back (name + ".gmm", scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 1)), ".gmm"));
@@ -327,22 +315,22 @@ int main (int argc, char** argv)
     for (const auto& rate : rates)
     {
         double ms = 0.0;
-        if (preparedEngine (pack, rate.fs, ms) == nullptr)
+        if (preparedEngine (pack, rate.rate, ms) == nullptr)
             return 1;
         firstPrepareMs.push_back (ms);
-        if (rate.fs == 44100)
+        if (rate.rate == 44100)
             firstPrepareMs44100 = ms;
     }
 
     for (const auto& rate : rates)
     {
-        auto speech = speechAt (folder, wav, rate.fs, repeats);
+        auto speech = speechAt (folder, wav, rate.rate, repeats);
         if (speech.empty())
             return 1;
-        const double seconds = static_cast<double> (speech.size()) / rate.fs;
+        const double seconds = static_cast<double> (speech.size()) / rate.rate;
 
         // The reference pipeline on the same audio.
-        FEAT_CLASS probe (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
+        FEAT_CLASS probe (rate.rate, rate.frameMs, 5.0, rate.fftLength, rate.order, rate.alpha);
         const int framel = probe.framel, shiftl = probe.shiftl;
         const int frames = static_cast<int> ((speech.size() - static_cast<std::size_t> (framel)) / static_cast<std::size_t> (shiftl));
         auto in = folder / "in.f";
@@ -353,8 +341,8 @@ int main (int argc, char** argv)
         auto mc = folder / "mc.f";
         auto sptkStart = childCpuSeconds();
         bool ok = run (bin + "/frame -l " + std::to_string (framel) + " -p " + std::to_string (shiftl) + " < '" + in.string() + "' | " + bin
-                       + "/window -l " + std::to_string (framel) + " -L " + std::to_string (rate.fftl) + " -w 0 -n 1 | " + bin + "/fftr -l "
-                       + std::to_string (rate.fftl) + " -A -H | " + bin + "/mcep -q 3 -l " + std::to_string (rate.fftl) + " -m "
+                       + "/window -l " + std::to_string (framel) + " -L " + std::to_string (rate.fftLength) + " -w 0 -n 1 | " + bin + "/fftr -l "
+                       + std::to_string (rate.fftLength) + " -A -H | " + bin + "/mcep -q 3 -l " + std::to_string (rate.fftLength) + " -m "
                        + std::to_string (rate.order) + " -a " + alphaText + " -i 1 -j 1 -e 1e-10 > '" + mc.string() + "'")
                   && run (bin + "/mlsadf -k -P 5 -i 1 -p " + std::to_string (shiftl) + " -m " + std::to_string (rate.order) + " -a " + alphaText
                           + " '" + mc.string() + "' < '" + in.string() + "' > '" + (folder / "out.f").string() + "'");
@@ -362,21 +350,21 @@ int main (int argc, char** argv)
         if (! ok)
             return 1;
         const double sptkRealtime = seconds / sptkCpu;
-        std::printf ("rate=%-5d %-22s realtime=%8.1f  (%.2f s of speech, %.3f CPU s)\n", rate.fs, "sptk pipeline", sptkRealtime, seconds, sptkCpu);
+        std::printf ("rate=%-5d %-22s realtime=%8.1f  (%.2f s of speech, %.3f CPU s)\n", rate.rate, "sptk pipeline", sptkRealtime, seconds, sptkCpu);
 
         // Analysis and MLSA synthesis alone.
         {
-            FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
+            FEAT_CLASS feat (rate.rate, rate.frameMs, 5.0, rate.fftLength, rate.order, rate.alpha);
             std::vector<double> cepstrum (static_cast<std::size_t> (rate.order + 1)), out (static_cast<std::size_t> (shiftl));
-            auto t = timeFrames (frames, shiftl, rate.fs, [&] (int f) {
+            auto t = timeFrames (frames, shiftl, rate.rate, [&] (int f) {
                 const double* frame = speech.data() + static_cast<std::size_t> (f) * static_cast<std::size_t> (shiftl);
                 feat.analyze (frame, cepstrum.data());
                 cepstrum[0] = 0.0;
                 mlsa_filter_signal (frame + framel / 2 - shiftl / 2, cepstrum.data(), rate.order, static_cast<float> (rate.alpha), feat.mlsa,
                                     out.data());
             });
-            print ("analysis_mlsa", rate.fs, t, sptkRealtime);
-            summaries.push_back ({ rate.fs, "analysis_mlsa", t.realtime(), t.realtime() / sptkRealtime });
+            print ("analysis_mlsa", rate.rate, t, sptkRealtime);
+            summaries.push_back ({ rate.rate, "analysis_mlsa", t.realtime(), t.realtime() / sptkRealtime });
         }
 
         // The whole converter with 32 and 128 mixtures.
@@ -390,21 +378,21 @@ int main (int argc, char** argv)
             std::vector<double> gv (static_cast<std::size_t> (rate.order), 1.1);
             gv.insert (gv.end(), static_cast<std::size_t> (rate.order), 0.0);
             auto gvpf = wrap (gv);
-            RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, dynWin.data);
+            RTVC_CLASS converter (rate.rate, rate.frameMs, 5.0, rate.fftLength, rate.order, rate.mlpgDelay, rate.alpha, dynWin.data);
             if (converter.setModel (gmm.data, intra.data, diff.data, gvpf.data) != 0)
                 return 1;
             converter.setClipping (true);
             std::vector<double> out (static_cast<std::size_t> (shiftl));
             volatile double sink = 0.0;
-            auto t = timeFrames (frames, shiftl, rate.fs, [&] (int f) {
+            auto t = timeFrames (frames, shiftl, rate.rate, [&] (int f) {
                 converter.pushFrame (speech.data() + static_cast<std::size_t> (f) * static_cast<std::size_t> (shiftl));
                 for (int i = 0; i < shiftl; ++i)
                     sink = sink + converter.popSample();
             });
             auto label = std::string ("converter_") + std::to_string (mixtures) + "_mixtures";
-            print (label.c_str(), rate.fs, t, sptkRealtime);
+            print (label.c_str(), rate.rate, t, sptkRealtime);
             if (mixtures == 128)
-                summaries.push_back ({ rate.fs, "converter", t.realtime(), t.realtime() / sptkRealtime });
+                summaries.push_back ({ rate.rate, "converter", t.realtime(), t.realtime() / sptkRealtime });
         }
 
         // The whole engine: preparing it for the model, then one frame per call.
@@ -416,29 +404,29 @@ int main (int argc, char** argv)
             for (int i = 0; i < prepares; ++i)
             {
                 double ms = 0.0;
-                engine = preparedEngine (pack, rate.fs, ms);
+                engine = preparedEngine (pack, rate.rate, ms);
                 if (engine == nullptr)
                     return 1;
                 prepareMs.push_back (ms);
             }
             std::sort (prepareMs.begin(), prepareMs.end());
             const double prepareMedian = prepareMs[prepareMs.size() / 2];
-            std::printf ("rate=%-5d %-22s median=%7.2f ms  max=%7.2f ms  first in the process=%7.2f ms\n", rate.fs, "prepare",
+            std::printf ("rate=%-5d %-22s median=%7.2f ms  max=%7.2f ms  first in the process=%7.2f ms\n", rate.rate, "prepare",
                          prepareMedian, prepareMs.back(), firstPrepareMs[static_cast<std::size_t> (&rate - rates)]);
-            if (rate.fs == 44100)
+            if (rate.rate == 44100)
                 prepareMs44100 = prepareMedian;
 
-            const int hop = static_cast<int> (std::lround (rate.fs * 0.005));
+            const int hop = static_cast<int> (std::lround (rate.rate * 0.005));
             const int engineFrames = static_cast<int> (speech.size() / static_cast<std::size_t> (hop));
             std::vector<double> block (speech.begin(), speech.begin() + static_cast<std::ptrdiff_t> (engineFrames) * hop);
             volatile double sink = 0.0;
-            auto t = timeFrames (engineFrames, hop, rate.fs, [&] (int f) {
+            auto t = timeFrames (engineFrames, hop, rate.rate, [&] (int f) {
                 double* samples = block.data() + static_cast<std::size_t> (f) * static_cast<std::size_t> (hop);
                 engine->process (samples, hop);
                 sink = sink + samples[0];
             });
-            print ("engine_128_mixtures", rate.fs, t, sptkRealtime);
-            summaries.push_back ({ rate.fs, "engine", t.realtime(), t.realtime() / sptkRealtime });
+            print ("engine_128_mixtures", rate.rate, t, sptkRealtime);
+            summaries.push_back ({ rate.rate, "engine", t.realtime(), t.realtime() / sptkRealtime });
         }
     }
 

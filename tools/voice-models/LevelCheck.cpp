@@ -21,8 +21,7 @@ double measureLevelGain (const ModelFiles& model, const AnalysisSetup& setup, co
     wrap (diff, model.diffGmm);
     wrap (gv, model.gvpf);
 
-    const int delay = setup.sampleRate == 16000 ? 3 : 5;
-    RTVC_CLASS converter (double (setup.sampleRate), setup.frameMs, 5.0, setup.fftLength, setup.order, delay,
+    RTVC_CLASS converter (double (setup.sampleRate), setup.frameMs, 5.0, setup.fftLength, setup.order, setup.mlpgDelay,
                           setup.alpha, window.data);
     if (converter.setModel (gmm.data, intra.data, diff.data, gv.data) != 0)
         throw std::runtime_error ("the engine refuses the trained model");

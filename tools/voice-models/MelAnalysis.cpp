@@ -1,5 +1,6 @@
 #include "MelAnalysis.h"
 
+#include "engine/EngineRates.h"
 #include "engine/FeatClass.h"
 #include "engine/FrequencyWarping.h"
 
@@ -10,27 +11,16 @@ namespace voicegen
 {
 AnalysisSetup AnalysisSetup::forRate (int sampleRate)
 {
+    const auto* p = engine_rates::find (sampleRate);
+    if (p == nullptr)
+        throw std::invalid_argument ("unsupported sample rate");
     AnalysisSetup s;
     s.sampleRate = sampleRate;
-    if (sampleRate == 16000)
-    {
-        s.frameMs = 25.0;
-        s.fftLength = 512;
-        s.order = 24;
-        s.alpha = 0.42;
-    }
-    else if (sampleRate == 44100)
-    {
-        s.order = 60;
-    }
-    else if (sampleRate == 48000)
-    {
-        s.order = 65;
-    }
-    else
-    {
-        throw std::invalid_argument ("unsupported sample rate");
-    }
+    s.frameMs = p->frameMs;
+    s.fftLength = p->fftLength;
+    s.order = p->order;
+    s.alpha = p->alpha;
+    s.mlpgDelay = p->mlpgDelay;
     return s;
 }
 

@@ -16,8 +16,9 @@ struct AnalysisSetup
     int fftLength = 1024;
     int order = 60;
     double alpha = 0.5;
+    int mlpgDelay = 5;
 
-    // The engine's rows: 16000, 44100 and 48000 Hz.
+    // The engine's own settings at 16000, 44100 or 48000 Hz; other rates are refused.
     static AnalysisSetup forRate (int sampleRate);
 };
 
