@@ -6,13 +6,13 @@ std::atomic<AppEnvironment*> AppEnvironment::instance { nullptr };
 
 namespace
 {
-    juce::CriticalSection& instanceLock()
-    {
-        static juce::CriticalSection lock;
-        return lock;
-    }
+juce::CriticalSection& instanceLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
 
-    bool creatingInstance = false;
+bool creatingInstance = false;
 }
 
 AppEnvironment::Platform AppEnvironment::systemPlatform()
@@ -119,9 +119,12 @@ juce::Font AppEnvironment::createUITypeface() const
 
     auto menu = platform.menuFont->getMenuFont();
     int style = juce::Font::plain;
-    if (menu.bold)       style |= juce::Font::bold;
-    if (menu.italic)     style |= juce::Font::italic;
-    if (menu.underlined) style |= juce::Font::underlined;
+    if (menu.bold)
+        style |= juce::Font::bold;
+    if (menu.italic)
+        style |= juce::Font::italic;
+    if (menu.underlined)
+        style |= juce::Font::underlined;
 
     return juce::Font (menu.faceName, 24.0f, style);
 }

@@ -8,14 +8,14 @@
 
 namespace
 {
-    // The conversion engine ships with the application and carries its version.
-    const char* const engineVersion = PARLUNE_VERSION_STRING;
+// The conversion engine ships with the application and carries its version.
+const char* const engineVersion = PARLUNE_VERSION_STRING;
 
-    juce::String minimumVersionText()
-    {
-        const auto& v = platform::minimumSupportedVersion;
-        return juce::String (v.major) + "." + juce::String (v.minor) + "." + juce::String (v.build);
-    }
+juce::String minimumVersionText()
+{
+    const auto& v = platform::minimumSupportedVersion;
+    return juce::String (v.major) + "." + juce::String (v.minor) + "." + juce::String (v.build);
+}
 }
 
 BootLogSources BootLogSources::system()
@@ -30,7 +30,8 @@ BootLogSources BootLogSources::system()
 juce::String getOperatingSystemVersionString (const platform::OperatingSystem& os)
 {
     if (auto version = os.getVersion())
-        return juce::String (version->major) + " " + juce::String (version->minor) + " " + juce::String (version->build);
+        return juce::String (version->major) + " " + juce::String (version->minor) + " "
+               + juce::String (version->build);
 
     return {};
 }

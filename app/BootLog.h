@@ -9,7 +9,10 @@
 #include <memory>
 #include <optional>
 
-namespace ambrel { class PropertiesFileManager; }
+namespace ambrel
+{
+class PropertiesFileManager;
+}
 
 // Where the boot log and the system check get their facts; tests substitute their own.
 struct BootLogSources
@@ -28,8 +31,8 @@ juce::String getOperatingSystemVersionString (const platform::OperatingSystem& o
 bool isOperatingSystemDeprecated (const std::optional<platform::OsVersion>& version);
 
 // Shows the warning (title, message, button) when the system is too old.
-using SystemWarningBox = std::function<void (const juce::String& title, const juce::String& message,
-                                             const juce::String& button)>;
+using SystemWarningBox =
+    std::function<void (const juce::String& title, const juce::String& message, const juce::String& button)>;
 
 void checkOperatingSystemVersion (const platform::OperatingSystem& os = platform::systemOperatingSystem(),
                                   const SystemWarningBox& showWarning = nullptr);

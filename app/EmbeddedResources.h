@@ -9,7 +9,7 @@ struct ResourceTable
     const char* const* resourceNames = nullptr;
     const char* const* fileNames = nullptr;
     int count = 0;
-    std::function<const char* (const char* resourceName, int& size)> getNamedResource;
+    std::function<const char*(const char* resourceName, int& size)> getNamedResource;
 
     // False when the table lacks the resource names or the lookup, so nothing can be fetched.
     bool canFetch() const { return resourceNames != nullptr && getNamedResource != nullptr; }

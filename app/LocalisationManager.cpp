@@ -4,13 +4,13 @@ std::atomic<LocalisationManager*> LocalisationManager::instance { nullptr };
 
 namespace
 {
-    juce::CriticalSection& instanceLock()
-    {
-        static juce::CriticalSection lock;
-        return lock;
-    }
+juce::CriticalSection& instanceLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
 
-    bool creatingInstance = false;
+bool creatingInstance = false;
 }
 
 LocalisationManager::LocalisationManager (ResourceTable table)
@@ -19,10 +19,7 @@ LocalisationManager::LocalisationManager (ResourceTable table)
     loadTranslations();
 }
 
-LocalisationManager::~LocalisationManager()
-{
-    clear();
-}
+LocalisationManager::~LocalisationManager() { clear(); }
 
 LocalisationManager* LocalisationManager::getInstance()
 {
@@ -79,7 +76,4 @@ void LocalisationManager::setLanguage (const juce::String& languageCode)
                 juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (*table));
 }
 
-void LocalisationManager::clear()
-{
-    translations.clear();
-}
+void LocalisationManager::clear() { translations.clear(); }

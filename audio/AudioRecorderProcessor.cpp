@@ -1,9 +1,6 @@
 #include "AudioRecorderProcessor.h"
 
-AudioRecorderProcessor::AudioRecorderProcessor()
-{
-    backgroundThread.startThread();
-}
+AudioRecorderProcessor::AudioRecorderProcessor() { backgroundThread.startThread(); }
 
 AudioRecorderProcessor::~AudioRecorderProcessor()
 {
@@ -13,15 +10,9 @@ AudioRecorderProcessor::~AudioRecorderProcessor()
 
 const juce::String AudioRecorderProcessor::getName() const { return "AudioRecorder"; }
 
-void AudioRecorderProcessor::prepareToPlay (double newSampleRate, int)
-{
-    sampleRate = newSampleRate;
-}
+void AudioRecorderProcessor::prepareToPlay (double newSampleRate, int) { sampleRate = newSampleRate; }
 
-void AudioRecorderProcessor::reset()
-{
-    sampleRate = 0.0;
-}
+void AudioRecorderProcessor::reset() { sampleRate = 0.0; }
 
 bool AudioRecorderProcessor::startRecording (const juce::File& file)
 {
@@ -40,7 +31,8 @@ bool AudioRecorderProcessor::startRecording (const juce::File& file)
             if (auto* writer = wav.createWriterFor (stream.get(), sampleRate, numChannels, bitsPerSample, {}, 0))
             {
                 stream.release(); // the writer owns it now
-                threadedWriter = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer, backgroundThread, fifoSamples);
+                threadedWriter = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer, backgroundThread,
+                                                                                            fifoSamples);
 
                 const juce::ScopedLock sl (writerLock);
                 activeWriter = threadedWriter.get();
@@ -89,10 +81,8 @@ juce::String AudioRecorderProcessor::createRecordingFileName (juce::Time now)
 {
     // Year, month and day come from the same reading, so a take started
     // at midnight on New Year's Eve never mixes two dates.
-    return "Zephyne_" + juce::String (now.getYear())
-         + juce::String (now.getMonth() + 1).paddedLeft ('0', 2)
-         + juce::String (now.getDayOfMonth()).paddedLeft ('0', 2)
-         + ".wav";
+    return "Zephyne_" + juce::String (now.getYear()) + juce::String (now.getMonth() + 1).paddedLeft ('0', 2)
+           + juce::String (now.getDayOfMonth()).paddedLeft ('0', 2) + ".wav";
 }
 
 juce::File AudioRecorderProcessor::chooseRecordingFile (const juce::File& folder, juce::Time now)

@@ -37,10 +37,7 @@ void DuckingProcessor::prepareToPlay (double, int)
     updateTargetGain();
 }
 
-void DuckingProcessor::reset()
-{
-    *level = 0;
-}
+void DuckingProcessor::reset() { *level = 0; }
 
 void DuckingProcessor::updateTargetGain()
 {

@@ -18,8 +18,10 @@ juce::CriticalSection& LarynthProcessor::getEngineLock()
 
 LarynthProcessor::LarynthProcessor()
 {
-    auto gateOn = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "NoiseGateOnOff", 1 }, "Noise Gate Enable", true);
-    auto gateLevel = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "NoiseGateLevel", 1 }, "Noise Gate Level",
+    auto gateOn = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "NoiseGateOnOff", 1 },
+                                                              "Noise Gate Enable", true);
+    auto gateLevel = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "NoiseGateLevel", 1 },
+                                                                  "Noise Gate Level",
                                                                   juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f);
     auto gv = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "GVCoefficient", 1 }, "GV coefficient",
                                                            juce::NormalisableRange<float> (0.0f, 1.0f), 1.0f);
@@ -157,8 +159,8 @@ void LarynthProcessor::convertChunk (float* samples, int count)
         return;
 
     auto* in = inputResampled.getWritePointer (0);
-    toEngine.process (static_cast<double> (static_cast<float> (count) / static_cast<float> (engineCount)),
-                      samples, in, engineCount, count, 0);
+    toEngine.process (static_cast<double> (static_cast<float> (count) / static_cast<float> (engineCount)), samples, in,
+                      engineCount, count, 0);
 
     auto* work = engineWork.getWritePointer (0);
     for (int i = 0; i < engineCount; ++i)
@@ -171,8 +173,8 @@ void LarynthProcessor::convertChunk (float* samples, int count)
         converted[i] = static_cast<float> (work[i]);
 
     auto* out = outputResampled.getWritePointer (0);
-    fromEngine.process (static_cast<double> (static_cast<float> (engineCount) / static_cast<float> (count)),
-                        converted, out, count, engineCount, 0);
+    fromEngine.process (static_cast<double> (static_cast<float> (engineCount) / static_cast<float> (count)), converted,
+                        out, count, engineCount, 0);
 
     juce::FloatVectorOperations::copy (samples, out, count);
 }

@@ -15,7 +15,8 @@ constexpr double decaySeconds = 0.05;
 
 NoiseGateProcessor::NoiseGateProcessor()
 {
-    auto p = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "TriggerLevel", 1 }, "Noise Gate Trigger Level",
+    auto p = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "TriggerLevel", 1 },
+                                                          "Noise Gate Trigger Level",
                                                           juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
     triggerLevel = p.get();
     addParameter (p.release());
@@ -34,8 +35,8 @@ void NoiseGateProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
 {
     const auto channels = juce::jmax (1, getTotalNumOutputChannels());
 
-    gate = std::make_unique<amb::NoiseGate> (sampleRate, channels, triggerLevelFor (triggerLevel->get()),
-                                             attackSeconds, holdSeconds, decaySeconds);
+    gate = std::make_unique<amb::NoiseGate> (sampleRate, channels, triggerLevelFor (triggerLevel->get()), attackSeconds,
+                                             holdSeconds, decaySeconds);
     work.setSize (channels, juce::jmax (1, maximumExpectedSamplesPerBlock));
     work.clear();
 }

@@ -20,7 +20,8 @@ void ProcessorSetup::load (const juce::XmlElement& e)
 std::unique_ptr<juce::XmlElement> ProcessorSetup::save() const
 {
     auto e = std::make_unique<juce::XmlElement> ("PROCESSORSETUP");
-    auto number = [&e] (const char* name, float value) { e->setAttribute (name, ambrel::formatStoredNumber ((double) value)); };
+    auto number = [&e] (const char* name, float value)
+    { e->setAttribute (name, ambrel::formatStoredNumber ((double) value)); };
     number ("VoiceMuteState", voiceMuteState);
     number ("BGMMuteState", bgmMuteState);
     number ("DuckingChoice", duckingChoice);

@@ -4,7 +4,8 @@
 
 namespace
 {
-juce::AudioParameterFloat* addLevel (juce::AudioProcessor& processor, const char* id, const char* name, float defaultValue)
+juce::AudioParameterFloat* addLevel (juce::AudioProcessor& processor, const char* id, const char* name,
+                                     float defaultValue)
 {
     auto p = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
                                                           juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue);
@@ -22,7 +23,10 @@ juce::ValueTree parsePrograms (const juce::String& programXml)
 }
 } // namespace
 
-ReverbProcessor::ReverbProcessor() : ReverbProcessor (getEmbeddedProgramXml()) {}
+ReverbProcessor::ReverbProcessor()
+    : ReverbProcessor (getEmbeddedProgramXml())
+{
+}
 
 ReverbProcessor::ReverbProcessor (const juce::String& programXml)
 {
@@ -43,15 +47,9 @@ juce::String ReverbProcessor::getEmbeddedProgramXml()
 
 const juce::String ReverbProcessor::getName() const { return "Reverb"; }
 
-void ReverbProcessor::prepareToPlay (double sampleRate, int)
-{
-    reverb.setSampleRate (sampleRate);
-}
+void ReverbProcessor::prepareToPlay (double sampleRate, int) { reverb.setSampleRate (sampleRate); }
 
-void ReverbProcessor::reset()
-{
-    reverb.reset();
-}
+void ReverbProcessor::reset() { reverb.reset(); }
 
 void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -112,10 +110,12 @@ void ReverbProcessor::applyProgram (int index)
             continue;
 
         const auto id = setting.getProperty (setting.getPropertyName (0)).toString();
-        const auto value = static_cast<float> (setting.getProperty (setting.getPropertyName (1)).toString().getDoubleValue());
+        const auto value = static_cast<float> (
+            setting.getProperty (setting.getPropertyName (1)).toString().getDoubleValue());
 
         for (auto* parameter : getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter); withId != nullptr && withId->getParameterID() == id)
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+                withId != nullptr && withId->getParameterID() == id)
                 withId->setValue (value);
     }
 

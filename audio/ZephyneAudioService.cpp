@@ -29,9 +29,9 @@ struct NodeLayout
 
 // Creation order; the Larynth node comes last.
 constexpr NodeLayout layouts[] = {
-    { ProcessorType::InputMeter, 1, 1 }, { ProcessorType::VoiceMute, 1, 1 },  { ProcessorType::MonoToStereo, 1, 2 },
-    { ProcessorType::Reverb, 2, 2 },     { ProcessorType::NoiseGate, 1, 1 },  { ProcessorType::OffsetGain, 1, 1 },
-    { ProcessorType::Ducking, 3, 2 },    { ProcessorType::BGMMute, 2, 2 },    { ProcessorType::Mixer, 4, 2 },
+    { ProcessorType::InputMeter, 1, 1 },    { ProcessorType::VoiceMute, 1, 1 },   { ProcessorType::MonoToStereo, 1, 2 },
+    { ProcessorType::Reverb, 2, 2 },        { ProcessorType::NoiseGate, 1, 1 },   { ProcessorType::OffsetGain, 1, 1 },
+    { ProcessorType::Ducking, 3, 2 },       { ProcessorType::BGMMute, 2, 2 },     { ProcessorType::Mixer, 4, 2 },
     { ProcessorType::AudioRecorder, 2, 0 }, { ProcessorType::OutputMeter, 2, 0 }, { ProcessorType::Larynth, 1, 1 },
 };
 
@@ -57,10 +57,7 @@ std::unique_ptr<juce::AudioProcessor> createProcessor (ProcessorType type)
     return std::make_unique<LevelMeterProcessor>();
 }
 
-PropertiesFileManager* store()
-{
-    return PropertiesFileManager::getInstance();
-}
+PropertiesFileManager* store() { return PropertiesFileManager::getInstance(); }
 
 juce::String sectionName (PropertiesFileManager::Section section)
 {
@@ -154,7 +151,8 @@ bool ZephyneAudioService::addConnection (NodePtr source, int sourceChannel, Node
 {
     if (source == nullptr || destination == nullptr)
         return false;
-    return graph.addConnection ({ { source->nodeID, sourceChannel }, { destination->nodeID, destinationChannel } }, async);
+    return graph.addConnection ({ { source->nodeID, sourceChannel }, { destination->nodeID, destinationChannel } },
+                                async);
 }
 
 void ZephyneAudioService::connectNodes (const AudioRouting& newRouting)
@@ -239,7 +237,8 @@ void ZephyneAudioService::stopRecordingOnDeviceChange()
 {
     // The outgoing recorder dies with the old graph; its take ends here, complete, and the
     // user is told that recording stopped.
-    if (auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder); recorder != nullptr && recorder->isRecording())
+    if (auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder);
+        recorder != nullptr && recorder->isRecording())
         stopRecording();
 }
 
@@ -247,7 +246,8 @@ void ZephyneAudioService::applyProcessorSetup()
 {
     const juce::ScopedLock sl (lock);
     using T = ProcessorType;
-    auto set = [this] (T type, int index, float value) {
+    auto set = [this] (T type, int index, float value)
+    {
         if (auto* p = parameter (type, index))
             p->setValue (value);
     };
@@ -272,7 +272,8 @@ void ZephyneAudioService::captureProcessorSetup()
 {
     const juce::ScopedLock sl (lock);
     using T = ProcessorType;
-    auto get = [this] (T type, int index, float& field) {
+    auto get = [this] (T type, int index, float& field)
+    {
         if (auto* p = parameter (type, index))
             field = p->getValue();
     };
@@ -487,10 +488,7 @@ void ZephyneAudioService::setRecordingDirectory (const juce::String& path)
     recordingDirectory = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
-juce::File ZephyneAudioService::getRecordingDirectory() const
-{
-    return recordingDirectory;
-}
+juce::File ZephyneAudioService::getRecordingDirectory() const { return recordingDirectory; }
 
 juce::String ZephyneAudioService::createRecordingFileName()
 {

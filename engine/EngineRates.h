@@ -7,11 +7,11 @@ namespace engine_rates
 struct RateParameters
 {
     int rate;
-    double frameMs;  // analysis frame
+    double frameMs; // analysis frame
     int fftLength;
-    int order;       // mel-cepstrum order
-    int mlpgDelay;   // parameter-generation look-ahead in frames
-    double alpha;    // all-pass constant
+    int order;     // mel-cepstrum order
+    int mlpgDelay; // parameter-generation look-ahead in frames
+    double alpha;  // all-pass constant
 };
 
 inline constexpr double hopMs = 5.0;

@@ -35,10 +35,16 @@ std::vector<double> highPassResponse (int fftl, double fs)
 int round_half_away (double value) { return static_cast<int> (std::lround (value)); }
 
 FEAT_CLASS::FEAT_CLASS (double fs, double frameMs, double hopMs, int fftLength, int mcepOrder, double allPass)
-    : samplingRate (fs), framel (framelFor (fs, frameMs)), shiftl (shiftlFor (fs, hopMs)),
-      fftl (fft_size_for (std::max (framelFor (fs, frameMs), fftLength))), order (mcepOrder),
-      orderPlusOne (mcepOrder + 1), alpha (static_cast<float> (allPass)), mlsa (mcepOrder, shiftlFor (fs, hopMs)),
-      realFft (fftl), analyzer (fftl, mcepOrder, static_cast<float> (allPass))
+    : samplingRate (fs)
+    , framel (framelFor (fs, frameMs))
+    , shiftl (shiftlFor (fs, hopMs))
+    , fftl (fft_size_for (std::max (framelFor (fs, frameMs), fftLength)))
+    , order (mcepOrder)
+    , orderPlusOne (mcepOrder + 1)
+    , alpha (static_cast<float> (allPass))
+    , mlsa (mcepOrder, shiftlFor (fs, hopMs))
+    , realFft (fftl)
+    , analyzer (fftl, mcepOrder, static_cast<float> (allPass))
 {
     orvik::diag::print (orvik::diag::Stream::err, "fftl = %ld, framel = %ld, shiftl = %ld\n", static_cast<long> (fftl),
                         static_cast<long> (framel), static_cast<long> (shiftl));

@@ -160,10 +160,15 @@ void mirror_spectrum (double* re, double* im, int n)
 }
 
 RealFft::RealFft (int size)
-    : n (size), half (size / 2), bitReverse (static_cast<std::size_t> (half)),
-      stageCos (static_cast<std::size_t> (std::max (half, 2))), stageSin (stageCos.size()),
-      splitCos (static_cast<std::size_t> (half / 2 + 1)), splitSin (splitCos.size()),
-      workRe (static_cast<std::size_t> (half)), workIm (static_cast<std::size_t> (half))
+    : n (size)
+    , half (size / 2)
+    , bitReverse (static_cast<std::size_t> (half))
+    , stageCos (static_cast<std::size_t> (std::max (half, 2)))
+    , stageSin (stageCos.size())
+    , splitCos (static_cast<std::size_t> (half / 2 + 1))
+    , splitSin (splitCos.size())
+    , workRe (static_cast<std::size_t> (half))
+    , workIm (static_cast<std::size_t> (half))
 {
     int bits = 0;
     while ((1 << bits) < half)

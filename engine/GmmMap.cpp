@@ -59,8 +59,9 @@ std::unique_ptr<GMM_PARAMS> gmm_load (const unsigned char* buffer, int xDim, int
     const long mixtures = count / perMixture;
     if (count != mixtures * perMixture || mixtures < 1)
     {
-        orvik::diag::print (Stream::err, "Error get_paramvec [%ld], class [%ld], dimension X[%ld] Y[%ld], all diag covs\n",
-                            count, mixtures, static_cast<long> (xDim), static_cast<long> (yDim));
+        orvik::diag::print (Stream::err,
+                            "Error get_paramvec [%ld], class [%ld], dimension X[%ld] Y[%ld], all diag covs\n", count,
+                            mixtures, static_cast<long> (xDim), static_cast<long> (yDim));
         error = modelFileBadCount;
         return nullptr;
     }
@@ -117,13 +118,15 @@ std::unique_ptr<GMM_PARAMS> gmm_load (const unsigned char* buffer, int xDim, int
             p->meanXByDim[i * sz (p->stride) + sz (m)] = p->meanX[at];
             p->inverseVarXByDim[i * sz (p->stride) + sz (m)] = p->inverseVarX[at];
         }
-        p->weightTerm[sz (m)] = (weights[m] > 0.0 && logDet > floorTerm) ? std::log (weights[m]) - 0.5 * logDet : floorTerm;
+        p->weightTerm[sz (m)] = (weights[m] > 0.0 && logDet > floorTerm) ? std::log (weights[m]) - 0.5 * logDet
+                                                                         : floorTerm;
     }
     return p;
 }
 
 GMMMAP::GMMMAP (int mcepOrder, int delay, const unsigned char* gmmBuffer, const unsigned char* windowBuffer)
-    : order (mcepOrder), dims (2 * mcepOrder)
+    : order (mcepOrder)
+    , dims (2 * mcepOrder)
 {
     params = gmm_load (gmmBuffer, dims, dims, error);
     if (error != modelFileOk)
@@ -140,7 +143,8 @@ GMMMAP::~GMMMAP() { orvik::diag::print (orvik::diag::Stream::err, "GMMMAP was de
 int GMMMAP::selectMixture (const double* x)
 {
     const int M = params->mixtures;
-    accumulateScores (x, params->meanXByDim.data(), params->inverseVarXByDim.data(), dims, params->stride, scores.data());
+    accumulateScores (x, params->meanXByDim.data(), params->inverseVarXByDim.data(), dims, params->stride,
+                      scores.data());
     int best = 0;
     double bestScore = 0.0;
     for (int m = 0; m < M; ++m)

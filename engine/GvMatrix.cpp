@@ -50,6 +50,7 @@ int gvpf_read (const unsigned char* buffer, int order, DMAT*& out)
     out = dmat_filled (rows, order, 0.0);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < order; ++c)
-            out->data[r][c] = values[static_cast<std::size_t> (r) * static_cast<std::size_t> (order) + static_cast<std::size_t> (c)];
+            out->data[r][c] =
+                values[static_cast<std::size_t> (r) * static_cast<std::size_t> (order) + static_cast<std::size_t> (c)];
     return modelFileOk;
 }

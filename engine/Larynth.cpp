@@ -2,7 +2,10 @@
 
 #include "engine/Larynth_private.h"
 
-Larynth::Larynth() : impl (std::make_unique<Larynth_private>()) {}
+Larynth::Larynth()
+    : impl (std::make_unique<Larynth_private>())
+{
+}
 Larynth::~Larynth() = default;
 
 void Larynth::setModel (Pupack_private* model) { impl->setModel (model); }

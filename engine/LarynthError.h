@@ -5,12 +5,12 @@
 enum LarynthError : int
 {
     larynthOk = 0,
-    larynthRateNotSupported = 1,   // the model lacks one of the four files of the engine rate
-    larynthBuildException = 3,     // an exception ended the build
-    larynthNoDeltaWindow = 7,      // "dyn.win" missing or unreadable
-    larynthNoData = 9,             // the package has no data source
-    larynthModelFileMissing = 10,  // one of the rate's model files missing or unreadable
-    larynthBadPitchRatio = 20,     // pitch not a number in [0.5, 2]
+    larynthRateNotSupported = 1,     // the model lacks one of the four files of the engine rate
+    larynthBuildException = 3,       // an exception ended the build
+    larynthNoDeltaWindow = 7,        // "dyn.win" missing or unreadable
+    larynthNoData = 9,               // the package has no data source
+    larynthModelFileMissing = 10,    // one of the rate's model files missing or unreadable
+    larynthBadPitchRatio = 20,       // pitch not a number in [0.5, 2]
     larynthPitchShifterRefused = 21, // the pitch shifter refused the frame length
 };
 

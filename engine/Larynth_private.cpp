@@ -1,15 +1,15 @@
 #include "engine/Larynth_private.h"
 
+#include "engine/EngineRates.h"
+#include "engine/ModelFileBuffer.h"
+#include "engine/RtvcClass.h"
 #include "engine/adaptiveLimiter.h"
+#include "package/PupackError.h"
 #include "package/Pupack_private.h"
 #include "toolkit/Delay.h"
 #include "toolkit/Diagnostics.h"
 #include "toolkit/NoiseGate.h"
 #include "toolkit/PitchShifter.h"
-#include "engine/ModelFileBuffer.h"
-#include "engine/EngineRates.h"
-#include "engine/RtvcClass.h"
-#include "package/PupackError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +20,7 @@ namespace
 using engine_rates::hopMs;
 using engine_rates::RateParameters;
 
-const RateParameters* parametersFor (double rate)
-{
-    return engine_rates::find (rate);
-}
+const RateParameters* parametersFor (double rate) { return engine_rates::find (rate); }
 
 int frameLengthFor (int fs)
 {
@@ -33,10 +30,7 @@ int frameLengthFor (int fs)
 
 Larynth_private::Larynth_private() = default;
 
-Larynth_private::~Larynth_private()
-{
-    releaseEngine();
-}
+Larynth_private::~Larynth_private() { releaseEngine(); }
 
 void Larynth_private::setModel (Pupack_private* newModel)
 {

@@ -11,8 +11,8 @@ constexpr int laneCount = sizeof (Lanes) / sizeof (double);
 // One accumulator per output, so every output's sum runs in the same order whatever the
 // instruction set.
 PARLUNE_WIDE_CLONES
-void accumulateColumns (const double* __restrict columns, const double* __restrict x, int inputs,
-                        double* __restrict y, int stride)
+void accumulateColumns (const double* __restrict columns, const double* __restrict x, int inputs, double* __restrict y,
+                        int stride)
 {
     auto* out = reinterpret_cast<Lanes*> (y);
     const int blocks = stride / laneCount;
@@ -61,8 +61,10 @@ __attribute__ ((always_inline)) inline void multiplyTile (const double* __restri
                                                           const double* __restrict right, std::size_t stride,
                                                           double* __restrict result, int l0, int l1)
 {
-    auto at = [stride] (double* p, int r, int c) {
-        return reinterpret_cast<ProductLanes*> (p + static_cast<std::size_t> (r) * stride + static_cast<std::size_t> (c * productLaneCount));
+    auto at = [stride] (double* p, int r, int c)
+    {
+        return reinterpret_cast<ProductLanes*> (p + static_cast<std::size_t> (r) * stride
+                                                + static_cast<std::size_t> (c * productLaneCount));
     };
     ProductLanes s0 = *at (result, 0, 0), s1 {}, s2 {}, s3 {}, t0 {}, t1 {}, t2 {}, t3 {};
     if constexpr (R == 4)
@@ -171,13 +173,16 @@ void multiplyMatrices (const double* __restrict left, const double* __restrict r
 } // namespace
 
 LinearMap::LinearMap (int outputs, int inputs, const std::vector<double>& rowMajor)
-    : outCount (outputs), inCount (inputs), stride ((outputs + laneCount - 1) / laneCount * laneCount),
-      columns (static_cast<std::size_t> (stride) * static_cast<std::size_t> (inputs))
+    : outCount (outputs)
+    , inCount (inputs)
+    , stride ((outputs + laneCount - 1) / laneCount * laneCount)
+    , columns (static_cast<std::size_t> (stride) * static_cast<std::size_t> (inputs))
 {
     for (int j = 0; j < inputs; ++j)
         for (int i = 0; i < outputs; ++i)
             columns[static_cast<std::size_t> (j) * static_cast<std::size_t> (stride) + static_cast<std::size_t> (i)] =
-                rowMajor[static_cast<std::size_t> (i) * static_cast<std::size_t> (inputs) + static_cast<std::size_t> (j)];
+                rowMajor[static_cast<std::size_t> (i) * static_cast<std::size_t> (inputs)
+                         + static_cast<std::size_t> (j)];
 }
 
 void LinearMap::apply (const double* x, double* y) const
@@ -186,8 +191,8 @@ void LinearMap::apply (const double* x, double* y) const
     accumulateColumns (columns.data(), x, inCount, y, stride);
 }
 
-std::vector<double> LinearMap::multiply (const std::vector<double>& left, const std::vector<double>& right,
-                                         int outputs, int k, int inputs)
+std::vector<double> LinearMap::multiply (const std::vector<double>& left, const std::vector<double>& right, int outputs,
+                                         int k, int inputs)
 {
     std::vector<double> result (static_cast<std::size_t> (outputs) * static_cast<std::size_t> (inputs), 0.0);
     multiplyMatrices (left.data(), right.data(), result.data(), outputs, k, inputs);

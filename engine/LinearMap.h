@@ -22,8 +22,8 @@ public:
 
     // left * right (left: outputs x k, right: k x inputs), both given row-major. Each output
     // sums its k products in order; right must be finite.
-    static std::vector<double> multiply (const std::vector<double>& left, const std::vector<double>& right,
-                                         int outputs, int k, int inputs);
+    static std::vector<double> multiply (const std::vector<double>& left, const std::vector<double>& right, int outputs,
+                                         int k, int inputs);
 
 private:
     int outCount = 0;

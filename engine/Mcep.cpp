@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace
 {
 auto sz (int n) { return static_cast<std::size_t> (n); }
 
-double logPowerOf (double magnitude, double e) { return std::log (std::max (magnitude * magnitude + e, mcepPowerFloor)); }
+double logPowerOf (double magnitude, double e)
+{
+    return std::log (std::max (magnitude * magnitude + e, mcepPowerFloor));
+}
 
 // Fills b, h and t of the Newton-Raphson system from r(0 ... 2m).
 void buildSystem (const double* r, int m, double alpha, double* b, double* h, double* t)
@@ -44,9 +47,17 @@ void reportSingular (int iteration)
 } // namespace
 
 McepWork::McepWork (int fftl, int order)
-    : c (sz (fftl)), p (sz (fftl)), re (sz (fftl)), im (sz (fftl)), r (sz (2 * order + 1)), b (sz (order + 1)),
-      h (sz (2 * order + 1)), t (sz (order + 1)), d (sz (order + 1)), warp (sz (2 * (std::max (fftl / 2, 2 * order) + 1))),
-      theqWork (order + 1)
+    : c (sz (fftl))
+    , p (sz (fftl))
+    , re (sz (fftl))
+    , im (sz (fftl))
+    , r (sz (2 * order + 1))
+    , b (sz (order + 1))
+    , h (sz (2 * order + 1))
+    , t (sz (order + 1))
+    , d (sz (order + 1))
+    , warp (sz (2 * (std::max (fftl / 2, 2 * order) + 1)))
+    , theqWork (order + 1)
 {
 }
 
@@ -135,7 +146,8 @@ McepMaps::McepMaps (int fftl, int m, double alpha)
     cepstrumToLogSpectrum = LinearMap (bins, m + 1, LinearMap::multiply (forward, warpOut, bins, bins, m + 1));
 
     auto warpCorrelation = warp_matrix (warp_sequence, half, 2 * m, alpha);
-    spectrumToCorrelation = LinearMap (2 * m + 1, bins, LinearMap::multiply (warpCorrelation, inverse, 2 * m + 1, bins, bins));
+    spectrumToCorrelation = LinearMap (2 * m + 1, bins,
+                                       LinearMap::multiply (warpCorrelation, inverse, 2 * m + 1, bins, bins));
 
     // Initial estimate: halve c(0) and c(N/2), then warp to order m; the halved c(0) is kept too.
     // The inverse transform is no longer needed whole, so it is halved in place.
@@ -167,7 +179,8 @@ std::atomic<const SharedMaps*> sharedMaps[sharedMapSlots];
 bool matches (const SharedMaps* s, int fftl, int order, double alpha)
 {
     // By bits: -0 and +0 warp to zeros of different signs.
-    return s->fftl == fftl && s->order == order && std::bit_cast<std::uint64_t> (s->alpha) == std::bit_cast<std::uint64_t> (alpha);
+    return s->fftl == fftl && s->order == order
+           && std::bit_cast<std::uint64_t> (s->alpha) == std::bit_cast<std::uint64_t> (alpha);
 }
 } // namespace
 
@@ -204,8 +217,12 @@ const McepMaps& mcep_maps_for (int fftl, int order, double alpha, std::unique_pt
 }
 
 McepAnalyzer::McepAnalyzer (int fftLength, int order, double allPass)
-    : fftl (fftLength), half (fftLength / 2), m (order), alpha (allPass), maps (&mcep_maps_for (fftl, m, alpha, ownMaps)),
-      theqWork (order + 1)
+    : fftl (fftLength)
+    , half (fftLength / 2)
+    , m (order)
+    , alpha (allPass)
+    , maps (&mcep_maps_for (fftl, m, alpha, ownMaps))
+    , theqWork (order + 1)
 {
     const int bins = half + 1;
     const auto& logSpectrumToCepstrum = maps->logSpectrumToCepstrum;

@@ -108,7 +108,9 @@ double safe_inverse (double v)
     return 1.0 / v;
 }
 
-MLPG_STATE::MLPG_STATE (int dimensions, int generationDelay) : dims (dimensions), delay (generationDelay)
+MLPG_STATE::MLPG_STATE (int dimensions, int generationDelay)
+    : dims (dimensions)
+    , delay (generationDelay)
 {
     t = delay - 1;
 }

@@ -12,8 +12,8 @@ struct MLPG_STATE
 
     MLPG_STATE (int dimensions, int delay);
 
-    int dims;  // D: static dimensions; means and precisions have 2 D values
-    int delay; // L
+    int dims;                   // D: static dimensions; means and precisions have 2 D values
+    int delay;                  // L
     std::vector<double> window; // delta coefficients, offsets left1 ... right1
     int left1 = 0, right1 = 0;
     int left = 0, right = 0; // over the static and the delta window
@@ -27,7 +27,10 @@ struct MLPG_STATE
     std::vector<double> gainRows, covarianceRows; // K and G, rows -L ... right
     std::vector<double> work;                     // one row of D values
 
-    double* P (int k, int slot) { return bands.data() + (static_cast<std::size_t> (k + 2 * delay) * slots + (slot & mask)) * dims; }
+    double* P (int k, int slot)
+    {
+        return bands.data() + (static_cast<std::size_t> (k + 2 * delay) * slots + (slot & mask)) * dims;
+    }
     double* R (int slot) { return estimate.data() + static_cast<std::size_t> (slot & mask) * dims; }
     double* mu (int slot) { return mean.data() + static_cast<std::size_t> (slot & mask) * 2 * dims; }
     double* q (int slot) { return precision.data() + static_cast<std::size_t> (slot & mask) * 2 * dims; }

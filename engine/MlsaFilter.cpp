@@ -146,10 +146,7 @@ bool filterHop (const double* input, double* output, int period, double* __restr
 }
 } // namespace
 
-std::size_t MlsaBlock::paddedCoefficients (int order)
-{
-    return sz ((order + laneCount) / laneCount * laneCount);
-}
+std::size_t MlsaBlock::paddedCoefficients (int order) { return sz ((order + laneCount) / laneCount * laneCount); }
 
 void mc_to_b (const double* c, double* b, int m, double alpha)
 {
@@ -159,8 +156,12 @@ void mc_to_b (const double* c, double* b, int m, double alpha)
 }
 
 MlsaBlock::MlsaBlock (int filterOrder, int hop)
-    : order (filterOrder), period (hop), current (paddedCoefficients (filterOrder)), next (paddedCoefficients (filterOrder)),
-      increment (paddedCoefficients (filterOrder)), fir (sz ((filterOrder + 2) * laneCount))
+    : order (filterOrder)
+    , period (hop)
+    , current (paddedCoefficients (filterOrder))
+    , next (paddedCoefficients (filterOrder))
+    , increment (paddedCoefficients (filterOrder))
+    , fir (sz ((filterOrder + 2) * laneCount))
 {
 }
 

@@ -17,7 +17,9 @@ struct MlsaBlock
     static constexpr int sections = padeOrder;
     static constexpr int laneCount = 8; // sections side by side, padded
     // Pade coefficients of order 5 for the exponential.
-    static constexpr double pade[padeOrder + 1] = { 1.0, 0.4999391, 0.1107098, 0.01369984, 0.0009564853, 0.00003041721 };
+    static constexpr double pade[padeOrder + 1] = {
+        1.0, 0.4999391, 0.1107098, 0.01369984, 0.0009564853, 0.00003041721
+    };
 
     MlsaBlock (int order, int period);
 
@@ -31,10 +33,10 @@ struct MlsaBlock
     // Coefficients b[0 ... order], padded with zeros to whole vectors.
     static std::size_t paddedCoefficients (int order);
     AlignedBuffer current, next, increment;
-    double firstStage[padeOrder + 1] = {};  // d1
-    double firstTaps[padeOrder + 1] = {};   // pt1
-    AlignedBuffer fir;                      // the sections' all-pass chains, laneCount values per delay
-    double secondTaps[padeOrder + 1] = {};  // pt2
+    double firstStage[padeOrder + 1] = {}; // d1
+    double firstTaps[padeOrder + 1] = {};  // pt1
+    AlignedBuffer fir;                     // the sections' all-pass chains, laneCount values per delay
+    double secondTaps[padeOrder + 1] = {}; // pt2
 };
 
 // One sample through both stages with coefficients b (order m).

@@ -77,7 +77,8 @@ int ModelFileBuffer::load (Pupack_private& package, double rate, const char* ext
     data = new unsigned char[static_cast<std::size_t> (size) + modelFileHeaderBytes];
     writeHeader (data, size);
     length = size;
-    auto result = package.readModelFile (rate, extension, data + modelFileHeaderBytes, static_cast<std::size_t> (size), size);
+    auto result = package.readModelFile (rate, extension, data + modelFileHeaderBytes, static_cast<std::size_t> (size),
+                                         size);
     if (result == 0 && package.getFormatVersion() >= pupackScrambledFormatVersion)
     {
         const auto& description = package.getModelJsonBytes();

@@ -42,7 +42,9 @@ public:
     ModelFileBuffer() = default;
     ModelFileBuffer (const ModelFileBuffer&) = delete;
     ModelFileBuffer& operator= (const ModelFileBuffer&) = delete;
-    ModelFileBuffer (ModelFileBuffer&& other) noexcept : length (other.length), data (other.data)
+    ModelFileBuffer (ModelFileBuffer&& other) noexcept
+        : length (other.length)
+        , data (other.data)
     {
         other.length = 0;
         other.data = nullptr;

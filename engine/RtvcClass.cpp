@@ -17,8 +17,13 @@ constexpr int minimumRing = 512;
 
 RTVC_CLASS::RTVC_CLASS (double fs, double frameMs, double hopMs, int fft, int mcepOrder, int generationDelay,
                         double allPass, const unsigned char* dynWin)
-    : samplingRate (fs), framel (round_half_away (frameMs * fs / 1000.0)), shiftl (round_half_away (hopMs * fs / 1000.0)),
-      fftLength (fft), order (mcepOrder), delay (generationDelay), alpha (static_cast<float> (allPass))
+    : samplingRate (fs)
+    , framel (round_half_away (frameMs * fs / 1000.0))
+    , shiftl (round_half_away (hopMs * fs / 1000.0))
+    , fftLength (fft)
+    , order (mcepOrder)
+    , delay (generationDelay)
+    , alpha (static_cast<float> (allPass))
 {
     feat = std::make_unique<FEAT_CLASS> (fs, frameMs, hopMs, fft, mcepOrder, allPass);
 
@@ -154,7 +159,8 @@ void RTVC_CLASS::convertFrame (double* frame)
     if (! std::all_of (mc.begin(), mc.end(), [] (double v) { return std::isfinite (v); }))
         std::copy (previousMc.begin(), previousMc.end(), mc.begin());
 
-    std::copy (residual.begin(), residual.end(), history.begin() + static_cast<std::ptrdiff_t> (sz (historyWrite) * sz (shiftl)));
+    std::copy (residual.begin(), residual.end(),
+               history.begin() + static_cast<std::ptrdiff_t> (sz (historyWrite) * sz (shiftl)));
     historyWrite = (historyWrite + 1) % historySlots;
 
     for (int k = 0; k < order; ++k)

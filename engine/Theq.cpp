@@ -32,7 +32,8 @@ struct Block
 
 Block mul (const Block& a, const Block& b)
 {
-    return { a.m0 * b.m0 + a.m1 * b.m2, a.m0 * b.m1 + a.m1 * b.m3, a.m2 * b.m0 + a.m3 * b.m2, a.m2 * b.m1 + a.m3 * b.m3 };
+    return { a.m0 * b.m0 + a.m1 * b.m2, a.m0 * b.m1 + a.m1 * b.m3, a.m2 * b.m0 + a.m3 * b.m2,
+             a.m2 * b.m1 + a.m3 * b.m3 };
 }
 
 // K B K with K the exchange [[0 1] [1 0]].
@@ -117,7 +118,8 @@ THEQ_INLINE void addScaled (double* x, const double* y, double a, const double* 
 }
 } // namespace
 
-TheqWork::TheqWork (int n) : capacity (n)
+TheqWork::TheqWork (int n)
+    : capacity (n)
 {
     for (auto& v : reversed)
         v.assign (sz (n), 0.0);

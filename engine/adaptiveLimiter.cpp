@@ -9,15 +9,14 @@ namespace
 {
 // Running sums updated by differences drift below zero once the signal falls silent; a
 // negative (or poisoned) energy would make the gain NaN.
-double clampEnergy (double e)
-{
-    return e > 0 ? e : 0.0;
-}
+double clampEnergy (double e) { return e > 0 ? e : 0.0; }
 } // namespace
 
 adaptiveLimiter::adaptiveLimiter (int ratioLength)
-    : gains (window), referenceHistory (window), inputHistory (window),
-      ratioHistory ((size_t) std::max (1, ratioLength), 0.0)
+    : gains (window)
+    , referenceHistory (window)
+    , inputHistory (window)
+    , ratioHistory ((size_t) std::max (1, ratioLength), 0.0)
 {
     reset();
 }
@@ -62,7 +61,8 @@ void adaptiveLimiter::process (double* out, const double* reference, const doubl
             slot = g;
             if (++ratioIndex == ratioLength)
             {
-                orvik::diag::post (orvik::diag::Stream::out, "AdaptiveLimiter ratio average = %f\n", ratioSum / ratioLength);
+                orvik::diag::post (orvik::diag::Stream::out, "AdaptiveLimiter ratio average = %f\n",
+                                   ratioSum / ratioLength);
                 ratioIndex = 0;
             }
         }

@@ -37,7 +37,10 @@ Pupack::Pupack (const char* utf8Path)
 {
 }
 
-Pupack::Pupack (const std::string& utf8Path) : Pupack (utf8Path.c_str()) {}
+Pupack::Pupack (const std::string& utf8Path)
+    : Pupack (utf8Path.c_str())
+{
+}
 
 Pupack::Pupack (const void* data, std::size_t length, bool copy)
     : impl (std::make_unique<Pupack_private> (wrapBlock (data, length, copy), std::string()))
@@ -46,7 +49,4 @@ Pupack::Pupack (const void* data, std::size_t length, bool copy)
 
 Pupack::~Pupack() = default;
 
-std::string Pupack::getIdentifier() const
-{
-    return impl->getTargetIdentifier() + impl->getNarratorIdentifier();
-}
+std::string Pupack::getIdentifier() const { return impl->getTargetIdentifier() + impl->getNarratorIdentifier(); }

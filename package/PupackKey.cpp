@@ -56,8 +56,9 @@ static std::uint32_t readSeedOnce()
             seed = parsed;
         else
             // The value itself stays unprinted: it is a key.
-            orvik::diag::print (orvik::diag::Stream::err,
-                         "PARLUNE_PACKAGE_KEY_SEED is not a 32-bit decimal or 0x-hex number; using the default\n");
+            orvik::diag::print (
+                orvik::diag::Stream::err,
+                "PARLUNE_PACKAGE_KEY_SEED is not a 32-bit decimal or 0x-hex number; using the default\n");
     }
     return seed;
 }
@@ -88,10 +89,7 @@ std::uint32_t pupackFileKey (const void* descriptionBytes, std::size_t length, c
     return pupackFileKey (descriptionBytes, length, extension, pupackFileKeySeed());
 }
 
-static std::uint32_t rotateLeft1 (std::uint32_t v)
-{
-    return (v << 1) | (v >> 31);
-}
+static std::uint32_t rotateLeft1 (std::uint32_t v) { return (v << 1) | (v >> 31); }
 
 static std::uint32_t loadLE32 (const unsigned char* p)
 {

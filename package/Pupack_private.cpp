@@ -119,7 +119,8 @@ std::string createTemporaryBeside (const char* destination)
 } // namespace
 
 Pupack_private::Pupack_private (std::unique_ptr<orvik::Data> dataSource, std::string sourcePath)
-    : source (std::move (dataSource)), path (std::move (sourcePath))
+    : source (std::move (dataSource))
+    , path (std::move (sourcePath))
 {
     if (source == nullptr)
     {

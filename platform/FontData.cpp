@@ -16,10 +16,9 @@ bool isLoadableFontData (const void* data, std::size_t size)
         return false;
 
     FT_Face face = nullptr;
-    bool loadable = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data),
-                                        static_cast<FT_Long> (size), 0, &face) == 0
-                    && face != nullptr
-                    && face->num_charmaps > 0;
+    bool loadable =
+        FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data), static_cast<FT_Long> (size), 0, &face) == 0
+        && face != nullptr && face->num_charmaps > 0;
 
     if (face != nullptr)
         FT_Done_Face (face);

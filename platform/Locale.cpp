@@ -7,23 +7,22 @@ namespace platform
 
 namespace
 {
-    bool isLetters (const juce::String& text, int minLength, int maxLength)
-    {
-        if (text.length() < minLength || text.length() > maxLength)
+bool isLetters (const juce::String& text, int minLength, int maxLength)
+{
+    if (text.length() < minLength || text.length() > maxLength)
+        return false;
+
+    for (auto c : text)
+        if (! ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
             return false;
 
-        for (auto c : text)
-            if (! ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-                return false;
-
-        return true;
-    }
+    return true;
+}
 }
 
 LocaleInfo parsePosixLocale (const juce::String& text)
 {
-    auto name = text.upToFirstOccurrenceOf ("@", false, false)
-                    .upToFirstOccurrenceOf (".", false, false);
+    auto name = text.upToFirstOccurrenceOf ("@", false, false).upToFirstOccurrenceOf (".", false, false);
 
     if (name == "C" || name == "POSIX")
         return {};

@@ -7,18 +7,18 @@ namespace platform
 
 namespace
 {
-    std::optional<int> leadingNumber (const juce::String& part)
-    {
-        int digits = 0;
-        while (digits < part.length() && juce::CharacterFunctions::isDigit (part[digits]))
-            ++digits;
+std::optional<int> leadingNumber (const juce::String& part)
+{
+    int digits = 0;
+    while (digits < part.length() && juce::CharacterFunctions::isDigit (part[digits]))
+        ++digits;
 
-        // More than nine digits cannot be a real version part and would overflow.
-        if (digits == 0 || digits > 9)
-            return std::nullopt;
+    // More than nine digits cannot be a real version part and would overflow.
+    if (digits == 0 || digits > 9)
+        return std::nullopt;
 
-        return part.substring (0, digits).getIntValue();
-    }
+    return part.substring (0, digits).getIntValue();
+}
 }
 
 std::optional<OsVersion> parseKernelRelease (const juce::String& release)
@@ -37,13 +37,16 @@ std::optional<OsVersion> parseKernelRelease (const juce::String& release)
 }
 
 LinuxOperatingSystem::LinuxOperatingSystem()
-    : LinuxOperatingSystem ([]() -> std::optional<juce::String>
-      {
-          struct utsname names {};
-          if (uname (&names) != 0)
-              return std::nullopt;
-          return juce::String::fromUTF8 (names.release);
-      })
+    : LinuxOperatingSystem (
+        []() -> std::optional<juce::String>
+        {
+            struct utsname names
+            {
+            };
+            if (uname (&names) != 0)
+                return std::nullopt;
+            return juce::String::fromUTF8 (names.release);
+        })
 {
 }
 

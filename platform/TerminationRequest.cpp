@@ -14,18 +14,20 @@ namespace platform
 
 namespace
 {
-    // Written only by the signal handler (a single byte, async-signal-safe), read on the message thread.
-    int pipeFds[2] { -1, -1 };
-    std::atomic<bool> active { false };
-    struct sigaction previousTerm {}, previousInt {};
+// Written only by the signal handler (a single byte, async-signal-safe), read on the message thread.
+int pipeFds[2] { -1, -1 };
+std::atomic<bool> active { false };
+struct sigaction previousTerm
+{
+}, previousInt {};
 
-    void handleSignal (int)
-    {
-        auto savedErrno = errno;
-        char byte = 1;
-        [[maybe_unused]] auto written = ::write (pipeFds[1], &byte, 1);
-        errno = savedErrno;
-    }
+void handleSignal (int)
+{
+    auto savedErrno = errno;
+    char byte = 1;
+    [[maybe_unused]] auto written = ::write (pipeFds[1], &byte, 1);
+    errno = savedErrno;
+}
 }
 
 TerminationRequest::TerminationRequest (std::function<void()> callback)
@@ -48,7 +50,9 @@ TerminationRequest::TerminationRequest (std::function<void()> callback)
 
     juce::LinuxEventLoop::registerFdCallback (pipeFds[0], [this] (int fd) { readPending (fd); });
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = handleSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;

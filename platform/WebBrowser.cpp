@@ -15,24 +15,26 @@ namespace platform
 
 namespace
 {
-    bool isRefusedCharacter (juce::juce_wchar c)
+bool isRefusedCharacter (juce::juce_wchar c)
+{
+    // Controls (C0, DEL, C1) and every Unicode space, independent of the C locale.
+    if (c <= 0x20 || (c >= 0x7f && c <= 0xa0))
+        return true;
+
+    if (c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f
+        || c == 0x3000)
+        return true;
+
+    switch (c)
     {
-        // Controls (C0, DEL, C1) and every Unicode space, independent of the C locale.
-        if (c <= 0x20 || (c >= 0x7f && c <= 0xa0))
-            return true;
-
-        if (c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029
-             || c == 0x202f || c == 0x205f || c == 0x3000)
-            return true;
-
-        switch (c)
-        {
-            case '"': case '\'': case '\\': case '$': case '`':
-                return true;
-            default:
-                return false;
-        }
+        case '"':
+        case '\'':
+        case '\\':
+        case '$':
+        case '`': return true;
+        default: return false;
     }
+}
 }
 
 bool isAllowedWebAddress (const juce::String& address)
@@ -53,8 +55,7 @@ bool isAllowedWebAddress (const juce::String& address)
     else
         return false;
 
-    auto authority = rest.substring (0, rest.indexOfAnyOf ("/?#") < 0 ? rest.length()
-                                                                       : rest.indexOfAnyOf ("/?#"));
+    auto authority = rest.substring (0, rest.indexOfAnyOf ("/?#") < 0 ? rest.length() : rest.indexOfAnyOf ("/?#"));
     auto hostAndPort = authority.fromLastOccurrenceOf ("@", false, false);
 
     juce::String host;
@@ -112,18 +113,19 @@ bool LinuxWebBrowser::openWebPage (const juce::String& address)
 
 namespace
 {
-    // Children still to be reaped; collected on the next spawn so no extra thread is needed.
-    std::mutex childrenLock;
-    std::vector<pid_t> children;
+// Children still to be reaped; collected on the next spawn so no extra thread is needed.
+std::mutex childrenLock;
+std::vector<pid_t> children;
 
-    void reapFinishedChildren()
-    {
-        std::erase_if (children, [] (pid_t pid)
-        {
-            int status = 0;
-            return waitpid (pid, &status, WNOHANG) != 0;
-        });
-    }
+void reapFinishedChildren()
+{
+    std::erase_if (children,
+                   [] (pid_t pid)
+                   {
+                       int status = 0;
+                       return waitpid (pid, &status, WNOHANG) != 0;
+                   });
+}
 }
 
 bool spawnDetached (const juce::StringArray& arguments)

@@ -7,40 +7,37 @@ namespace ambrel
 
 namespace
 {
-    std::atomic<ErrorMessageManager*> instance { nullptr };
-    juce::CriticalSection instanceLock;
-    bool instanceBeingCreated = false;
+std::atomic<ErrorMessageManager*> instance { nullptr };
+juce::CriticalSection instanceLock;
+bool instanceBeingCreated = false;
 
-    struct MessageEntry
-    {
-        int id;
-        const char* key;
-        bool isError;
-    };
+struct MessageEntry
+{
+    int id;
+    const char* key;
+    bool isError;
+};
 
-    const MessageEntry messageTable[] = {
-        { ErrorMessageManager::NoVoiceInputRouting, "MSG_NoVoiceInputRouting", true },
-        { ErrorMessageManager::NoInputDevice, "MSG_NoInputDevice", true },
-        { ErrorMessageManager::NoOutputDevice, "MSG_NoOutputDevice", true },
-        { ErrorMessageManager::Recording, "MSG_Recording", false },
-    };
+const MessageEntry messageTable[] = {
+    { ErrorMessageManager::NoVoiceInputRouting, "MSG_NoVoiceInputRouting", true },
+    { ErrorMessageManager::NoInputDevice, "MSG_NoInputDevice", true },
+    { ErrorMessageManager::NoOutputDevice, "MSG_NoOutputDevice", true },
+    { ErrorMessageManager::Recording, "MSG_Recording", false },
+};
 
-    const MessageEntry* findMessage (int id)
-    {
-        for (const auto& entry : messageTable)
-            if (entry.id == id)
-                return &entry;
+const MessageEntry* findMessage (int id)
+{
+    for (const auto& entry : messageTable)
+        if (entry.id == id)
+            return &entry;
 
-        return nullptr;
-    }
+    return nullptr;
+}
 }
 
 ErrorMessageManager::ErrorMessageManager() = default;
 
-ErrorMessageManager::~ErrorMessageManager()
-{
-    cancelPendingUpdate();
-}
+ErrorMessageManager::~ErrorMessageManager() { cancelPendingUpdate(); }
 
 ErrorMessageManager* ErrorMessageManager::getInstance()
 {
@@ -93,10 +90,7 @@ void ErrorMessageManager::addDisplay (Display* display)
         displays.add (display);
 }
 
-void ErrorMessageManager::removeDisplay (Display* display)
-{
-    displays.removeAllInstancesOf (display);
-}
+void ErrorMessageManager::removeDisplay (Display* display) { displays.removeAllInstancesOf (display); }
 
 ErrorMessageManager::Message ErrorMessageManager::getMessage() const
 {

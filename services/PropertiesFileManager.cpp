@@ -16,90 +16,88 @@ namespace ambrel
 
 namespace
 {
-    std::atomic<PropertiesFileManager*> instance { nullptr };
-    std::mutex instanceLock;
+std::atomic<PropertiesFileManager*> instance { nullptr };
+std::mutex instanceLock;
 
-    const char* const sectionNames[PropertiesFileManager::numSections] = {
-        "BootLog",
-        "AudioDeviceSetup",
-        "AudioRoutingSetup",
-        "AudioRecorderSetup",
-        "AudioProcessorParameters",
-        "PupackSelectorSlotForNormal",
-        "PupackSelectorSlotForDevelop",
-        "PupackMetaDataForNormal",
-        "PupackMetaDataForDevelop",
-        "PupackPathList",
-        "UpdateSetup",
-        "OSCSetup"
-    };
+const char* const sectionNames[PropertiesFileManager::numSections] = { "BootLog",
+                                                                       "AudioDeviceSetup",
+                                                                       "AudioRoutingSetup",
+                                                                       "AudioRecorderSetup",
+                                                                       "AudioProcessorParameters",
+                                                                       "PupackSelectorSlotForNormal",
+                                                                       "PupackSelectorSlotForDevelop",
+                                                                       "PupackMetaDataForNormal",
+                                                                       "PupackMetaDataForDevelop",
+                                                                       "PupackPathList",
+                                                                       "UpdateSetup",
+                                                                       "OSCSetup" };
 
-    // The version assumed for settings that carry no boot log at all.
-    const char* const versionWithoutBootLog = "1.0.0";
+// The version assumed for settings that carry no boot log at all.
+const char* const versionWithoutBootLog = "1.0.0";
 
-    // Reads the key/value records the framework writes: a count, then pairs of
-    // null-terminated UTF-8 texts. False when the data ends before the last record.
-    bool holdsEveryRecord (const juce::MemoryBlock& data)
+// Reads the key/value records the framework writes: a count, then pairs of
+// null-terminated UTF-8 texts. False when the data ends before the last record.
+bool holdsEveryRecord (const juce::MemoryBlock& data)
+{
+    const auto* bytes = static_cast<const char*> (data.getData());
+    const size_t size = data.getSize();
+
+    if (size < 4)
+        return false;
+
+    const int count = (int) juce::ByteOrder::littleEndianInt (bytes);
+
+    if (count < 0)
+        return false;
+
+    size_t position = 4;
+
+    for (int text = 0; text < count * 2; ++text)
     {
-        const auto* bytes = static_cast<const char*> (data.getData());
-        const size_t size = data.getSize();
+        const void* end = std::memchr (bytes + position, 0, size - position);
 
-        if (size < 4)
+        if (end == nullptr)
             return false;
 
-        const int count = (int) juce::ByteOrder::littleEndianInt (bytes);
+        position = (size_t) (static_cast<const char*> (end) - bytes) + 1;
+    }
 
-        if (count < 0)
-            return false;
+    return true;
+}
 
-        size_t position = 4;
+// The framework accepts a binary settings file as soon as its tag matches, whatever
+// follows, so a damaged or cut-off file would load partly and be overwritten by the
+// next save. This checks the whole content.
+bool binaryContentIsComplete (const juce::File& file)
+{
+    juce::MemoryBlock content;
 
-        for (int text = 0; text < count * 2; ++text)
-        {
-            const void* end = std::memchr (bytes + position, 0, size - position);
+    if (! file.loadFileAsData (content) || content.getSize() < 4)
+        return true; // not a binary file; the framework has judged it already
 
-            if (end == nullptr)
-                return false;
+    const auto tag = juce::ByteOrder::littleEndianInt (content.getData());
+    const auto compressedTag = juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
+    const auto plainTag = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
 
-            position = (size_t) (static_cast<const char*> (end) - bytes) + 1;
-        }
+    juce::MemoryBlock records;
 
+    if (tag == compressedTag)
+    {
+        juce::MemoryInputStream compressed (content.begin() + 4, content.getSize() - 4, false);
+        juce::GZIPDecompressorInputStream inflater (compressed);
+        inflater.readIntoMemoryBlock (records);
+    }
+    else if (tag == plainTag)
+    {
+        records.append (content.begin() + 4, content.getSize() - 4);
+    }
+    else
+    {
         return true;
     }
 
-    // The framework accepts a binary settings file as soon as its tag matches, whatever
-    // follows, so a damaged or cut-off file would load partly and be overwritten by the
-    // next save. This checks the whole content.
-    bool binaryContentIsComplete (const juce::File& file)
-    {
-        juce::MemoryBlock content;
-
-        if (! file.loadFileAsData (content) || content.getSize() < 4)
-            return true; // not a binary file; the framework has judged it already
-
-        const auto tag = juce::ByteOrder::littleEndianInt (content.getData());
-        const auto compressedTag = juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
-        const auto plainTag = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
-
-        juce::MemoryBlock records;
-
-        if (tag == compressedTag)
-        {
-            juce::MemoryInputStream compressed (content.begin() + 4, content.getSize() - 4, false);
-            juce::GZIPDecompressorInputStream inflater (compressed);
-            inflater.readIntoMemoryBlock (records);
-        }
-        else if (tag == plainTag)
-        {
-            records.append (content.begin() + 4, content.getSize() - 4);
-        }
-        else
-        {
-            return true;
-        }
-
-        return holdsEveryRecord (records);
-    }
+    return holdsEveryRecord (records);
+}
 }
 
 PropertiesFileManager::PropertiesFileManager()
@@ -158,15 +156,9 @@ juce::PropertiesFile::Options PropertiesFileManager::getSettingsFileOptions()
     return options;
 }
 
-juce::String PropertiesFileManager::getRunningVersion()
-{
-    return PARLUNE_VERSION_STRING;
-}
+juce::String PropertiesFileManager::getRunningVersion() { return PARLUNE_VERSION_STRING; }
 
-void PropertiesFileManager::setPropertiesFile (juce::PropertiesFile* file)
-{
-    propertiesFile = file;
-}
+void PropertiesFileManager::setPropertiesFile (juce::PropertiesFile* file) { propertiesFile = file; }
 
 juce::String PropertiesFileManager::getSectionName (int position)
 {
@@ -218,10 +210,7 @@ void PropertiesFileManager::addListener (Listener* listener)
         listeners.addIfNotAlreadyThere (listener);
 }
 
-void PropertiesFileManager::removeListener (Listener* listener)
-{
-    listeners.removeFirstMatchingValue (listener);
-}
+void PropertiesFileManager::removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
 
 void PropertiesFileManager::loadSettings()
 {
@@ -271,9 +260,9 @@ void PropertiesFileManager::saveSettings()
             listener->saveProperties();
 
     for (const auto& entry : sections)
-        propertiesFile->setValue (entry.first,
-                                  entry.second != nullptr ? entry.second->toString (juce::XmlElement::TextFormat())
-                                                          : juce::String());
+        propertiesFile->setValue (entry.first, entry.second != nullptr
+                                                   ? entry.second->toString (juce::XmlElement::TextFormat())
+                                                   : juce::String());
 
     propertiesFile->save();
 }
@@ -294,9 +283,10 @@ bool PropertiesFileManager::confirmSettingsVersion()
     if (versionStringToNumber (getStoredVersion ({})) <= versionStringToNumber (getRunningVersion()))
         return true;
 
-    const int answer = versionAlert != nullptr ? versionAlert() : [] {
-        juce::AlertWindow alert (TRANS ("MSG_LaunchingOldVersion"),
-                                 TRANS ("MSG_ConfirmToResetPreferences"),
+    const int answer = versionAlert != nullptr ? versionAlert()
+                                               : []
+    {
+        juce::AlertWindow alert (TRANS ("MSG_LaunchingOldVersion"), TRANS ("MSG_ConfirmToResetPreferences"),
                                  juce::MessageBoxIconType::QuestionIcon);
         alert.addButton (TRANS ("MSG_QuitParlune"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
         alert.addButton (TRANS ("MSG_ResetAndGo"), 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -329,26 +319,25 @@ std::vector<PropertiesFileManager::MigrationStep> PropertiesFileManager::getMigr
 {
     const auto bundleData = getSettingsFolder().getChildFile ("BundleData");
 
-    return {
-        { "1.1.0", [bundleData] {
-              // The built-in packages are written out again when the library starts.
-              bundleData.createDirectory();
+    return { { "1.1.0", [bundleData]
+               {
+                   // The built-in packages are written out again when the library starts.
+                   bundleData.createDirectory();
 
-              // Symbolic links are not followed: only files inside the folder may go.
-              for (const auto& file : bundleData.findChildFiles (juce::File::findFiles, true, "*",
-                                                                 juce::File::FollowSymlinks::no))
-                  if (file.hasFileExtension (".ppc"))
-                      file.deleteFile();
-          } }
-    };
+                   // Symbolic links are not followed: only files inside the folder may go.
+                   for (const auto& file :
+                        bundleData.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+                       if (file.hasFileExtension (".ppc"))
+                           file.deleteFile();
+               } } };
 }
 
 void PropertiesFileManager::prepareMigrations()
 {
     auto steps = getMigrationSteps();
-    std::stable_sort (steps.begin(), steps.end(), [] (const MigrationStep& a, const MigrationStep& b) {
-        return versionStringToNumber (a.version) < versionStringToNumber (b.version);
-    });
+    std::stable_sort (steps.begin(), steps.end(),
+                      [] (const MigrationStep& a, const MigrationStep& b)
+                      { return versionStringToNumber (a.version) < versionStringToNumber (b.version); });
 
     const auto stored = versionStringToNumber (getStoredVersion (versionWithoutBootLog));
     const auto running = versionStringToNumber (getRunningVersion());
@@ -371,14 +360,8 @@ void PropertiesFileManager::runMigrations()
             step.action();
 }
 
-void PropertiesFileManager::setVersionAlert (VersionAlert alert)
-{
-    versionAlert = std::move (alert);
-}
+void PropertiesFileManager::setVersionAlert (VersionAlert alert) { versionAlert = std::move (alert); }
 
-void PropertiesFileManager::setQuitRequest (QuitRequest quit)
-{
-    quitRequest = std::move (quit);
-}
+void PropertiesFileManager::setQuitRequest (QuitRequest quit) { quitRequest = std::move (quit); }
 
 } // namespace ambrel

@@ -5,7 +5,8 @@
 namespace ambrel
 {
 
-void PupackAlertPresenter::showWarning (const juce::String& title, const juce::String& message, const juce::String& buttonText)
+void PupackAlertPresenter::showWarning (const juce::String& title, const juce::String& message,
+                                        const juce::String& buttonText)
 {
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message, buttonText);
 }

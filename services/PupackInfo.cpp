@@ -4,14 +4,12 @@
 
 namespace
 {
-    juce::String fromUTF8 (const std::string& text)
-    {
-        return juce::String::fromUTF8 (text.data(), (int) text.size());
-    }
+juce::String fromUTF8 (const std::string& text) { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
 }
 
 PupackInfo::PupackInfo (const Pupack& package, const juce::String& languageCode, PupackInstallType type)
-    : language (languageCode), installType (type)
+    : language (languageCode)
+    , installType (type)
 {
     const auto& p = *package.getPrivate();
     const auto code = languageCode.toStdString();
@@ -30,7 +28,4 @@ PupackInfo::PupackInfo (const Pupack& package, const juce::String& languageCode,
     volume = p.getVolume();
 }
 
-std::unique_ptr<Pupack> PupackInfo::openPupack() const
-{
-    return std::make_unique<Pupack> (filePath.toStdString());
-}
+std::unique_ptr<Pupack> PupackInfo::openPupack() const { return std::make_unique<Pupack> (filePath.toStdString()); }

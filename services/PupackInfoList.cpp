@@ -32,20 +32,11 @@ PupackInfo* PupackInfoList::findByIdentifier (const juce::String& identifier) co
     return nullptr;
 }
 
-PupackInfo* PupackInfoList::get (int position) const
-{
-    return records[position];
-}
+PupackInfo* PupackInfoList::get (int position) const { return records[position]; }
 
-void PupackInfoList::remove (const PupackInfo* record)
-{
-    records.removeObject (record);
-}
+void PupackInfoList::remove (const PupackInfo* record) { records.removeObject (record); }
 
-void PupackInfoList::clear()
-{
-    records.clear();
-}
+void PupackInfoList::clear() { records.clear(); }
 
 juce::Array<juce::File> PupackInfoList::findPackageFiles (const juce::File& folder)
 {
@@ -58,9 +49,9 @@ juce::Array<juce::File> PupackInfoList::findPackageFiles (const juce::File& fold
             found.add (file);
 
     // Directory order is arbitrary here; path order keeps the list the same from run to run.
-    std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
-        return a.getFullPathName().compare (b.getFullPathName()) < 0;
-    });
+    std::sort (found.begin(), found.end(),
+               [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compare (b.getFullPathName()) < 0; });
 
     return found;
 }

@@ -12,42 +12,42 @@ namespace ambrel
 
 namespace
 {
-    const char* const pathListSection = "PupackPathList";
-    const char* const placeholderImage = "symbol_image_placeholder_png";
+const char* const pathListSection = "PupackPathList";
+const char* const placeholderImage = "symbol_image_placeholder_png";
 
-    enum class CopyResult
+enum class CopyResult
+{
+    copied,
+    failed,  // nothing written, nothing removed
+    blocked, // the older file could not be removed: the new copy was taken back
+};
+
+CopyResult writeCopyReplacing (Pupack& package, const juce::File& destination,
+                               const std::function<bool (const juce::File&)>& removeOlder)
+{
+    // The new copy is complete before anything old goes, so a failed write loses nothing.
+    const auto temporary = destination.getParentDirectory().getNonexistentChildFile (".parlune-copy", ".tmp", false);
+
+    if (package.getPrivate()->saveCopyAs (temporary.getFullPathName().toRawUTF8()) != pupackOk)
     {
-        copied,
-        failed,  // nothing written, nothing removed
-        blocked, // the older file could not be removed: the new copy was taken back
-    };
-
-    CopyResult writeCopyReplacing (Pupack& package, const juce::File& destination,
-                                   const std::function<bool (const juce::File&)>& removeOlder)
-    {
-        // The new copy is complete before anything old goes, so a failed write loses nothing.
-        const auto temporary = destination.getParentDirectory().getNonexistentChildFile (".parlune-copy", ".tmp", false);
-
-        if (package.getPrivate()->saveCopyAs (temporary.getFullPathName().toRawUTF8()) != pupackOk)
-        {
-            temporary.deleteFile();
-            return CopyResult::failed;
-        }
-
-        if (! temporary.replaceFileIn (destination))
-        {
-            temporary.deleteFile();
-            return CopyResult::failed;
-        }
-
-        if (! removeOlder (destination))
-        {
-            destination.deleteFile();
-            return CopyResult::blocked;
-        }
-
-        return CopyResult::copied;
+        temporary.deleteFile();
+        return CopyResult::failed;
     }
+
+    if (! temporary.replaceFileIn (destination))
+    {
+        temporary.deleteFile();
+        return CopyResult::failed;
+    }
+
+    if (! removeOlder (destination))
+    {
+        destination.deleteFile();
+        return CopyResult::blocked;
+    }
+
+    return CopyResult::copied;
+}
 }
 
 PupackManager::Environment PupackManager::applicationEnvironment()
@@ -62,13 +62,13 @@ PupackManager::Environment PupackManager::applicationEnvironment()
 }
 
 PupackManager::PupackManager (juce::PropertiesFile* properties, VoiceModelOutput* service, Environment environment)
-    : userProperties (properties),
-      audioService (service),
-      store (environment.store != nullptr ? environment.store : PropertiesFileManager::getInstance()),
-      runMode (environment.runMode),
-      language (environment.language),
-      resources (std::move (environment.resources)),
-      alerts (environment.alerts)
+    : userProperties (properties)
+    , audioService (service)
+    , store (environment.store != nullptr ? environment.store : PropertiesFileManager::getInstance())
+    , runMode (environment.runMode)
+    , language (environment.language)
+    , resources (std::move (environment.resources))
+    , alerts (environment.alerts)
 {
     if (alerts == nullptr)
     {
@@ -124,7 +124,8 @@ juce::File PupackManager::getBundleDataFolder() const
 bool PupackManager::isInsideLibraryFolders (const juce::File& file) const
 {
     const auto library = getLibraryFolder();
-    return file.isAChildOf (library.getChildFile ("BundleData")) || file.isAChildOf (library.getChildFile ("AppendData"));
+    return file.isAChildOf (library.getChildFile ("BundleData"))
+           || file.isAChildOf (library.getChildFile ("AppendData"));
 }
 
 juce::StringArray PupackManager::getBundledPupackNames() const
@@ -159,10 +160,10 @@ bool PupackManager::removeReplacedFile (const PupackInfo* older, const juce::Fil
 
 bool PupackManager::writeCopy (Pupack& package, const juce::File& destination, const PupackInfo* older) const
 {
-    return writeCopyReplacing (package, destination, [this, older] (const juce::File& written) {
-               return removeReplacedFile (older, written);
-           })
-        == CopyResult::copied;
+    return writeCopyReplacing (package, destination,
+                               [this, older] (const juce::File& written)
+                               { return removeReplacedFile (older, written); })
+           == CopyResult::copied;
 }
 
 void PupackManager::extractBundledPupacks()
@@ -192,7 +193,8 @@ void PupackManager::extractBundledPupacks()
         if (destination.getParentDirectory() != folder)
             continue;
 
-        writeCopy (package, destination, infos.findByIdentifier (juce::String::fromUTF8 (package.getIdentifier().c_str())));
+        writeCopy (package, destination,
+                   infos.findByIdentifier (juce::String::fromUTF8 (package.getIdentifier().c_str())));
     }
 }
 
@@ -223,9 +225,9 @@ bool PupackManager::copyIntoAppendData (Pupack& package, const juce::File& sourc
     if (destination.exists() && destination != olderFile)
         destination = destination.getNonexistentSibling (true);
 
-    const auto result = writeCopyReplacing (package, destination, [this, older] (const juce::File& written) {
-        return removeReplacedFile (older, written);
-    });
+    const auto result = writeCopyReplacing (package, destination,
+                                            [this, older] (const juce::File& written)
+                                            { return removeReplacedFile (older, written); });
 
     if (result == CopyResult::failed)
     {
@@ -297,8 +299,7 @@ void PupackManager::uninstall (const PupackInfo* record)
     if (record->installType == pupackBundled)
     {
         alerts->showWarning (TRANS ("Pupack_Msg_CanNotUninstall"),
-                             TRANS ("Pupack_Msg_ItIsBundled") + "\n" + record->filePath,
-                             TRANS ("General_OK"));
+                             TRANS ("Pupack_Msg_ItIsBundled") + "\n" + record->filePath, TRANS ("General_OK"));
         return;
     }
 

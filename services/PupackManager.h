@@ -74,7 +74,8 @@ private:
     bool isInsideLibraryFolders (const juce::File& file) const;
     bool removeReplacedFile (const PupackInfo* older, const juce::File& keep) const;
     bool writeCopy (Pupack& package, const juce::File& destination, const PupackInfo* older) const;
-    bool copyIntoAppendData (Pupack& package, const juce::File& source, const PupackInfo* older, juce::File& copy) const;
+    bool copyIntoAppendData (Pupack& package, const juce::File& source, const PupackInfo* older,
+                             juce::File& copy) const;
     void showInstallFailure (const juce::String& message) const;
 
     juce::PropertiesFile* userProperties = nullptr;

@@ -49,18 +49,16 @@ juce::Array<PupackSelectorItem*> PupackSelectorModel::getItemsInOrder() const
     for (auto* item : items)
         ordered.add (item);
 
-    std::stable_sort (ordered.begin(), ordered.end(), [] (const PupackSelectorItem* a, const PupackSelectorItem* b) {
-        return a->order < b->order;
-    });
+    std::stable_sort (ordered.begin(), ordered.end(),
+                      [] (const PupackSelectorItem* a, const PupackSelectorItem* b) { return a->order < b->order; });
 
     return ordered;
 }
 
 int PupackSelectorModel::compareByName (const PupackSelectorItem& a, const PupackSelectorItem& b)
 {
-    const auto byBytes = [] (const juce::String& x, const juce::String& y) {
-        return std::strcmp (x.toRawUTF8(), y.toRawUTF8());
-    };
+    const auto byBytes = [] (const juce::String& x, const juce::String& y)
+    { return std::strcmp (x.toRawUTF8(), y.toRawUTF8()); };
 
     if (const int byTarget = byBytes (a.getTarget(), b.getTarget()); byTarget != 0)
         return byTarget;
@@ -87,9 +85,9 @@ void PupackSelectorModel::sortItemsByName()
     for (auto* item : items)
         sorted.add (item);
 
-    std::stable_sort (sorted.begin(), sorted.end(), [] (const PupackSelectorItem* a, const PupackSelectorItem* b) {
-        return compareByName (*a, *b) < 0;
-    });
+    std::stable_sort (sorted.begin(), sorted.end(),
+                      [] (const PupackSelectorItem* a, const PupackSelectorItem* b)
+                      { return compareByName (*a, *b) < 0; });
 
     for (int i = 0; i < sorted.size(); ++i)
         sorted.getUnchecked (i)->order = i;

@@ -8,7 +8,10 @@
 class PupackSelectorTarget
 {
 public:
-    explicit PupackSelectorTarget (juce::String targetName) : name (std::move (targetName)) {}
+    explicit PupackSelectorTarget (juce::String targetName)
+        : name (std::move (targetName))
+    {
+    }
 
     juce::String name;
     juce::Array<PupackSelectorItem*> items; // not owned

@@ -38,10 +38,7 @@ void PupackSelectorViewModel::addListener (Listener* listener)
         listeners.addIfNotAlreadyThere (listener);
 }
 
-void PupackSelectorViewModel::removeListener (Listener* listener)
-{
-    listeners.removeFirstMatchingValue (listener);
-}
+void PupackSelectorViewModel::removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
 
 void PupackSelectorViewModel::notifyListeners (bool applyFirst)
 {
@@ -111,14 +108,18 @@ void PupackSelectorViewModel::loadProperties()
         }
 
         auto ordered = model.getItemsInOrder();
-        std::stable_sort (ordered.begin(), ordered.end(), [&stored] (PupackSelectorItem* a, PupackSelectorItem* b) {
-            const auto keyOf = [&stored] (PupackSelectorItem* item) {
-                const auto found = stored.find (item);
-                return found != stored.end() ? std::make_tuple (0, found->second.first, found->second.second)
+        std::stable_sort (ordered.begin(), ordered.end(),
+                          [&stored] (PupackSelectorItem* a, PupackSelectorItem* b)
+                          {
+                              const auto keyOf = [&stored] (PupackSelectorItem* item)
+                              {
+                                  const auto found = stored.find (item);
+                                  return found != stored.end()
+                                             ? std::make_tuple (0, found->second.first, found->second.second)
                                              : std::make_tuple (1, item->order, 0);
-            };
-            return keyOf (a) < keyOf (b);
-        });
+                              };
+                              return keyOf (a) < keyOf (b);
+                          });
 
         for (int i = 0; i < ordered.size(); ++i)
             ordered.getUnchecked (i)->order = i;
@@ -126,7 +127,8 @@ void PupackSelectorViewModel::loadProperties()
 
     if (auto* slots = store.getSection (getSlotSectionName()))
     {
-        const auto attributeOf = [slots] (const char* childName, const char* attribute) {
+        const auto attributeOf = [slots] (const char* childName, const char* attribute)
+        {
             auto* child = slots->getChildByName (childName);
             return child != nullptr ? child->getStringAttribute (attribute) : juce::String();
         };
@@ -373,7 +375,8 @@ void PupackSelectorViewModel::applySelection()
         return;
     }
 
-    if (currentPupack != nullptr && juce::String::fromUTF8 (currentPupack->getIdentifier().c_str()) == record->identifier)
+    if (currentPupack != nullptr
+        && juce::String::fromUTF8 (currentPupack->getIdentifier().c_str()) == record->identifier)
         return;
 
     auto opened = record->openPupack();

@@ -7,11 +7,11 @@ namespace ambrel
 
 namespace
 {
-    std::uint32_t readLikeAtoi (const juce::String& token)
-    {
-        // atoi is strtol narrowed to int; keep the narrowing modular instead of undefined.
-        return (std::uint32_t) std::strtol (token.toRawUTF8(), nullptr, 10);
-    }
+std::uint32_t readLikeAtoi (const juce::String& token)
+{
+    // atoi is strtol narrowed to int; keep the narrowing modular instead of undefined.
+    return (std::uint32_t) std::strtol (token.toRawUTF8(), nullptr, 10);
+}
 }
 
 std::int32_t versionStringToNumber (const juce::String& text)

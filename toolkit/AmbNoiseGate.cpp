@@ -21,12 +21,12 @@ int toSamples (double value)
 } // namespace
 
 NoiseGate::NoiseGate (double rate, int numChannels, double level, double attack, double hold, double decay)
-    : sampleRate (rate),
-      channels (std::max (0, numChannels)),
-      attackSeconds (attack),
-      holdSeconds (hold),
-      decaySeconds (decay),
-      lookAhead (std::max (1, toSamples (rate * longestAttackSeconds + 1)))
+    : sampleRate (rate)
+    , channels (std::max (0, numChannels))
+    , attackSeconds (attack)
+    , holdSeconds (hold)
+    , decaySeconds (decay)
+    , lookAhead (std::max (1, toSamples (rate * longestAttackSeconds + 1)))
 {
     setTriggerLevel (level);
 

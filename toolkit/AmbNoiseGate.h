@@ -13,7 +13,8 @@ class NoiseGate
 public:
     static constexpr double longestAttackSeconds = 0.02;
 
-    NoiseGate (double sampleRate, int channels, double triggerLevel, double attackSeconds, double holdSeconds, double decaySeconds);
+    NoiseGate (double sampleRate, int channels, double triggerLevel, double attackSeconds, double holdSeconds,
+               double decaySeconds);
     virtual ~NoiseGate() = default;
 
     // Clamps to [0, 1], reporting a change without blocking (it may run on the audio thread).

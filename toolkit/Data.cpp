@@ -6,10 +6,7 @@ namespace orvik
 {
 Data::~Data() = default;
 
-int Data::flush()
-{
-    return errNone;
-}
+int Data::flush() { return errNone; }
 
 int Data::close()
 {
@@ -17,10 +14,7 @@ int Data::close()
     return errNone;
 }
 
-bool Data::isOpen() const
-{
-    return openFlag;
-}
+bool Data::isOpen() const { return openFlag; }
 
 std::int64_t Data::size()
 {
@@ -96,10 +90,10 @@ static int readInto (T* out, int width, Reader&& reader)
     return result;
 }
 
-#define ORVIK_TYPED_READ(name, type, width, assembler)                                    \
-    int Data::name (type* out)                                                            \
-    {                                                                                     \
-        return readInto (out, width, [this] (std::uint64_t* v, int n) { return assembler (v, n); }); \
+#define ORVIK_TYPED_READ(name, type, width, assembler)                                                                 \
+    int Data::name (type* out)                                                                                         \
+    {                                                                                                                  \
+        return readInto (out, width, [this] (std::uint64_t* v, int n) { return assembler (v, n); });                   \
     }
 
 ORVIK_TYPED_READ (readTag, std::uint32_t, 4, readBig)
@@ -119,10 +113,7 @@ ORVIK_TYPED_READ (read8, std::int8_t, 1, readBig)
 ORVIK_TYPED_READ (read8, std::uint8_t, 1, readBig)
 #undef ORVIK_TYPED_READ
 
-int Data::writeTag (const char tag[4])
-{
-    return write (tag, 4) == 4 ? errNone : errShortWrite;
-}
+int Data::writeTag (const char tag[4]) { return write (tag, 4) == 4 ? errNone : errShortWrite; }
 
 int Data::writeBE16 (std::int16_t value) { return writeBig (std::uint16_t (value), 2); }
 int Data::writeBE16 (std::uint16_t value) { return writeBig (value, 2); }

@@ -143,8 +143,5 @@ void drain()
     drainLocked();
 }
 
-std::uint64_t droppedCount()
-{
-    return queue().dropped.load (std::memory_order_relaxed);
-}
+std::uint64_t droppedCount() { return queue().dropped.load (std::memory_order_relaxed); }
 } // namespace orvik::diag

@@ -12,7 +12,11 @@
 
 namespace orvik::diag
 {
-enum class Stream { out, err };
+enum class Stream
+{
+    out,
+    err
+};
 
 // Receives one finished line (without its own trailing newline handling: text is as formatted).
 using Sink = void (*) (Stream stream, const char* text, void* context);

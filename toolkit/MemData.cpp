@@ -8,16 +8,13 @@
 
 namespace orvik
 {
-MemData::MemData()
-{
-    openFlag = true;
-}
+MemData::MemData() { openFlag = true; }
 
 MemData::MemData (void* block, std::int64_t blockLength, bool ownsBlock)
-    : buffer (static_cast<unsigned char*> (block)),
-      capacity (block != nullptr && blockLength > 0 ? blockLength : 0),
-      length (capacity),
-      owned (ownsBlock || block == nullptr)
+    : buffer (static_cast<unsigned char*> (block))
+    , capacity (block != nullptr && blockLength > 0 ? blockLength : 0)
+    , length (capacity)
+    , owned (ownsBlock || block == nullptr)
 {
     openFlag = true;
 }
@@ -92,15 +89,9 @@ std::int64_t MemData::write (const void* source, std::int64_t count)
     return count;
 }
 
-std::int64_t MemData::tell()
-{
-    return position;
-}
+std::int64_t MemData::tell() { return position; }
 
-int MemData::flush()
-{
-    return errNone;
-}
+int MemData::flush() { return errNone; }
 
 int MemData::close()
 {

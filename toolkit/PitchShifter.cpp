@@ -8,7 +8,8 @@
 namespace orvik
 {
 PitchShifter::PitchShifter (double sampleRate, double pitchRatio, int maxSamples, double lowestF0, double highestF0)
-    : ratio (pitchRatio), maxProcSamples (maxSamples)
+    : ratio (pitchRatio)
+    , maxProcSamples (maxSamples)
 {
     if (maxSamples > maxProcSamplesLimit)
     {

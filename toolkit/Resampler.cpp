@@ -10,9 +10,9 @@ constexpr double fixedOne = 4294967296.0;
 }
 
 Resampler::Resampler (double ratio, int maxProcSamples)
-    : step ((std::int64_t) (fixedOne / (1.0 / ratio))),
-      phase ((std::int64_t) 1 << 32),
-      history ((size_t) (8 * std::max (1, maxProcSamples) + halfWidth), 0.0)
+    : step ((std::int64_t) (fixedOne / (1.0 / ratio)))
+    , phase ((std::int64_t) 1 << 32)
+    , history ((size_t) (8 * std::max (1, maxProcSamples) + halfWidth), 0.0)
 {
 }
 

@@ -5,9 +5,9 @@
 namespace orvik
 {
 RingBuffer::RingBuffer (int numChannels, int numSlots)
-    : channels (std::max (0, numChannels)),
-      capacity (std::max (1, numSlots)),
-      data ((size_t) channels, std::vector<double> ((size_t) capacity, 0.0))
+    : channels (std::max (0, numChannels))
+    , capacity (std::max (1, numSlots))
+    , data ((size_t) channels, std::vector<double> ((size_t) capacity, 0.0))
 {
 }
 

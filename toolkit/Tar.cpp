@@ -11,18 +11,16 @@ namespace
 {
 constexpr std::int64_t block = TarContent::blockSize;
 
-std::int64_t paddedSize (std::int64_t size)
-{
-    return (size + block - 1) / block * block;
-}
+std::int64_t paddedSize (std::int64_t size) { return (size + block - 1) / block * block; }
 } // namespace
 
-Tar::Tar (Data* dataStream, bool owns) : stream (dataStream), ownsStream (owns) {}
-
-Tar::~Tar()
+Tar::Tar (Data* dataStream, bool owns)
+    : stream (dataStream)
+    , ownsStream (owns)
 {
-    close();
 }
+
+Tar::~Tar() { close(); }
 
 unsigned Tar::headerChecksum (const unsigned char* header)
 {
@@ -104,8 +102,7 @@ int Tar::open()
                     return errNone;
                 }
 
-                default:
-                    return errFormat;
+                default: return errFormat;
             }
         }
     }();

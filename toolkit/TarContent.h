@@ -39,7 +39,7 @@ public:
     unsigned char header[blockSize] = {};
     int status = invalidHeader;
     std::int64_t size = 0;
-    int baseNameStart = 0; // just after the last "/" or "\\" of the name
+    int baseNameStart = 0;  // just after the last "/" or "\\" of the name
     int extensionStart = 0; // just after the last "."
     int nameLength = 0;
 };

@@ -11,27 +11,21 @@ constexpr double unitySnap = 1e-5;
 constexpr double pi = 3.14159265;
 constexpr int ringSlack = 65536;
 
-double snapToUnity (double b)
-{
-    return std::abs (b - 1.0) < unitySnap ? 1.0 : b;
-}
+double snapToUnity (double b) { return std::abs (b - 1.0) < unitySnap ? 1.0 : b; }
 
-int ringCapacity (int maxProcSamples, int P)
-{
-    return std::max (0, maxProcSamples) + 4 * P + ringSlack;
-}
+int ringCapacity (int maxProcSamples, int P) { return std::max (0, maxProcSamples) + 4 * P + ringSlack; }
 } // namespace
 
 TimeStretcher::TimeStretcher (double sampleRate, double speedRatio, int maxSamples, double lowestF0, double highestF0)
-    : speed (snapToUnity (speedRatio)),
-      maxProcSamples (std::max (1, maxSamples)),
-      detector (sampleRate, lowestF0, highestF0),
-      P (detector.getLongestLag()),
-      valid (detector.isValid() && std::isfinite (speed) && speed > 0 && maxSamples > 0),
-      ring (1, valid ? ringCapacity (maxSamples, detector.getLongestLag()) : 1),
-      segmentLength (P),
-      offsetA (speed < 1 ? 0 : P),
-      offsetB (speed < 1 ? P : 0)
+    : speed (snapToUnity (speedRatio))
+    , maxProcSamples (std::max (1, maxSamples))
+    , detector (sampleRate, lowestF0, highestF0)
+    , P (detector.getLongestLag())
+    , valid (detector.isValid() && std::isfinite (speed) && speed > 0 && maxSamples > 0)
+    , ring (1, valid ? ringCapacity (maxSamples, detector.getLongestLag()) : 1)
+    , segmentLength (P)
+    , offsetA (speed < 1 ? 0 : P)
+    , offsetB (speed < 1 ? P : 0)
 {
     if (! valid)
         return;

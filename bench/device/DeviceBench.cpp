@@ -28,7 +28,8 @@ constexpr int block = 256;
 class TimedService : public ambrel::ZephyneAudioService, private juce::AudioIODeviceCallback
 {
 public:
-    explicit TimedService (size_t capacity) : durations (capacity)
+    explicit TimedService (size_t capacity)
+        : durations (capacity)
     {
         deviceManager.removeAudioCallback (&player);
         deviceManager.addAudioCallback (this);
@@ -49,8 +50,8 @@ public:
     void resetDurations() { count = 0; }
 
 private:
-    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut, int numSamples,
-                                           const juce::AudioIODeviceCallbackContext& context) override
+    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext& context) override
     {
         const auto start = juce::Time::getHighResolutionTicks();
         player.audioDeviceIOCallbackWithContext (in, numIn, out, numOut, numSamples, context);
@@ -121,7 +122,8 @@ int main (int argc, char** argv)
         {
             service->setPupack (package.get());
             // A voice on the voice input: a click generator.
-            const auto metro = jacktest::spawn ({ "jack_metro", "-n", "metro", "-b", "300", "-f", "220", "-A", "0.3", "-D", "120" });
+            const auto metro = jacktest::spawn (
+                { "jack_metro", "-n", "metro", "-b", "300", "-f", "220", "-A", "0.3", "-D", "120" });
             for (int i = 0; i < 100 && jacktest::run ({ "jack_connect", "metro:300_bpm", "JUCEJack:in_1" }) != 0; ++i)
                 juce::Thread::sleep (50);
 
@@ -140,10 +142,10 @@ int main (int argc, char** argv)
             jacktest::stop (metro);
 
             std::printf ("callbacks=%zu seconds=%d\n", d.size(), seconds);
-            std::printf ("p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f\n", quantile (d, 0.5), quantile (d, 0.99),
-                         d.empty() ? 0.0 : *std::max_element (d.begin(), d.end()));
-            std::printf ("summary rate=%d block=%d cpu=%.3f xruns=%d p99_fraction=%.3f\n", (int) rate, block, cpuSum / seconds,
-                         xruns, quantile (d, 0.99));
+            std::printf ("p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f\n", quantile (d, 0.5),
+                         quantile (d, 0.99), d.empty() ? 0.0 : *std::max_element (d.begin(), d.end()));
+            std::printf ("summary rate=%d block=%d cpu=%.3f xruns=%d p99_fraction=%.3f\n", (int) rate, block,
+                         cpuSum / seconds, xruns, quantile (d, 0.99));
         }
         service.reset();
         PropertiesFileManager::deleteInstance();

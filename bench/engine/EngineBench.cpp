@@ -118,7 +118,8 @@ void writeFloats (const fs::path& file, const std::vector<double>& values)
 std::vector<double> speechAt (const fs::path& folder, const fs::path& wav, int fs, int repeats)
 {
     auto raw = folder / ("speech" + std::to_string (fs) + ".raw");
-    if (! run ("sox -V1 '" + wav.string() + "' -r " + std::to_string (fs) + " -c 1 -t raw -e floating-point -b 32 '" + raw.string() + "' gain -n -1"))
+    if (! run ("sox -V1 '" + wav.string() + "' -r " + std::to_string (fs) + " -c 1 -t raw -e floating-point -b 32 '"
+               + raw.string() + "' gain -n -1"))
         return {};
     auto once = readFloats (raw);
     std::vector<double> speech;
@@ -179,7 +180,8 @@ ModelFileBuffer wrap (const std::vector<double>& values)
 
 std::vector<double> syntheticGmm (int order, int mixtures, std::uint32_t seed)
 {
-    auto next = [&seed] {
+    auto next = [&seed]
+    {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<double> (seed >> 8) / (1u << 24);
     };
@@ -211,14 +213,15 @@ std::string packageBytes()
 {
     char json[256];
     std::snprintf (json, sizeof json,
-                   R"({"formatVersion": 3, "pitch": %.17g, "volume": 1.0, "target": "Bench", "narrator": "Bench"})", enginePitch);
+                   R"({"formatVersion": 3, "pitch": %.17g, "volume": 1.0, "target": "Bench", "narrator": "Bench"})",
+                   enginePitch);
     const std::string description = json;
-    auto bytesOf = [] (const std::vector<double>& v) {
-        return std::string (reinterpret_cast<const char*> (v.data()), v.size() * sizeof (double));
-    };
+    auto bytesOf = [] (const std::vector<double>& v)
+    { return std::string (reinterpret_cast<const char*> (v.data()), v.size() * sizeof (double)); };
     std::vector<std::pair<std::string, std::string>> entries;
     entries.emplace_back ("model.json", description);
-    auto scrambled = [&] (std::string bytes, const char* extension) {
+    auto scrambled = [&] (std::string bytes, const char* extension)
+    {
         pupackScramble (bytes.data(), bytes.size(), pupackFileKey (description.data(), description.size(), extension));
         return bytes;
     };
@@ -228,24 +231,31 @@ std::string packageBytes()
         const auto name = std::to_string (rate.rate);
         std::vector<double> gv (static_cast<std::size_t> (rate.order), 1.1);
         gv.insert (gv.end(), static_cast<std::size_t> (rate.order), 0.0);
-        entries.emplace_back (name + ".gmm", scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 1)), ".gmm"));
-        entries.emplace_back (name + ".intragmm", scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 2)), ".intragmm"));
-        entries.emplace_back (name + ".diffgmm", scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 3)), ".diffgmm"));
+        entries.emplace_back (name + ".gmm",
+                              scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 1)), ".gmm"));
+        entries.emplace_back (name + ".intragmm",
+                              scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 2)), ".intragmm"));
+        entries.emplace_back (name + ".diffgmm",
+                              scrambled (bytesOf (syntheticGmm (rate.order, engineMixtures, 3)), ".diffgmm"));
         entries.emplace_back (name + ".gvpf", scrambled (bytesOf (gv), ".gvpf"));
     }
     orvik::MemData stream;
     orvik::Tar tar (&stream, false);
     bool ok = tar.open() == 0;
     for (const auto& [name, data] : entries)
-        ok = ok && tar.beginEntry (name.c_str()) == 0 && tar.write (data.data(), static_cast<std::int64_t> (data.size())) == 0
-             && tar.finishEntry() == 0;
+        ok = ok && tar.beginEntry (name.c_str()) == 0
+             && tar.write (data.data(), static_cast<std::int64_t> (data.size())) == 0 && tar.finishEntry() == 0;
     ok = ok && tar.close() == 0;
     if (! ok)
         return {};
-    return std::string (reinterpret_cast<const char*> (stream.getBuffer()), static_cast<std::size_t> (stream.getLength()));
+    return std::string (reinterpret_cast<const char*> (stream.getBuffer()),
+                        static_cast<std::size_t> (stream.getLength()));
 }
 
-double milliseconds (std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli> (d).count(); }
+double milliseconds (std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli> (d).count();
+}
 
 // A fresh engine with gate and limiter on, prepared for the package at the rate; ms receives
 // the time prepare() took. Null when it failed.
@@ -277,8 +287,10 @@ void quiet (orvik::diag::Stream, const char*, void*) {}
 
 void print (const char* what, int fs, const Timing& t, double sptkRealtime)
 {
-    std::printf ("rate=%-5d %-22s realtime=%8.1f  per-frame median=%7.1f us  p99=%7.1f us  max=%7.1f us  allocations/frame=%.2f (%ld in all)  vs_sptk=%.1f\n",
-                 fs, what, t.realtime(), t.median, t.p99, t.maximum, t.allocationsPerFrame, t.allocations, t.realtime() / sptkRealtime);
+    std::printf (
+        "rate=%-5d %-22s realtime=%8.1f  per-frame median=%7.1f us  p99=%7.1f us  max=%7.1f us  allocations/frame=%.2f (%ld in all)  vs_sptk=%.1f\n",
+        fs, what, t.realtime(), t.median, t.p99, t.maximum, t.allocationsPerFrame, t.allocations,
+        t.realtime() / sptkRealtime);
 }
 } // namespace
 
@@ -332,7 +344,8 @@ int main (int argc, char** argv)
         // The reference pipeline on the same audio.
         FEAT_CLASS probe (rate.rate, rate.frameMs, 5.0, rate.fftLength, rate.order, rate.alpha);
         const int framel = probe.framel, shiftl = probe.shiftl;
-        const int frames = static_cast<int> ((speech.size() - static_cast<std::size_t> (framel)) / static_cast<std::size_t> (shiftl));
+        const int frames = static_cast<int> ((speech.size() - static_cast<std::size_t> (framel))
+                                             / static_cast<std::size_t> (shiftl));
         auto in = folder / "in.f";
         writeFloats (in, speech);
         char alphaText[64];
@@ -340,29 +353,38 @@ int main (int argc, char** argv)
         const std::string bin = sptkBin;
         auto mc = folder / "mc.f";
         auto sptkStart = childCpuSeconds();
-        bool ok = run (bin + "/frame -l " + std::to_string (framel) + " -p " + std::to_string (shiftl) + " < '" + in.string() + "' | " + bin
-                       + "/window -l " + std::to_string (framel) + " -L " + std::to_string (rate.fftLength) + " -w 0 -n 1 | " + bin + "/fftr -l "
-                       + std::to_string (rate.fftLength) + " -A -H | " + bin + "/mcep -q 3 -l " + std::to_string (rate.fftLength) + " -m "
-                       + std::to_string (rate.order) + " -a " + alphaText + " -i 1 -j 1 -e 1e-10 > '" + mc.string() + "'")
-                  && run (bin + "/mlsadf -k -P 5 -i 1 -p " + std::to_string (shiftl) + " -m " + std::to_string (rate.order) + " -a " + alphaText
-                          + " '" + mc.string() + "' < '" + in.string() + "' > '" + (folder / "out.f").string() + "'");
+        bool ok = run (bin + "/frame -l " + std::to_string (framel) + " -p " + std::to_string (shiftl) + " < '"
+                       + in.string() + "' | " + bin + "/window -l " + std::to_string (framel) + " -L "
+                       + std::to_string (rate.fftLength) + " -w 0 -n 1 | " + bin + "/fftr -l "
+                       + std::to_string (rate.fftLength) + " -A -H | " + bin + "/mcep -q 3 -l "
+                       + std::to_string (rate.fftLength) + " -m " + std::to_string (rate.order) + " -a " + alphaText
+                       + " -i 1 -j 1 -e 1e-10 > '" + mc.string() + "'")
+                  && run (bin + "/mlsadf -k -P 5 -i 1 -p " + std::to_string (shiftl) + " -m "
+                          + std::to_string (rate.order) + " -a " + alphaText + " '" + mc.string() + "' < '"
+                          + in.string() + "' > '" + (folder / "out.f").string() + "'");
         const double sptkCpu = childCpuSeconds() - sptkStart;
         if (! ok)
             return 1;
         const double sptkRealtime = seconds / sptkCpu;
-        std::printf ("rate=%-5d %-22s realtime=%8.1f  (%.2f s of speech, %.3f CPU s)\n", rate.rate, "sptk pipeline", sptkRealtime, seconds, sptkCpu);
+        std::printf ("rate=%-5d %-22s realtime=%8.1f  (%.2f s of speech, %.3f CPU s)\n", rate.rate, "sptk pipeline",
+                     sptkRealtime, seconds, sptkCpu);
 
         // Analysis and MLSA synthesis alone.
         {
             FEAT_CLASS feat (rate.rate, rate.frameMs, 5.0, rate.fftLength, rate.order, rate.alpha);
-            std::vector<double> cepstrum (static_cast<std::size_t> (rate.order + 1)), out (static_cast<std::size_t> (shiftl));
-            auto t = timeFrames (frames, shiftl, rate.rate, [&] (int f) {
-                const double* frame = speech.data() + static_cast<std::size_t> (f) * static_cast<std::size_t> (shiftl);
-                feat.analyze (frame, cepstrum.data());
-                cepstrum[0] = 0.0;
-                mlsa_filter_signal (frame + framel / 2 - shiftl / 2, cepstrum.data(), rate.order, static_cast<float> (rate.alpha), feat.mlsa,
-                                    out.data());
-            });
+            std::vector<double> cepstrum (static_cast<std::size_t> (rate.order + 1)),
+                out (static_cast<std::size_t> (shiftl));
+            auto t = timeFrames (frames, shiftl, rate.rate,
+                                 [&] (int f)
+                                 {
+                                     const double* frame = speech.data()
+                                                           + static_cast<std::size_t> (f)
+                                                                 * static_cast<std::size_t> (shiftl);
+                                     feat.analyze (frame, cepstrum.data());
+                                     cepstrum[0] = 0.0;
+                                     mlsa_filter_signal (frame + framel / 2 - shiftl / 2, cepstrum.data(), rate.order,
+                                                         static_cast<float> (rate.alpha), feat.mlsa, out.data());
+                                 });
             print ("analysis_mlsa", rate.rate, t, sptkRealtime);
             summaries.push_back ({ rate.rate, "analysis_mlsa", t.realtime(), t.realtime() / sptkRealtime });
         }
@@ -378,17 +400,22 @@ int main (int argc, char** argv)
             std::vector<double> gv (static_cast<std::size_t> (rate.order), 1.1);
             gv.insert (gv.end(), static_cast<std::size_t> (rate.order), 0.0);
             auto gvpf = wrap (gv);
-            RTVC_CLASS converter (rate.rate, rate.frameMs, 5.0, rate.fftLength, rate.order, rate.mlpgDelay, rate.alpha, dynWin.data);
+            RTVC_CLASS converter (rate.rate, rate.frameMs, 5.0, rate.fftLength, rate.order, rate.mlpgDelay, rate.alpha,
+                                  dynWin.data);
             if (converter.setModel (gmm.data, intra.data, diff.data, gvpf.data) != 0)
                 return 1;
             converter.setClipping (true);
             std::vector<double> out (static_cast<std::size_t> (shiftl));
             volatile double sink = 0.0;
-            auto t = timeFrames (frames, shiftl, rate.rate, [&] (int f) {
-                converter.pushFrame (speech.data() + static_cast<std::size_t> (f) * static_cast<std::size_t> (shiftl));
-                for (int i = 0; i < shiftl; ++i)
-                    sink = sink + converter.popSample();
-            });
+            auto t = timeFrames (frames, shiftl, rate.rate,
+                                 [&] (int f)
+                                 {
+                                     converter.pushFrame (speech.data()
+                                                          + static_cast<std::size_t> (f)
+                                                                * static_cast<std::size_t> (shiftl));
+                                     for (int i = 0; i < shiftl; ++i)
+                                         sink = sink + converter.popSample();
+                                 });
             auto label = std::string ("converter_") + std::to_string (mixtures) + "_mixtures";
             print (label.c_str(), rate.rate, t, sptkRealtime);
             if (mixtures == 128)
@@ -411,20 +438,25 @@ int main (int argc, char** argv)
             }
             std::sort (prepareMs.begin(), prepareMs.end());
             const double prepareMedian = prepareMs[prepareMs.size() / 2];
-            std::printf ("rate=%-5d %-22s median=%7.2f ms  max=%7.2f ms  first in the process=%7.2f ms\n", rate.rate, "prepare",
-                         prepareMedian, prepareMs.back(), firstPrepareMs[static_cast<std::size_t> (&rate - rates)]);
+            std::printf ("rate=%-5d %-22s median=%7.2f ms  max=%7.2f ms  first in the process=%7.2f ms\n", rate.rate,
+                         "prepare", prepareMedian, prepareMs.back(),
+                         firstPrepareMs[static_cast<std::size_t> (&rate - rates)]);
             if (rate.rate == 44100)
                 prepareMs44100 = prepareMedian;
 
             const int hop = static_cast<int> (std::lround (rate.rate * 0.005));
             const int engineFrames = static_cast<int> (speech.size() / static_cast<std::size_t> (hop));
-            std::vector<double> block (speech.begin(), speech.begin() + static_cast<std::ptrdiff_t> (engineFrames) * hop);
+            std::vector<double> block (speech.begin(),
+                                       speech.begin() + static_cast<std::ptrdiff_t> (engineFrames) * hop);
             volatile double sink = 0.0;
-            auto t = timeFrames (engineFrames, hop, rate.rate, [&] (int f) {
-                double* samples = block.data() + static_cast<std::size_t> (f) * static_cast<std::size_t> (hop);
-                engine->process (samples, hop);
-                sink = sink + samples[0];
-            });
+            auto t = timeFrames (engineFrames, hop, rate.rate,
+                                 [&] (int f)
+                                 {
+                                     double* samples = block.data()
+                                                       + static_cast<std::size_t> (f) * static_cast<std::size_t> (hop);
+                                     engine->process (samples, hop);
+                                     sink = sink + samples[0];
+                                 });
             print ("engine_128_mixtures", rate.rate, t, sptkRealtime);
             summaries.push_back ({ rate.rate, "engine", t.realtime(), t.realtime() / sptkRealtime });
         }

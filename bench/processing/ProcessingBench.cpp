@@ -31,8 +31,8 @@
 #include <juce_events/juce_events.h>
 
 #include <pthread.h>
-#include <sys/resource.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -78,10 +78,10 @@ bool allocationCounterWorks()
     const auto trap = std::exchange (trapAllocations, false);
     countingAllocations = true;
     auto* p = new int[16];
-    asm volatile ("" : : "g"(p) : "memory");
+    asm volatile("" : : "g"(p) : "memory");
     delete[] p;
     void* q = std::malloc (64);
-    asm volatile ("" : : "g"(q) : "memory");
+    asm volatile("" : : "g"(q) : "memory");
     std::free (q);
     countingAllocations = false;
     trapAllocations = trap;
@@ -94,55 +94,55 @@ bool allocationCounterWorks()
 // library or the engine on the processing thread is counted wherever it comes from.
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-void __libc_free (void*);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
 
-void* malloc (std::size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t count, std::size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
+    void* calloc (std::size_t count, std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, std::size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
 
-void* memalign (std::size_t alignment, std::size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (std::size_t alignment, std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** out, std::size_t alignment, std::size_t size) noexcept
-{
-    noteAllocation();
-    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-    void* p = __libc_memalign (alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
+    int posix_memalign (void** out, std::size_t alignment, std::size_t size) noexcept
+    {
+        noteAllocation();
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *out = p;
+        return 0;
+    }
 
-void free (void* p) noexcept { __libc_free (p); }
+    void free (void* p) noexcept { __libc_free (p); }
 }
 #else
 // The counting operator new pairs with free() on purpose.
@@ -230,9 +230,9 @@ struct StageLayout
 };
 
 constexpr StageLayout layouts[numStages] = {
-    { "input meter", 1, 1 }, { "noise gate", 1, 1 },  { "voice conversion", 1, 1 }, { "offset gain", 1, 1 },
-    { "voice mute", 1, 1 },  { "mono to stereo", 1, 2 }, { "reverb", 2, 2 },         { "ducking", 3, 2 },
-    { "background mute", 2, 2 }, { "mixer", 4, 2 },   { "recorder", 2, 0 },         { "output meter", 2, 0 },
+    { "input meter", 1, 1 },     { "noise gate", 1, 1 },     { "voice conversion", 1, 1 }, { "offset gain", 1, 1 },
+    { "voice mute", 1, 1 },      { "mono to stereo", 1, 2 }, { "reverb", 2, 2 },           { "ducking", 3, 2 },
+    { "background mute", 2, 2 }, { "mixer", 4, 2 },          { "recorder", 2, 0 },         { "output meter", 2, 0 },
 };
 
 struct Result
@@ -267,7 +267,8 @@ float peakOf (const juce::AudioProcessor& meter)
     return static_cast<const ambrel::LevelMeterProcessor&> (meter).peakLevel.load();
 }
 
-Result runChain (int block, const std::vector<float>& speech, int passes, Pupack& package, const juce::File& folder, int cpu)
+Result runChain (int block, const std::vector<float>& speech, int passes, Pupack& package, const juce::File& folder,
+                 int cpu)
 {
     std::unique_ptr<juce::AudioProcessor> stages[numStages];
     stages[inputMeter] = std::make_unique<ambrel::LevelMeterProcessor>();
@@ -358,7 +359,7 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
         juce::AudioBuffer<float> backgroundPair (background, 2, block);
         juce::AudioBuffer<float> mixed (mix, 4, block);
 
-        juce::AudioBuffer<float>* views[numStages] = { &mono, &mono, &mono, &mono, &mono, &pair,
+        juce::AudioBuffer<float>* views[numStages] = { &mono, &mono,  &mono,           &mono,  &mono, &pair,
                                                        &pair, &keyed, &backgroundPair, &mixed, &pair, &pair };
 
         auto previous = start;
@@ -396,24 +397,36 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
     r.max = chain.empty() ? 0.0 : *std::max_element (chain.begin(), chain.end());
     r.allocsPerBlock = blocks > 0 ? (double) allocations / (double) blocks : 0.0;
 
-    std::printf ("\nrate=%d block=%d blocks=%ld period_us=%.1f engine_rate=%g engine_block=%d\n", (int) rate, block, blocks,
-                 period * 1e6, conversion.getModelSampleRate(), conversion.getEngineBlockSize());
+    std::printf ("\nrate=%d block=%d blocks=%ld period_us=%.1f engine_rate=%g engine_block=%d\n", (int) rate, block,
+                 blocks, period * 1e6, conversion.getModelSampleRate(), conversion.getEngineBlockSize());
     std::printf ("  %-18s %9s %9s %9s %8s\n", "stage", "p50_us", "p99_us", "max_us", "allocs");
     for (int s = 0; s < numStages; ++s)
     {
         const auto& d = perStage[(size_t) s];
-        std::printf ("  %-18s %9.2f %9.2f %9.2f %8ld\n", layouts[s].name, quantile (d, 0.5) * 1e6, quantile (d, 0.99) * 1e6,
-                     d.empty() ? 0.0 : *std::max_element (d.begin(), d.end()) * 1e6, stageAllocations[(size_t) s]);
+        std::printf ("  %-18s %9.2f %9.2f %9.2f %8ld\n", layouts[s].name, quantile (d, 0.5) * 1e6,
+                     quantile (d, 0.99) * 1e6, d.empty() ? 0.0 : *std::max_element (d.begin(), d.end()) * 1e6,
+                     stageAllocations[(size_t) s]);
     }
-    std::printf ("  chain: p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocations=%ld (%ld outside the processors)\n",
-                 r.p50, r.p99, r.max, allocations,
-                 allocations - [&] { long n = 0; for (auto a : stageAllocations) n += a; return n; }());
+    std::printf (
+        "  chain: p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocations=%ld (%ld outside the processors)\n",
+        r.p50, r.p99, r.max, allocations,
+        allocations -
+            [&]
+            {
+                long n = 0;
+                for (auto a : stageAllocations)
+                    n += a;
+                return n;
+            }());
     // A maximum far above the 99th percentile with preemptions counted here is the machine's, not the chain's.
-    std::printf ("  preemptions of the processing thread: %ld, page faults: %ld\n", usageAfter.ru_nivcsw - usageBefore.ru_nivcsw,
+    std::printf ("  preemptions of the processing thread: %ld, page faults: %ld\n",
+                 usageAfter.ru_nivcsw - usageBefore.ru_nivcsw,
                  (usageAfter.ru_minflt + usageAfter.ru_majflt) - (usageBefore.ru_minflt + usageBefore.ru_majflt));
     std::printf ("  meters: input peak %.3f, output peak %.3f\n", inputPeak, outputPeak);
     std::printf ("  recorded %ld of %ld samples%s\n", recorded, blocks * block,
-                 recorded < blocks * block ? " (running faster than real time, the rest found the recorder queue full and was dropped)" : "");
+                 recorded < blocks * block
+                     ? " (running faster than real time, the rest found the recorder queue full and was dropped)"
+                     : "");
     std::printf ("  p99 target %.2f at %d: %s\n", targetP99, block, r.p99 < targetP99 ? "met" : "missed");
     return r;
 }
@@ -437,7 +450,8 @@ int main (int argc, char** argv)
             trapAllocations = true;
         else
         {
-            std::fprintf (stderr, "usage: processing_bench [--passes N] [--speech file.wav] [--cpu N] [--trap-allocations]\n");
+            std::fprintf (stderr,
+                          "usage: processing_bench [--passes N] [--speech file.wav] [--cpu N] [--trap-allocations]\n");
             return 2;
         }
     }
@@ -457,7 +471,8 @@ int main (int argc, char** argv)
     const auto speech = loadSpeech (juce::File (speechPath), fileRate, fileSeconds);
     if (speech.size() < 4800)
     {
-        std::fprintf (stderr, "no usable speech in %s (the test speech is made by the normal build)\n", speechPath.toRawUTF8());
+        std::fprintf (stderr, "no usable speech in %s (the test speech is made by the normal build)\n",
+                      speechPath.toRawUTF8());
         return 1;
     }
 
@@ -483,8 +498,8 @@ int main (int argc, char** argv)
     const auto folder = juce::File::createTempFile ("processing_bench");
     folder.createDirectory();
 
-    std::printf ("speech %s: %.1f s at %g Hz, %d passes at %d Hz; package %s\n", speechPath.toRawUTF8(), fileSeconds, fileRate,
-                 passes, (int) rate, packageName);
+    std::printf ("speech %s: %.1f s at %g Hz, %d passes at %d Hz; package %s\n", speechPath.toRawUTF8(), fileSeconds,
+                 fileRate, passes, (int) rate, packageName);
 
     std::vector<Result> results;
     for (auto block : blockSizes)
@@ -494,7 +509,8 @@ int main (int argc, char** argv)
 
     std::printf ("\n");
     for (const auto& r : results)
-        std::printf ("summary rate=%d block=%d p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocs_per_block=%g\n",
-                     (int) rate, r.block, r.p50, r.p99, r.max, r.allocsPerBlock);
+        std::printf (
+            "summary rate=%d block=%d p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocs_per_block=%g\n",
+            (int) rate, r.block, r.p50, r.p99, r.max, r.allocsPerBlock);
     return 0;
 }

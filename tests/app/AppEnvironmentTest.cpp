@@ -30,10 +30,7 @@ protected:
     void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
     void TearDown() override { folder.deleteRecursively(); }
 
-    AppEnvironment::Platform makePlatform()
-    {
-        return { &locale, &menuFont, folder, folder };
-    }
+    AppEnvironment::Platform makePlatform() { return { &locale, &menuFont, folder, folder }; }
 
     static juce::File systemFont (const char* name)
     {
@@ -90,15 +87,14 @@ TEST_F (AppEnvironmentTest, RunModeFromMarkers)
 
 TEST_F (AppEnvironmentTest, UILanguageFromTheSystemLocale)
 {
-    struct Case { const char* lang; const char* expected; };
+    struct Case
+    {
+        const char* lang;
+        const char* expected;
+    };
     const Case cases[] = {
-        { "fr_FR.UTF-8", "en" },
-        { "ja_JP.UTF-8", "ja" },
-        { "zh_CN.UTF-8", "zh" },
-        { "zh_TW.UTF-8", "zh" },
-        { "en_GB.UTF-8", "en" },
-        { "C", "en" },
-        { nullptr, "en" },
+        { "fr_FR.UTF-8", "en" }, { "ja_JP.UTF-8", "ja" }, { "zh_CN.UTF-8", "zh" }, { "zh_TW.UTF-8", "zh" },
+        { "en_GB.UTF-8", "en" }, { "C", "en" },           { nullptr, "en" },
     };
 
     for (auto& c : cases)
@@ -107,11 +103,12 @@ TEST_F (AppEnvironmentTest, UILanguageFromTheSystemLocale)
         if (c.lang != nullptr)
             env["LANG"] = c.lang;
 
-        platform::LinuxLocale linuxLocale ([&] (const char* name)
-        {
-            auto found = env.find (name);
-            return found != env.end() ? found->second : juce::String();
-        });
+        platform::LinuxLocale linuxLocale (
+            [&] (const char* name)
+            {
+                auto found = env.find (name);
+                return found != env.end() ? found->second : juce::String();
+            });
 
         auto p = makePlatform();
         p.locale = &linuxLocale;
@@ -154,7 +151,8 @@ TEST_F (AppEnvironmentTest, TypefaceFallsBackToTheMenuFont)
     if (systemFont ("DejaVuSans.ttf").loadFileAsData (fontBytes))
     {
         ASSERT_TRUE (folder.getChildFile ("truncated").createDirectory());
-        ASSERT_TRUE (folder.getChildFile ("truncated/NotoSansCJKjp-Medium.otf").replaceWithData (fontBytes.getData(), 64));
+        ASSERT_TRUE (
+            folder.getChildFile ("truncated/NotoSansCJKjp-Medium.otf").replaceWithData (fontBytes.getData(), 64));
     }
 
     locale.info = { "ja", "JP" };

@@ -38,7 +38,8 @@ protected:
     static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file)
     {
         juce::WavAudioFormat wav;
-        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+        return std::unique_ptr<juce::AudioFormatReader> (
+            wav.createReaderFor (file.createInputStream().release(), true));
     }
 
     static void expectTake (const juce::File& file, double rate, juce::int64 samples)
@@ -164,13 +165,15 @@ TEST_F (Recorder, TakesSwitchWhileAnotherThreadFeedsBlocks)
     recorder.prepareToPlay (48000.0, 64);
 
     std::atomic<bool> running { true };
-    std::thread audio ([&] {
-        while (running.load())
+    std::thread audio (
+        [&]
         {
-            feed (recorder, 1, 64);
-            std::this_thread::yield();
-        }
-    });
+            while (running.load())
+            {
+                feed (recorder, 1, 64);
+                std::this_thread::yield();
+            }
+        });
 
     std::vector<juce::File> takes;
     for (int i = 0; i < 8; ++i)

@@ -43,14 +43,18 @@ struct Metronome
 {
     std::string server;
     pid_t pid = -1;
-    explicit Metronome (const std::string& serverName) : server (serverName)
+    explicit Metronome (const std::string& serverName)
+        : server (serverName)
     {
         pid = spawn ({ "jack_metro", "-n", "metro", "-b", "600", "-f", "440", "-A", "0.5", "-D", "50" });
         for (int i = 0; i < 100 && run ({ "jack_lsp", "-s", server, "metro:600_bpm" }) != 0; ++i)
             juce::Thread::sleep (50);
     }
     ~Metronome() { stop (pid); }
-    bool connect() const { return run ({ "jack_connect", "-s", server, "metro:600_bpm", serviceClient (server) + ":in_1" }) == 0; }
+    bool connect() const
+    {
+        return run ({ "jack_connect", "-s", server, "metro:600_bpm", serviceClient (server) + ":in_1" }) == 0;
+    }
 };
 
 void storeDeviceSetup()
@@ -123,7 +127,9 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
     const auto capture = folder.getChildFile ("ports.wav");
     const auto client = serviceClient (server.name);
-    ASSERT_EQ (run ({ "jack_rec", "-f", capture.getFullPathName().toStdString(), "-d", "1", client + ":out_1", client + ":out_2" }), 0);
+    ASSERT_EQ (run ({ "jack_rec", "-f", capture.getFullPathName().toStdString(), "-d", "1", client + ":out_1",
+                      client + ":out_2" }),
+               0);
     {
         auto reader = readWav (capture);
         ASSERT_NE (reader, nullptr);
@@ -137,7 +143,8 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     service.getDeviceManager().closeAudioDevice();
     pump (200);
     service.getDeviceManager().restartLastAudioDevice();
-    ASSERT_TRUE (pumpUntil ([&] { return rebuilt > rebuildsBefore && service.getDeviceManager().getCurrentAudioDevice() != nullptr; }));
+    ASSERT_TRUE (pumpUntil (
+        [&] { return rebuilt > rebuildsBefore && service.getDeviceManager().getCurrentAudioDevice() != nullptr; }));
     pump (300);
     EXPECT_NE (larynthOf (service), before);
     EXPECT_EQ (service.getCurrentPupack(), package.get());

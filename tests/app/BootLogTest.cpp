@@ -49,8 +49,9 @@ TEST (BootLog, RecordAttributesInOrder)
     auto record = createBootLogRecord (sources.get());
     ASSERT_NE (record, nullptr);
     EXPECT_EQ (record->getTagName(), "BOOTLOG");
-    EXPECT_EQ (attributeNames (*record), juce::StringArray ({ "ApplicationVersion", "UnixTimeMillis", "Region",
-                                                              "Language", "OperatingSystemVersion", "LarynthVersion" }));
+    EXPECT_EQ (attributeNames (*record),
+               juce::StringArray ({ "ApplicationVersion", "UnixTimeMillis", "Region", "Language",
+                                    "OperatingSystemVersion", "LarynthVersion" }));
     EXPECT_EQ (record->getStringAttribute ("ApplicationVersion"), "1.2.0");
     EXPECT_EQ (record->getStringAttribute ("UnixTimeMillis"), "1700000000123");
     EXPECT_EQ (record->getStringAttribute ("Region"), "JP");
@@ -126,22 +127,27 @@ TEST (BootLog, LatestStartReplacesTheSectionAndSurvivesTheFile)
     EXPECT_EQ (bootLog->getStringAttribute ("Region"), "GB");
 
     // A record of this very build never asks about a newer version.
-    store.setVersionAlert ([] { ADD_FAILURE() << "version alert shown"; return 1; });
+    store.setVersionAlert (
+        []
+        {
+            ADD_FAILURE() << "version alert shown";
+            return 1;
+        });
     EXPECT_TRUE (store.confirmSettingsVersion());
 }
 
 TEST (BootLog, WarnsBelowTheMinimumKernel)
 {
-    struct Case { std::optional<platform::OsVersion> version; bool warns; };
+    struct Case
+    {
+        std::optional<platform::OsVersion> version;
+        bool warns;
+    };
     const Case cases[] = {
-        { platform::OsVersion { 2, 6, 32 }, true },
-        { platform::OsVersion { 3, 10, 0 }, true },
-        { platform::OsVersion { 3, 999, 999 }, true },
-        { platform::OsVersion { 4, 0, 0 }, false },
-        { platform::OsVersion { 4, 19, 0 }, false },
-        { platform::OsVersion { 6, 1, 0 }, false },
-        { platform::OsVersion { 10, 0, 0 }, false },
-        { std::nullopt, false },
+        { platform::OsVersion { 2, 6, 32 }, true },    { platform::OsVersion { 3, 10, 0 }, true },
+        { platform::OsVersion { 3, 999, 999 }, true }, { platform::OsVersion { 4, 0, 0 }, false },
+        { platform::OsVersion { 4, 19, 0 }, false },   { platform::OsVersion { 6, 1, 0 }, false },
+        { platform::OsVersion { 10, 0, 0 }, false },   { std::nullopt, false },
     };
 
     for (auto& c : cases)
@@ -150,15 +156,17 @@ TEST (BootLog, WarnsBelowTheMinimumKernel)
         os.version = c.version;
 
         juce::StringArray shown;
-        checkOperatingSystemVersion (os, [&] (const juce::String& title, const juce::String& message, const juce::String& button)
-        {
-            shown = { title, message, button };
-        });
+        checkOperatingSystemVersion (
+            os,
+            [&] (const juce::String& title, const juce::String& message, const juce::String& button) {
+                shown = { title, message, button };
+            });
 
         auto label = c.version ? getOperatingSystemVersionString (os) : juce::String ("unknown");
         EXPECT_EQ (isOperatingSystemDeprecated (c.version), c.warns) << label;
         if (c.warns)
-            EXPECT_EQ (shown, juce::StringArray ({ "MSG_Deprecated", "MSG_DeprecatedSystem", "General_Close" })) << label;
+            EXPECT_EQ (shown, juce::StringArray ({ "MSG_Deprecated", "MSG_DeprecatedSystem", "General_Close" }))
+                << label;
         else
             EXPECT_TRUE (shown.isEmpty()) << label;
     }

@@ -161,7 +161,8 @@ TEST (EmbeddedResources, ScanBySuffixFindsEachNameWhereItFirstStands)
     EXPECT_EQ (size, 0);
 
     std::vector<std::string> asked;
-    table.getNamedResource = [&asked] (const char* name, int& bytes) -> const char* {
+    table.getNamedResource = [&asked] (const char* name, int& bytes) -> const char*
+    {
         asked.push_back (name);
         bytes = 3;
         return "abc";
@@ -179,7 +180,8 @@ TEST (EmbeddedResources, ScanBySuffixFindsEachNameWhereItFirstStands)
 TEST (EmbeddedResources, ReverbProgramsParse)
 {
     const auto text = juce::String::fromUTF8 (BinaryData::reverb_xml, BinaryData::reverb_xmlSize);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Programs>\r\n  <Program name=\"ROOM S\">\r\n"));
+    EXPECT_TRUE (text.startsWith (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Programs>\r\n  <Program name=\"ROOM S\">\r\n"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsAnyOf ("\r\n")); // CR LF line ends only
 
     auto root = juce::XmlDocument::parse (text);
@@ -195,7 +197,7 @@ TEST (EmbeddedResources, ReverbProgramsParse)
         const char* width;
     };
     const Expected expected[] = {
-        { "ROOM S", "0.4", "0.1", "0.5" }, { "ROOM M", "0.6", "0.1", "0.8" }, { "HALL S", "0.7", "0.3", "0.8" },
+        { "ROOM S", "0.4", "0.1", "0.5" }, { "ROOM M", "0.6", "0.1", "0.8" },  { "HALL S", "0.7", "0.3", "0.8" },
         { "HALL M", "0.8", "0.3", "1.0" }, { "HALL L", "0.95", "0.3", "1.0" }, { "PLATE", "0.8", "0.0", "1.0" },
     };
     for (int i = 0; i < 6; ++i)

@@ -6,31 +6,31 @@ using ambrel::ErrorMessageManager;
 
 namespace
 {
-    struct Call
-    {
-        juce::String text; // "hide" for hideMessage
-        bool isError = false;
+struct Call
+{
+    juce::String text; // "hide" for hideMessage
+    bool isError = false;
 
-        bool operator== (const Call&) const = default;
-    };
+    bool operator== (const Call&) const = default;
+};
 
-    std::ostream& operator<< (std::ostream& out, const Call& call)
-    {
-        return out << call.text << (call.isError ? " (error)" : "");
-    }
+std::ostream& operator<< (std::ostream& out, const Call& call)
+{
+    return out << call.text << (call.isError ? " (error)" : "");
+}
 
-    struct RecordingDisplay : ErrorMessageManager::Display
-    {
-        void showMessage (const juce::String& text, bool isError) override { calls.push_back ({ text, isError }); }
-        void hideMessage() override { calls.push_back ({ "hide", false }); }
+struct RecordingDisplay : ErrorMessageManager::Display
+{
+    void showMessage (const juce::String& text, bool isError) override { calls.push_back ({ text, isError }); }
+    void hideMessage() override { calls.push_back ({ "hide", false }); }
 
-        std::vector<Call> calls;
-    };
+    std::vector<Call> calls;
+};
 
-    const Call outputError { "Please setup Audio Device (Output)", true };
-    const Call routingError { "Please setup Input Channels Routing (Voice)", true };
-    const Call recordingNotice { "Recording now.", false };
-    const Call hidden { "hide", false };
+const Call outputError { "Please setup Audio Device (Output)", true };
+const Call routingError { "Please setup Input Channels Routing (Voice)", true };
+const Call recordingNotice { "Recording now.", false };
+const Call hidden { "hide", false };
 }
 
 class CautionMessages : public testing::Test
@@ -49,10 +49,7 @@ protected:
         service.addDisplay (&display);
     }
 
-    void TearDown() override
-    {
-        juce::LocalisedStrings::setCurrentMappings (nullptr);
-    }
+    void TearDown() override { juce::LocalisedStrings::setCurrentMappings (nullptr); }
 
     // Runs the message loop until the service has delivered its update.
     void deliverUpdate()

@@ -13,8 +13,8 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,7 +99,8 @@ private:
 struct JackDummyServer
 {
     JackTestTurn turn;
-    std::string name = "parlune-test-" + std::to_string (getpid()) + "-" + juce::String::toHexString (juce::Random().nextInt()).toStdString();
+    std::string name = "parlune-test-" + std::to_string (getpid()) + "-"
+                       + juce::String::toHexString (juce::Random().nextInt()).toStdString();
     pid_t pid = -1;
     bool running = false;
 
@@ -107,8 +108,11 @@ struct JackDummyServer
     {
         if (turn.isHeld())
         {
-            pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
-            running = pid > 0 && run ({ "jack_wait", "-s", name, "-n", "wait-" + std::to_string (getpid()), "-w", "-t", "15" }) == 0;
+            pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4",
+                           "-P", "2" });
+            running = pid > 0
+                      && run ({ "jack_wait", "-s", name, "-n", "wait-" + std::to_string (getpid()), "-w", "-t", "15" })
+                             == 0;
         }
         ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
     }
@@ -116,10 +120,7 @@ struct JackDummyServer
 };
 
 // Runs the message loop for a while, or until done() holds.
-inline void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+inline void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 inline bool pumpUntil (const std::function<bool()>& done, int milliseconds = 10000)
 {
@@ -133,15 +134,17 @@ inline bool pumpUntil (const std::function<bool()>& done, int milliseconds = 100
 inline void storeJackDeviceSetup (ambrel::PropertiesFileManager& store)
 {
     using ambrel::PropertiesFileManager;
-    store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
-                      juce::parseXML (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
-                                      R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
-                                      R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)"));
+    store.setSection (
+        PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
+        juce::parseXML (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
+                        R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
+                        R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)"));
     auto routing = std::make_unique<juce::XmlElement> ("ROUTINGSETUP");
     routing->setAttribute ("Voice", 0);
     routing->setAttribute ("BGMLeft", 2);
     routing->setAttribute ("BGMRight", 3);
     routing->setAttribute ("BGMInputAsStereo", 1);
-    store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup), std::move (routing));
+    store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup),
+                      std::move (routing));
 }
 } // namespace jacktest

@@ -2,10 +2,10 @@
 // odd block sizes, bypass and a hand-over racing the audio thread.
 #include <gtest/gtest.h>
 
+#include "TestVoicePackages.h"
 #include "audio/LarynthProcessor.h"
 #include "engine/Larynth_private.h"
 #include "toolkit/Diagnostics.h"
-#include "TestVoicePackages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +17,10 @@ namespace
 // Keeps the engine's build messages out of the test output.
 struct QuietDiagnostics
 {
-    QuietDiagnostics() { orvik::diag::setSink ([] (orvik::diag::Stream, const char*, void*) {}, nullptr); }
+    QuietDiagnostics()
+    {
+        orvik::diag::setSink ([] (orvik::diag::Stream, const char*, void*) {}, nullptr);
+    }
     ~QuietDiagnostics() { orvik::diag::setSink (nullptr, nullptr); }
 };
 
@@ -25,7 +28,10 @@ juce::AudioBuffer<float> sine (int samples, double rate, double frequency, int o
 {
     juce::AudioBuffer<float> buffer (1, samples);
     for (int i = 0; i < samples; ++i)
-        buffer.setSample (0, i, 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (offset + i) / rate)));
+        buffer.setSample (0, i,
+                          0.5f
+                              * static_cast<float> (
+                                  std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (offset + i) / rate)));
     return buffer;
 }
 
@@ -37,10 +43,7 @@ void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer)
 
 struct Voice
 {
-    Voice (double rate, int block)
-    {
-        processor.setPlayConfigDetails (1, 1, rate, block);
-    }
+    Voice (double rate, int block) { processor.setPlayConfigDetails (1, 1, rate, block); }
 
     QuietDiagnostics quiet;
     ambrel::LarynthProcessor processor;
@@ -75,7 +78,10 @@ TEST (LarynthProcessor, ParametersInIndexOrder)
 TEST (LarynthProcessor, EngineRateIsTheFirstSupportedRate)
 {
     const std::pair<std::vector<double>, double> cases[] = {
-        { {}, 44100.0 }, { { 16000.0, 44100.0, 48000.0 }, 16000.0 }, { { 44100.0, 48000.0 }, 44100.0 }, { { 48000.0 }, 48000.0 },
+        { {}, 44100.0 },
+        { { 16000.0, 44100.0, 48000.0 }, 16000.0 },
+        { { 44100.0, 48000.0 }, 44100.0 },
+        { { 48000.0 }, 48000.0 },
     };
     for (const auto& [rates, expected] : cases)
         EXPECT_EQ (ambrel::LarynthProcessor::chooseEngineRate (rates), expected) << rates.size();
@@ -331,19 +337,21 @@ TEST (LarynthProcessor, HandOverWhileAnotherThreadProcesses)
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
     std::atomic<bool> bounded { true };
-    std::thread audio ([&] {
-        int offset = 0;
-        while (running.load())
+    std::thread audio (
+        [&]
         {
-            auto block = sine (480, 48000.0, 220.0, offset);
-            offset += 480;
-            process (live, block);
-            for (int i = 0; i < 480; ++i)
-                if (! std::isfinite (block.getSample (0, i)) || std::abs (block.getSample (0, i)) > 4.0f)
-                    bounded.store (false);
-            ++blocks;
-        }
-    });
+            int offset = 0;
+            while (running.load())
+            {
+                auto block = sine (480, 48000.0, 220.0, offset);
+                offset += 480;
+                process (live, block);
+                for (int i = 0; i < 480; ++i)
+                    if (! std::isfinite (block.getSample (0, i)) || std::abs (block.getSample (0, i)) > 4.0f)
+                        bounded.store (false);
+                ++blocks;
+            }
+        });
 
     for (int round = 0; round < 4; ++round)
     {

@@ -110,7 +110,11 @@ TEST_F (LocalisationManagerTest, LookupsAfterInstallingALanguage)
     EXPECT_EQ (juce::translate ("MENUw_File"), "MENUw_File");
 
     manager.setLanguage ("ja");
-    struct Case { const char* key; juce::String expected; };
+    struct Case
+    {
+        const char* key;
+        juce::String expected;
+    };
     const Case japanese[] = {
         { "MENUw_File", juce::String::fromUTF8 ("ファイル") },
         { "menuw_file", juce::String::fromUTF8 ("ファイル") },

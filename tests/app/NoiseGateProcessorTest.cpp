@@ -59,7 +59,9 @@ TEST (NoiseGateProcessor, ParameterAndName)
 
 TEST (NoiseGateProcessor, TriggerLevelIsATenthOfTheSquaredParameter)
 {
-    const std::pair<float, float> cases[] = { { 0.0f, 0.0f }, { 0.5f, 0.025f }, { 1.0f, 0.1f }, { 0.3f, 0.1f * 0.3f * 0.3f } };
+    const std::pair<float, float> cases[] = {
+        { 0.0f, 0.0f }, { 0.5f, 0.025f }, { 1.0f, 0.1f }, { 0.3f, 0.1f * 0.3f * 0.3f }
+    };
 
     for (const auto& [p, level] : cases)
     {

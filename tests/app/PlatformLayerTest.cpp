@@ -52,11 +52,12 @@ TEST (PlatformLocale, ParsesPosixLocaleNames)
 TEST (PlatformLocale, FirstNonEmptyVariableWins)
 {
     std::map<std::string, juce::String> environment;
-    platform::LinuxLocale locale ([&] (const char* name)
-    {
-        auto found = environment.find (name);
-        return found != environment.end() ? found->second : juce::String();
-    });
+    platform::LinuxLocale locale (
+        [&] (const char* name)
+        {
+            auto found = environment.find (name);
+            return found != environment.end() ? found->second : juce::String();
+        });
 
     EXPECT_EQ (locale.getUserLocale(), platform::LocaleInfo {});
 
@@ -76,7 +77,11 @@ TEST (PlatformLocale, FirstNonEmptyVariableWins)
 
 TEST (PlatformOperatingSystem, ParsesKernelReleases)
 {
-    struct Case { const char* release; std::optional<platform::OsVersion> expected; };
+    struct Case
+    {
+        const char* release;
+        std::optional<platform::OsVersion> expected;
+    };
     const Case cases[] = {
         { "6.1.0-18-amd64", platform::OsVersion { 6, 1, 0 } },
         { "4.19.260", platform::OsVersion { 4, 19, 260 } },
@@ -111,7 +116,11 @@ TEST (PlatformMenuFont, NamesAnInstalledFace)
 
 TEST (PlatformWebBrowser, AddressValidation)
 {
-    struct Case { juce::String address; bool allowed; };
+    struct Case
+    {
+        juce::String address;
+        bool allowed;
+    };
     const Case cases[] = {
         { "https://example.org", true },
         { "http://example.org/guide/index.html?lang=ja#top", true },
@@ -157,11 +166,12 @@ TEST (PlatformWebBrowser, StartsXdgOpenWithAnArgumentListOnlyForAllowedAddresses
 {
     std::vector<juce::StringArray> launched;
     bool launcherSucceeds = true;
-    platform::LinuxWebBrowser browser ([&] (const juce::StringArray& arguments)
-    {
-        launched.push_back (arguments);
-        return launcherSucceeds;
-    });
+    platform::LinuxWebBrowser browser (
+        [&] (const juce::StringArray& arguments)
+        {
+            launched.push_back (arguments);
+            return launcherSucceeds;
+        });
 
     EXPECT_FALSE (browser.openWebPage ("https://example.org/$(touch x)"));
     EXPECT_TRUE (launched.empty());
@@ -194,17 +204,20 @@ TEST (PlatformWebBrowser, SpawnPassesArgumentsVerbatimWithoutAShell)
 
 TEST (PlatformTerminationRequest, SignalsBecomeOneCallOnTheMessageThread)
 {
-    struct sigaction before {};
+    struct sigaction before
+    {
+    };
     sigaction (SIGTERM, nullptr, &before);
 
     int requests = 0;
     bool onMessageThread = false;
     {
-        platform::TerminationRequest handler ([&]
-        {
-            ++requests;
-            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
-        });
+        platform::TerminationRequest handler (
+            [&]
+            {
+                ++requests;
+                onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            });
         ASSERT_TRUE (handler.isInstalled());
 
         std::raise (SIGTERM);
@@ -219,7 +232,9 @@ TEST (PlatformTerminationRequest, SignalsBecomeOneCallOnTheMessageThread)
         EXPECT_EQ (requests, 2);
     }
 
-    struct sigaction after {};
+    struct sigaction after
+    {
+    };
     sigaction (SIGTERM, nullptr, &after);
     EXPECT_EQ (after.sa_handler, before.sa_handler);
 }

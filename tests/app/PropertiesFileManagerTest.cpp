@@ -19,18 +19,12 @@ TEST (VersionStringToNumber, ReadsPartsLikeAtoi)
         const char* text;
         std::int32_t expected;
     } cases[] = {
-        { "1.2.0", 1002000 },
-        { "2", 2000000 },
-        { "1.2.3.4", 1002003 },
-        { "", 0 },
-        { "letters", 0 },
-        { "10.0.0", 10000000 },
-        { "1.10", 1010000 },
-        { "1..2", 1000002 },
-        { "0-beta.3", 3000 },
-        { " 7. +8.-1", 7007999 },
-        { "1.2.3x", 1002003 },
-        { "5000.0.0", (std::int32_t) 705032704 }, // 5 000 000 000 in 32-bit arithmetic
+        { "1.2.0", 1002000 },   { "2", 2000000 },
+        { "1.2.3.4", 1002003 }, { "", 0 },
+        { "letters", 0 },       { "10.0.0", 10000000 },
+        { "1.10", 1010000 },    { "1..2", 1000002 },
+        { "0-beta.3", 3000 },   { " 7. +8.-1", 7007999 },
+        { "1.2.3x", 1002003 },  { "5000.0.0", (std::int32_t) 705032704 }, // 5 000 000 000 in 32-bit arithmetic
     };
 
     for (const auto& c : cases)
@@ -39,117 +33,122 @@ TEST (VersionStringToNumber, ReadsPartsLikeAtoi)
 
 namespace
 {
-    class RecordingListener : public PropertiesFileManager::Listener
+class RecordingListener : public PropertiesFileManager::Listener
+{
+public:
+    RecordingListener (juce::String nameToUse, juce::StringArray& logToUse)
+        : name (std::move (nameToUse))
+        , log (logToUse)
     {
-    public:
-        RecordingListener (juce::String nameToUse, juce::StringArray& logToUse)
-            : name (std::move (nameToUse)), log (logToUse) {}
-
-        void saveProperties() override { log.add (name); }
-
-        juce::String name;
-        juce::StringArray& log;
-    };
-
-    std::unique_ptr<juce::XmlElement> bootLog (const char* version)
-    {
-        auto element = std::make_unique<juce::XmlElement> ("BOOTLOG");
-
-        if (version != nullptr)
-            element->setAttribute ("ApplicationVersion", version);
-
-        return element;
     }
 
-    // One run of the application against the settings file: the file and the store.
-    struct Launch
+    void saveProperties() override { log.add (name); }
+
+    juce::String name;
+    juce::StringArray& log;
+};
+
+std::unique_ptr<juce::XmlElement> bootLog (const char* version)
+{
+    auto element = std::make_unique<juce::XmlElement> ("BOOTLOG");
+
+    if (version != nullptr)
+        element->setAttribute ("ApplicationVersion", version);
+
+    return element;
+}
+
+// One run of the application against the settings file: the file and the store.
+struct Launch
+{
+    Launch()
+        : file (PropertiesFileManager::getDefaultSettingsFile(), PropertiesFileManager::getSettingsFileOptions())
     {
-        Launch()
-            : file (PropertiesFileManager::getDefaultSettingsFile(), PropertiesFileManager::getSettingsFileOptions())
-        {
-            store.setPropertiesFile (&file);
-            store.setVersionAlert ([this] { ++alertsShown; return alertAnswer; });
-            store.setQuitRequest ([this] { ++quitRequests; });
-        }
-
-        // Start-up up to the migrations; false when the run ends at the version alert.
-        bool start()
-        {
-            store.loadSettings();
-
-            if (! store.confirmSettingsVersion())
-                return false;
-
-            store.prepareMigrations();
-            store.runMigrations();
-            return true;
-        }
-
-        juce::PropertiesFile file;
-        PropertiesFileManager store;
-        int alertAnswer = 0;
-        int alertsShown = 0;
-        int quitRequests = 0;
-    };
-
-    // Leaves a settings file as the given version would have written it.
-    void writeSettingsOfVersion (const char* version)
-    {
-        Launch earlier;
-        earlier.store.loadSettings();
-        earlier.store.setSection ("BootLog", bootLog (version));
-        earlier.store.setSection ("OSCSetup", juce::parseXML ("<OSCSETUP PortNumber=\"9000\"/>"));
-        earlier.store.saveSettings();
+        store.setPropertiesFile (&file);
+        store.setVersionAlert (
+            [this]
+            {
+                ++alertsShown;
+                return alertAnswer;
+            });
+        store.setQuitRequest ([this] { ++quitRequests; });
     }
 
-    juce::MemoryBlock readBytes (const juce::File& file)
+    // Start-up up to the migrations; false when the run ends at the version alert.
+    bool start()
     {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return bytes;
+        store.loadSettings();
+
+        if (! store.confirmSettingsVersion())
+            return false;
+
+        store.prepareMigrations();
+        store.runMigrations();
+        return true;
     }
 
-    // The framework's compressed properties format: "CPRP", then a zlib stream of a
-    // little-endian count and null-terminated key and value texts.
-    std::map<juce::String, juce::String> decodeSettingsFile (const juce::File& file)
+    juce::PropertiesFile file;
+    PropertiesFileManager store;
+    int alertAnswer = 0;
+    int alertsShown = 0;
+    int quitRequests = 0;
+};
+
+// Leaves a settings file as the given version would have written it.
+void writeSettingsOfVersion (const char* version)
+{
+    Launch earlier;
+    earlier.store.loadSettings();
+    earlier.store.setSection ("BootLog", bootLog (version));
+    earlier.store.setSection ("OSCSetup", juce::parseXML ("<OSCSETUP PortNumber=\"9000\"/>"));
+    earlier.store.saveSettings();
+}
+
+juce::MemoryBlock readBytes (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+// The framework's compressed properties format: "CPRP", then a zlib stream of a
+// little-endian count and null-terminated key and value texts.
+std::map<juce::String, juce::String> decodeSettingsFile (const juce::File& file)
+{
+    const auto bytes = readBytes (file);
+    std::map<juce::String, juce::String> values;
+
+    if (bytes.getSize() < 4 || std::memcmp (bytes.getData(), "CPRP", 4) != 0)
     {
-        const auto bytes = readBytes (file);
-        std::map<juce::String, juce::String> values;
-
-        if (bytes.getSize() < 4 || std::memcmp (bytes.getData(), "CPRP", 4) != 0)
-        {
-            ADD_FAILURE() << "not a compressed properties file";
-            return values;
-        }
-
-        juce::MemoryInputStream compressed (bytes.begin() + 4, bytes.getSize() - 4, false);
-        juce::GZIPDecompressorInputStream inflater (&compressed, false, juce::GZIPDecompressorInputStream::zlibFormat);
-        juce::MemoryBlock plain;
-        inflater.readIntoMemoryBlock (plain);
-
-        juce::MemoryInputStream records (plain, false);
-        const int count = records.readInt();
-
-        for (int i = 0; i < count; ++i)
-        {
-            const auto key = records.readString();
-            values[key] = records.readString();
-        }
-
-        EXPECT_TRUE (records.isExhausted());
+        ADD_FAILURE() << "not a compressed properties file";
         return values;
     }
 
-    void makeFile (const juce::File& file)
+    juce::MemoryInputStream compressed (bytes.begin() + 4, bytes.getSize() - 4, false);
+    juce::GZIPDecompressorInputStream inflater (&compressed, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    juce::MemoryBlock plain;
+    inflater.readIntoMemoryBlock (plain);
+
+    juce::MemoryInputStream records (plain, false);
+    const int count = records.readInt();
+
+    for (int i = 0; i < count; ++i)
     {
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText ("package");
+        const auto key = records.readString();
+        values[key] = records.readString();
     }
 
-    juce::File bundleData()
-    {
-        return PropertiesFileManager::getDefaultSettingsFile().getSiblingFile ("BundleData");
-    }
+    EXPECT_TRUE (records.isExhausted());
+    return values;
+}
+
+void makeFile (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("package");
+}
+
+juce::File bundleData() { return PropertiesFileManager::getDefaultSettingsFile().getSiblingFile ("BundleData"); }
 }
 
 class SettingsStore : public testing::Test
@@ -167,7 +166,8 @@ TEST_F (SettingsStore, FileLiesInTheConfigFolderOfHome)
 TEST_F (SettingsStore, SectionNamesByPosition)
 {
     EXPECT_EQ (PropertiesFileManager::getSectionName (PropertiesFileManager::BootLog), "BootLog");
-    EXPECT_EQ (PropertiesFileManager::getSectionName (PropertiesFileManager::PupackMetaDataForDevelop), "PupackMetaDataForDevelop");
+    EXPECT_EQ (PropertiesFileManager::getSectionName (PropertiesFileManager::PupackMetaDataForDevelop),
+               "PupackMetaDataForDevelop");
     EXPECT_EQ (PropertiesFileManager::getSectionName (PropertiesFileManager::OSCSetup), "OSCSetup");
     EXPECT_EQ (PropertiesFileManager::getSectionName (-1), "");
     EXPECT_EQ (PropertiesFileManager::getSectionName (12), "");
@@ -299,8 +299,14 @@ TEST_F (SettingsStore, ListenerWritesReachTheFileOfThatSave)
 {
     struct OscOwner : PropertiesFileManager::Listener
     {
-        explicit OscOwner (PropertiesFileManager& s) : store (s) {}
-        void saveProperties() override { store.setSection ("OSCSetup", juce::parseXML ("<OSCSETUP PortNumber=\"7000\"/>")); }
+        explicit OscOwner (PropertiesFileManager& s)
+            : store (s)
+        {
+        }
+        void saveProperties() override
+        {
+            store.setSection ("OSCSetup", juce::parseXML ("<OSCSETUP PortNumber=\"7000\"/>"));
+        }
         PropertiesFileManager& store;
     };
 

@@ -5,41 +5,44 @@ using ambrel::PupackManager;
 
 namespace
 {
-    const RunMode allModes[] { RunMode::normal, RunMode::client, RunMode::develop };
+const RunMode allModes[] { RunMode::normal, RunMode::client, RunMode::develop };
 
-    // Eighteen small packages in place of the embedded ones: nine targets, two narrators each,
-    // embedded in an order unlike their names.
-    const BundledPackages& eighteenBuiltIns()
+// Eighteen small packages in place of the embedded ones: nine targets, two narrators each,
+// embedded in an order unlike their names.
+const BundledPackages& eighteenBuiltIns()
+{
+    static const BundledPackages set = []
     {
-        static const BundledPackages set = [] {
-            BundledPackages packages;
-            const char* targets[] { "Tolvar", "Brindle", "Quill", "Marrow", "Sennet", "Kestrel", "Nettle", "Lumi", "Pipwick" };
+        BundledPackages packages;
+        const char* targets[] {
+            "Tolvar", "Brindle", "Quill", "Marrow", "Sennet", "Kestrel", "Nettle", "Lumi", "Pipwick"
+        };
 
-            for (auto* target : targets)
-                for (auto* code : { "lo", "hi" })
-                    packages.add (juce::String (target).toLowerCase() + "_" + code + ".ppc",
-                                  { target, juce::String ("Narrator ") + code, 1.0 });
-            return packages;
-        }();
-        return set;
-    }
+        for (auto* target : targets)
+            for (auto* code : { "lo", "hi" })
+                packages.add (juce::String (target).toLowerCase() + "_" + code + ".ppc",
+                              { target, juce::String ("Narrator ") + code, 1.0 });
+        return packages;
+    }();
+    return set;
+}
 
-    juce::StringArray listedIdentifiers (const PupackManager& library)
-    {
-        juce::StringArray identifiers;
+juce::StringArray listedIdentifiers (const PupackManager& library)
+{
+    juce::StringArray identifiers;
 
-        for (int i = 0; i < library.getNumPupackInfos(); ++i)
-            identifiers.add (library.getPupackInfo (i)->identifier);
+    for (int i = 0; i < library.getNumPupackInfos(); ++i)
+        identifiers.add (library.getPupackInfo (i)->identifier);
 
-        return identifiers;
-    }
+    return identifiers;
+}
 
-    juce::MemoryBlock contentOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
 }
 
 TEST (PupackManager, FirstStartWritesTheBuiltInPackagesInEveryMode)
@@ -117,7 +120,10 @@ TEST (PupackManager, NewerBuiltInPackageReplacesTheCopyOnDisk)
     first.add ("quill_lo.ppc", { "Quill", "Low", 1.0 });
     second.add ("quill_lo.ppc", { "Quill", "Low", 2.0 });
 
-    { Launch run (RunMode::normal, &first); run.start(); }
+    {
+        Launch run (RunMode::normal, &first);
+        run.start();
+    }
 
     Launch run (RunMode::normal, &second);
     auto& library = run.start();
@@ -146,7 +152,8 @@ TEST (PupackManager, InstallsNewSameAndNewerVersionsPerMode)
         const auto* record = library.getPupackInfo (0);
         EXPECT_EQ (record->identifier, "marrowdeep");
         EXPECT_EQ (record->installType, normal ? pupackAppended : pupackReferenced);
-        EXPECT_EQ (record->filePath, normal ? run.appendData().getChildFile ("voice.ppc").getFullPathName() : v1.getFullPathName());
+        EXPECT_EQ (record->filePath,
+                   normal ? run.appendData().getChildFile ("voice.ppc").getFullPathName() : v1.getFullPathName());
         EXPECT_TRUE (v1.existsAsFile());
 
         // The same version again is refused without a word.
@@ -239,7 +246,8 @@ TEST (PupackManager, LinuxPathsKeepTheDroppedFileAndEveryInstalledCopy)
     const auto drops = home.folder.getChildFile ("drops");
 
     // A backslash is an ordinary character of a file or folder name here.
-    const auto inBackslashFolder = makePackage (drops.getChildFile ("a\\b").getChildFile ("slash.ppc"), { "Nettle", "One", 1.0 });
+    const auto inBackslashFolder = makePackage (drops.getChildFile ("a\\b").getChildFile ("slash.ppc"),
+                                                { "Nettle", "One", 1.0 });
     const auto backslashName = makePackage (drops.getChildFile ("c\\d.ppc"), { "Nettle", "Two", 1.0 });
     const auto upperCase = makePackage (drops.getChildFile ("LOUD.PPC"), { "Sennet", "Loud", 1.0 });
     const auto sameNameFirst = makePackage (drops.getChildFile ("x/voice.ppc"), { "Lumi", "First", 1.0 });
@@ -369,7 +377,8 @@ TEST (PupackManager, PathListPerModeAndAcrossRestarts)
         {
             Launch run (mode);
             // What another run mode left behind stays untouched in the normal mode.
-            run.store.setSection ("PupackPathList", juce::parseXML ("<PUPACKSETUP><PUPACK FilePath=\"/nowhere.ppc\"/></PUPACKSETUP>"));
+            run.store.setSection ("PupackPathList",
+                                  juce::parseXML ("<PUPACKSETUP><PUPACK FilePath=\"/nowhere.ppc\"/></PUPACKSETUP>"));
             auto& library = run.start();
             ASSERT_TRUE (library.install (kept.getFullPathName()));
             ASSERT_TRUE (library.install (moved.getFullPathName()));

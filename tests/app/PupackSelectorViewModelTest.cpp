@@ -5,82 +5,85 @@ using ambrel::PupackSelectorViewModel;
 
 namespace
 {
-    const RunMode allModes[] { RunMode::normal, RunMode::client, RunMode::develop };
+const RunMode allModes[] { RunMode::normal, RunMode::client, RunMode::develop };
 
-    // Three targets, five packages, installed in an order unlike their names.
-    const PackageFixture fivePackages[] {
-        { "Quill", "Soft" },
-        { "Brindle", "Low" },
-        { "Quill", "Bright" },
-        { "Marrow", "Deep" },
-        { "Brindle", "High" },
-    };
+// Three targets, five packages, installed in an order unlike their names.
+const PackageFixture fivePackages[] {
+    { "Quill", "Soft" }, { "Brindle", "Low" }, { "Quill", "Bright" }, { "Marrow", "Deep" }, { "Brindle", "High" },
+};
 
-    class CountingListener : public PupackSelectorViewModel::Listener
+class CountingListener : public PupackSelectorViewModel::Listener
+{
+public:
+    void pupackSelectorChanged() override { ++calls; }
+    int calls = 0;
+};
+
+// Leaves the list while it is being told, as a closing page does.
+class LeavingListener : public PupackSelectorViewModel::Listener
+{
+public:
+    explicit LeavingListener (PupackSelectorViewModel& m)
+        : model (m)
     {
-    public:
-        void pupackSelectorChanged() override { ++calls; }
-        int calls = 0;
-    };
-
-    // Leaves the list while it is being told, as a closing page does.
-    class LeavingListener : public PupackSelectorViewModel::Listener
-    {
-    public:
-        explicit LeavingListener (PupackSelectorViewModel& m) : model (m) {}
-        void pupackSelectorChanged() override { ++calls; model.removeListener (this); }
-        PupackSelectorViewModel& model;
-        int calls = 0;
-    };
-
-    // Packs the five packages into a folder of their own, once per HOME.
-    std::vector<juce::File> packFive (const juce::File& home)
-    {
-        std::vector<juce::File> files;
-        int n = 0;
-
-        for (const auto& fixture : fivePackages)
-            files.push_back (makePackage (home.getChildFile ("drops/p" + juce::String (n++) + ".ppc"), fixture));
-
-        return files;
     }
-
-    // A run whose library holds the five packages, installed before the selection is built.
-    struct Session
+    void pupackSelectorChanged() override
     {
-        Session (RunMode mode, const std::vector<juce::File>& files, bool install)
-            : run (mode)
-        {
-            auto& library = run.start();
+        ++calls;
+        model.removeListener (this);
+    }
+    PupackSelectorViewModel& model;
+    int calls = 0;
+};
 
-            if (install)
+// Packs the five packages into a folder of their own, once per HOME.
+std::vector<juce::File> packFive (const juce::File& home)
+{
+    std::vector<juce::File> files;
+    int n = 0;
+
+    for (const auto& fixture : fivePackages)
+        files.push_back (makePackage (home.getChildFile ("drops/p" + juce::String (n++) + ".ppc"), fixture));
+
+    return files;
+}
+
+// A run whose library holds the five packages, installed before the selection is built.
+struct Session
+{
+    Session (RunMode mode, const std::vector<juce::File>& files, bool install)
+        : run (mode)
+    {
+        auto& library = run.start();
+
+        if (install)
+        {
+            for (const auto& f : files)
             {
-                for (const auto& f : files)
-                {
-                    EXPECT_TRUE (library.install (f.getFullPathName()));
-                }
+                EXPECT_TRUE (library.install (f.getFullPathName()));
             }
         }
-
-        PupackSelectorViewModel& selector() { return run.selector(); }
-
-        juce::StringArray identifiersInOrder()
-        {
-            juce::StringArray ids;
-            for (int i = 0; i < selector().getNumItems(); ++i)
-                ids.add (selector().findItemByOrder (i).identifier);
-            return ids;
-        }
-
-        Launch run;
-    };
-
-    juce::String sectionName (RunMode mode, bool slots)
-    {
-        if (mode == RunMode::normal)
-            return slots ? "PupackSelectorSlotForNormal" : "PupackMetaDataForNormal";
-        return slots ? "PupackSelectorSlotForDevelop" : "PupackMetaDataForDevelop";
     }
+
+    PupackSelectorViewModel& selector() { return run.selector(); }
+
+    juce::StringArray identifiersInOrder()
+    {
+        juce::StringArray ids;
+        for (int i = 0; i < selector().getNumItems(); ++i)
+            ids.add (selector().findItemByOrder (i).identifier);
+        return ids;
+    }
+
+    Launch run;
+};
+
+juce::String sectionName (RunMode mode, bool slots)
+{
+    if (mode == RunMode::normal)
+        return slots ? "PupackSelectorSlotForNormal" : "PupackMetaDataForNormal";
+    return slots ? "PupackSelectorSlotForDevelop" : "PupackMetaDataForDevelop";
+}
 }
 
 TEST (PupackSelectorViewModel, FirstStartListsByTargetThenNarratorAndSelectsNothing)
@@ -142,16 +145,20 @@ TEST (PupackSelectorViewModel, StaleSettingsResolveToEmptyAndAreWrittenBack)
     auto& store = session.run.store;
 
     // Slot A names a package that is gone; the metadata lists one between two installed ones.
-    store.setSection ("PupackSelectorSlotForNormal", juce::parseXML (
-        "<PUPACKSELECTORSLOT><SELECTED_SLOT SelectedSlot=\"0\"/>"
-        "<SLOT_A Identifier=\"removedone\" FilePath=\"/old/removed.ppc\"/><SLOT_B Identifier=\"marrowdeep\" FilePath=\"\"/>"
-        "</PUPACKSELECTORSLOT>"));
-    store.setSection ("PupackMetaDataForNormal", juce::parseXML (
-        "<PUPACKMETADATA>"
-        "<PUPACK Identifier=\"quillsoft\" Order=\"0\" OffsetDecibel=\"-3.5\" CoefficientGV=\"5.0e-1\" SkipVersion=\"7\"/>"
-        "<PUPACK Identifier=\"removedone\" Order=\"1\"/>"
-        "<PUPACK Identifier=\"brindlelow\" Order=\"2\"/>"
-        "</PUPACKMETADATA>"));
+    store.setSection (
+        "PupackSelectorSlotForNormal",
+        juce::parseXML (
+            "<PUPACKSELECTORSLOT><SELECTED_SLOT SelectedSlot=\"0\"/>"
+            "<SLOT_A Identifier=\"removedone\" FilePath=\"/old/removed.ppc\"/><SLOT_B Identifier=\"marrowdeep\" FilePath=\"\"/>"
+            "</PUPACKSELECTORSLOT>"));
+    store.setSection (
+        "PupackMetaDataForNormal",
+        juce::parseXML (
+            "<PUPACKMETADATA>"
+            "<PUPACK Identifier=\"quillsoft\" Order=\"0\" OffsetDecibel=\"-3.5\" CoefficientGV=\"5.0e-1\" SkipVersion=\"7\"/>"
+            "<PUPACK Identifier=\"removedone\" Order=\"1\"/>"
+            "<PUPACK Identifier=\"brindlelow\" Order=\"2\"/>"
+            "</PUPACKMETADATA>"));
 
     auto& selector = session.selector();
     selector.rebuildItems();
@@ -200,7 +207,7 @@ TEST (PupackSelectorViewModel, ReselectingTheOpenPackageNeitherReopensNorResends
 
     selector.setSlotIdentifier (0, "marrowdeep"); // the same slot again: only the listeners hear of it
     selector.setSlotIdentifier (1, "marrowdeep");
-    selector.setSelectedSlot (1);                 // the other slot, same package
+    selector.setSelectedSlot (1); // the other slot, same package
     EXPECT_TRUE (calls.isEmpty());
     EXPECT_EQ (selector.getCurrentPupack(), opened);
     EXPECT_EQ (listener.calls, 4);
@@ -208,7 +215,8 @@ TEST (PupackSelectorViewModel, ReselectingTheOpenPackageNeitherReopensNorResends
     // A different package replaces it. The engine gets the new one while the old one is
     // still alive, and lets go of it before it is deleted when nothing follows.
     juce::StringArray heldAtHandOver;
-    session.run.output.onSetPupack = [&] (Pupack*) {
+    session.run.output.onSetPupack = [&] (Pupack*)
+    {
         const auto* held = selector.getCurrentPupack();
         heldAtHandOver.add (held != nullptr ? juce::String (held->getIdentifier()) : juce::String ("nothing"));
     };
@@ -228,9 +236,10 @@ TEST (PupackSelectorViewModel, SelectedSlotTwoSelectsNothing)
     ScopedHome home;
     const auto files = packFive (home.folder);
     Session session (RunMode::develop, files, true);
-    session.run.store.setSection ("PupackSelectorSlotForDevelop", juce::parseXML (
-        "<PUPACKSELECTORSLOT><SELECTED_SLOT SelectedSlot=\"2\"/>"
-        "<SLOT_A Identifier=\"quillsoft\"/><SLOT_B Identifier=\"\"/></PUPACKSELECTORSLOT>"));
+    session.run.store.setSection (
+        "PupackSelectorSlotForDevelop",
+        juce::parseXML ("<PUPACKSELECTORSLOT><SELECTED_SLOT SelectedSlot=\"2\"/>"
+                        "<SLOT_A Identifier=\"quillsoft\"/><SLOT_B Identifier=\"\"/></PUPACKSELECTORSLOT>"));
 
     auto& selector = session.selector();
     selector.rebuildItems();
@@ -267,7 +276,8 @@ TEST (PupackSelectorViewModel, UninstallingSlotBPackageReappliesSlotA)
     EXPECT_EQ (selector.getTargetIdentifiers(), juce::StringArray ({ "Brindle", "Quill" }));
     EXPECT_FALSE (session.run.appendData().getChildFile ("p3.ppc").exists());
     // Released while the file changes, then slot A's package again.
-    EXPECT_EQ (calls, juce::StringArray ({ "pupack none", "offset 0", "gv 0", "pupack quillsoft", "offset 0", "gv 1" }));
+    EXPECT_EQ (calls,
+               juce::StringArray ({ "pupack none", "offset 0", "gv 0", "pupack quillsoft", "offset 0", "gv 1" }));
 }
 
 TEST (PupackSelectorViewModel, NewerReinstallKeepsTheSelectionAndReopens)
@@ -320,13 +330,10 @@ TEST (PupackSelectorViewModel, SelectModelByOrder)
     };
 
     const Case cases[] {
-        { RunMode::normal, 1, "brindlehigh" },
-        { RunMode::normal, 3, "quillbright" },
+        { RunMode::normal, 1, "brindlehigh" }, { RunMode::normal, 3, "quillbright" },
         { RunMode::normal, 4, nullptr }, // three targets only
-        { RunMode::normal, 0, nullptr },
-        { RunMode::develop, 3, "marrowdeep" },
-        { RunMode::develop, 5, "quillsoft" },
-        { RunMode::develop, 6, nullptr },
+        { RunMode::normal, 0, nullptr },       { RunMode::develop, 3, "marrowdeep" },
+        { RunMode::develop, 5, "quillsoft" },  { RunMode::develop, 6, nullptr },
         { RunMode::client, 2, "brindlelow" },
     };
 
@@ -354,7 +361,8 @@ TEST (PupackSelectorViewModel, SelectModelByOrder)
             else
             {
                 EXPECT_EQ (selector.getSlotIdentifier (1), c.selected);
-                EXPECT_EQ (calls.joinIntoString (","), "pupack " + juce::String (c.selected) + ",offset 0,gv 1,bypass off");
+                EXPECT_EQ (calls.joinIntoString (","),
+                           "pupack " + juce::String (c.selected) + ",offset 0,gv 1,bypass off");
 
                 // Again with the package already in the slot: nothing reopens, the bypass still ends.
                 calls.clear();
@@ -453,7 +461,9 @@ TEST (PupackSelectorViewModel, QuitBeforeTheFirstRebuildKeepsTheStoredSections)
     }
 
     // A run that ends before anything read the sections.
-    { Session session (RunMode::normal, files, false); }
+    {
+        Session session (RunMode::normal, files, false);
+    }
 
     Session session (RunMode::normal, files, false);
     session.selector().rebuildItems();

@@ -24,10 +24,7 @@
 // Readable failure output for lists of texts.
 namespace juce
 {
-inline void PrintTo (const StringArray& array, std::ostream* os)
-{
-    *os << "[" << array.joinIntoString ("|") << "]";
-}
+inline void PrintTo (const StringArray& array, std::ostream* os) { *os << "[" << array.joinIntoString ("|") << "]"; }
 } // namespace juce
 
 namespace pupacktest
@@ -58,7 +55,8 @@ inline juce::File makePackage (const juce::File& destination, const PackageFixtu
     description->setProperty ("targetIdentifier", fixture.target.toLowerCase().removeCharacters (" "));
     description->setProperty ("narratorIdentifier", fixture.narrator.toLowerCase().removeCharacters (" "));
     description->setProperty ("description", "test package");
-    work.getChildFile ("model.json").replaceWithText (juce::JSON::toString (juce::var (description.get())), false, false, "\n");
+    work.getChildFile ("model.json")
+        .replaceWithText (juce::JSON::toString (juce::var (description.get())), false, false, "\n");
 
     if (fixture.withImages)
     {
@@ -95,7 +93,8 @@ public:
         if (onSetPupack)
             onSetPupack (package);
 
-        calls.add (package != nullptr ? "pupack " + juce::String (package->getIdentifier()) : juce::String ("pupack none"));
+        calls.add (package != nullptr ? "pupack " + juce::String (package->getIdentifier())
+                                      : juce::String ("pupack none"));
         lastPath = package != nullptr ? juce::String (package->getPrivate()->getPath()) : juce::String();
         return true;
     }
@@ -139,7 +138,8 @@ public:
         file.loadFileAsData (bytes);
         folder.deleteRecursively();
 
-        entries.push_back ({ fileName.toStdString(), fileName.replaceCharacter ('.', '_').removeCharacters ("-").toStdString(),
+        entries.push_back ({ fileName.toStdString(),
+                             fileName.replaceCharacter ('.', '_').removeCharacters ("-").toStdString(),
                              std::make_shared<juce::MemoryBlock> (std::move (bytes)) });
         rebuildTable();
     }
@@ -151,7 +151,8 @@ public:
         t.resourceNames = resourceNames.data();
         t.count = (int) entries.size();
         auto copy = entries;
-        t.getNamedResource = [copy] (const char* name, int& size) -> const char* {
+        t.getNamedResource = [copy] (const char* name, int& size) -> const char*
+        {
             for (const auto& entry : copy)
                 if (entry.resourceName == name)
                 {
@@ -197,9 +198,10 @@ class Launch
 {
 public:
     explicit Launch (RunMode mode, const BundledPackages* bundled = nullptr)
-        : file (ambrel::PropertiesFileManager::getDefaultSettingsFile(), ambrel::PropertiesFileManager::getSettingsFileOptions()),
-          runMode (mode),
-          bundledPackages (bundled)
+        : file (ambrel::PropertiesFileManager::getDefaultSettingsFile(),
+                ambrel::PropertiesFileManager::getSettingsFileOptions())
+        , runMode (mode)
+        , bundledPackages (bundled)
     {
         store.setPropertiesFile (&file);
         store.loadSettings();

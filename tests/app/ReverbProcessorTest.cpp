@@ -5,41 +5,40 @@
 
 namespace
 {
-const char* const programXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-    "\r\n"
-    "<Programs>\r\n"
-    "  <Program name=\"ROOM S\">\r\n"
-    "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.4\"/>\r\n"
-    "    <Parameter id=\"REVERB_DAMPING\" value=\"0.1\"/>\r\n"
-    "    <Parameter id=\"REVERB_WIDTH\" value=\"0.5\"/>\r\n"
-    "  </Program>\r\n"
-    "  <Program name=\"ROOM M\">\r\n"
-    "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.6\"/>\r\n"
-    "    <Parameter id=\"REVERB_DAMPING\" value=\"0.1\"/>\r\n"
-    "    <Parameter id=\"REVERB_WIDTH\" value=\"0.8\"/>\r\n"
-    "  </Program>\r\n"
-    "  <Program name=\"HALL S\">\r\n"
-    "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.7\"/>\r\n"
-    "    <Parameter id=\"REVERB_DAMPING\" value=\"0.3\"/>\r\n"
-    "    <Parameter id=\"REVERB_WIDTH\" value=\"0.8\"/>\r\n"
-    "  </Program>\r\n"
-    "  <Program name=\"HALL M\">\r\n"
-    "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.8\"/>\r\n"
-    "    <Parameter id=\"REVERB_DAMPING\" value=\"0.3\"/>\r\n"
-    "    <Parameter id=\"REVERB_WIDTH\" value=\"1.0\"/>\r\n"
-    "  </Program>\r\n"
-    "  <Program name=\"HALL L\">\r\n"
-    "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.95\"/>\r\n"
-    "    <Parameter id=\"REVERB_DAMPING\" value=\"0.3\"/>\r\n"
-    "    <Parameter id=\"REVERB_WIDTH\" value=\"1.0\"/>\r\n"
-    "  </Program>\r\n"
-    "  <Program name=\"PLATE\">\r\n"
-    "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.8\"/>\r\n"
-    "    <Parameter id=\"REVERB_DAMPING\" value=\"0.0\"/>\r\n"
-    "    <Parameter id=\"REVERB_WIDTH\" value=\"1.0\"/>\r\n"
-    "  </Program>\r\n"
-    "</Programs>\r\n";
+const char* const programXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                               "\r\n"
+                               "<Programs>\r\n"
+                               "  <Program name=\"ROOM S\">\r\n"
+                               "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.4\"/>\r\n"
+                               "    <Parameter id=\"REVERB_DAMPING\" value=\"0.1\"/>\r\n"
+                               "    <Parameter id=\"REVERB_WIDTH\" value=\"0.5\"/>\r\n"
+                               "  </Program>\r\n"
+                               "  <Program name=\"ROOM M\">\r\n"
+                               "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.6\"/>\r\n"
+                               "    <Parameter id=\"REVERB_DAMPING\" value=\"0.1\"/>\r\n"
+                               "    <Parameter id=\"REVERB_WIDTH\" value=\"0.8\"/>\r\n"
+                               "  </Program>\r\n"
+                               "  <Program name=\"HALL S\">\r\n"
+                               "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.7\"/>\r\n"
+                               "    <Parameter id=\"REVERB_DAMPING\" value=\"0.3\"/>\r\n"
+                               "    <Parameter id=\"REVERB_WIDTH\" value=\"0.8\"/>\r\n"
+                               "  </Program>\r\n"
+                               "  <Program name=\"HALL M\">\r\n"
+                               "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.8\"/>\r\n"
+                               "    <Parameter id=\"REVERB_DAMPING\" value=\"0.3\"/>\r\n"
+                               "    <Parameter id=\"REVERB_WIDTH\" value=\"1.0\"/>\r\n"
+                               "  </Program>\r\n"
+                               "  <Program name=\"HALL L\">\r\n"
+                               "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.95\"/>\r\n"
+                               "    <Parameter id=\"REVERB_DAMPING\" value=\"0.3\"/>\r\n"
+                               "    <Parameter id=\"REVERB_WIDTH\" value=\"1.0\"/>\r\n"
+                               "  </Program>\r\n"
+                               "  <Program name=\"PLATE\">\r\n"
+                               "    <Parameter id=\"REVERB_ROOM_SIZE\" value=\"0.8\"/>\r\n"
+                               "    <Parameter id=\"REVERB_DAMPING\" value=\"0.0\"/>\r\n"
+                               "    <Parameter id=\"REVERB_WIDTH\" value=\"1.0\"/>\r\n"
+                               "  </Program>\r\n"
+                               "</Programs>\r\n";
 
 struct Program
 {
@@ -48,7 +47,7 @@ struct Program
 };
 
 const Program programs[] = {
-    { "ROOM S", 0.4f, 0.1f, 0.5f }, { "ROOM M", 0.6f, 0.1f, 0.8f }, { "HALL S", 0.7f, 0.3f, 0.8f },
+    { "ROOM S", 0.4f, 0.1f, 0.5f }, { "ROOM M", 0.6f, 0.1f, 0.8f },  { "HALL S", 0.7f, 0.3f, 0.8f },
     { "HALL M", 0.8f, 0.3f, 1.0f }, { "HALL L", 0.95f, 0.3f, 1.0f }, { "PLATE", 0.8f, 0.0f, 1.0f },
 };
 
@@ -74,9 +73,9 @@ TEST (Reverb, ParametersInIndexOrder)
 {
     ReverbProcessor reverb (programXml);
     const std::tuple<const char*, const char*, float> rows[] = {
-        { "REVERB_DRY_LEVEL", "Dry Level", 1.0f },   { "REVERB_WET_LEVEL", "Wet Level", 0.3f },
-        { "REVERB_ROOM_SIZE", "Room Size", 0.5f },   { "REVERB_DAMPING", "Damping", 0.3f },
-        { "REVERB_WIDTH", "Width", 0.3f },           { "REVERB_FREEZE_MODE", "Freeze Mode", 0.0f },
+        { "REVERB_DRY_LEVEL", "Dry Level", 1.0f }, { "REVERB_WET_LEVEL", "Wet Level", 0.3f },
+        { "REVERB_ROOM_SIZE", "Room Size", 0.5f }, { "REVERB_DAMPING", "Damping", 0.3f },
+        { "REVERB_WIDTH", "Width", 0.3f },         { "REVERB_FREEZE_MODE", "Freeze Mode", 0.0f },
     };
 
     ASSERT_EQ (reverb.getParameters().size(), 6);

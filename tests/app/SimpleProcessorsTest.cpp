@@ -105,9 +105,9 @@ TEST (LevelMeter, LongBlockReportsTheLastCompleteWindowAndCarriesTheRest)
     auto* d = block.getWritePointer (0);
     for (int i = 0; i < 4096; ++i)
     {
-        const auto window = i / 1322;                    // 0, 1, 2 complete; 3 holds 130 samples
+        const auto window = i / 1322; // 0, 1, 2 complete; 3 holds 130 samples
         const auto level = 0.1f * static_cast<float> (window + 1);
-        d[i] = (i % 2 == 0) ? level : -level;            // peak is a magnitude
+        d[i] = (i % 2 == 0) ? level : -level; // peak is a magnitude
     }
     const juce::AudioBuffer<float> original (block);
 
@@ -265,7 +265,10 @@ TEST (Mixer, SumsVoiceAndBackgroundScaledByOutput)
         float a, b, out;
     };
     const Case cases[] = {
-        { 1.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 0.5f }, { 1.0f, 0.25f, 0.8f }, { 0.5f, 1.0f, 0.0f },
+        { 1.0f, 1.0f, 1.0f },
+        { 1.0f, 0.0f, 0.5f },
+        { 1.0f, 0.25f, 0.8f },
+        { 0.5f, 1.0f, 0.0f },
     };
     const float voice[] = { 0.3f, -0.2f };
     const float background[] = { 0.5f, 0.1f };
@@ -316,7 +319,8 @@ TEST (Mixer, BlocksShorterAndLongerThanPrepared)
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < samples; ++i)
-                ASSERT_NEAR (block.getSample (ch, i), 0.002f * static_cast<float> (i) + 0.1f * static_cast<float> (2 * ch + 2), 1e-6f)
+                ASSERT_NEAR (block.getSample (ch, i),
+                             0.002f * static_cast<float> (i) + 0.1f * static_cast<float> (2 * ch + 2), 1e-6f)
                     << samples << " ch " << ch << " i " << i;
     }
 }

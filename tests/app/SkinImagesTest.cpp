@@ -90,10 +90,7 @@ int indexOf (const char* fileName)
     return -1;
 }
 
-bool samePixel (juce::Colour a, juce::Colour b)
-{
-    return a.getARGB() == b.getARGB();
-}
+bool samePixel (juce::Colour a, juce::Colour b) { return a.getARGB() == b.getARGB(); }
 } // namespace
 
 TEST (SkinImages, ListedFirstInTableOrderAndDecodeAtTheirSize)
@@ -180,7 +177,8 @@ TEST (SkinImages, NineSliceNamesAgreeWithTheirInsets)
     {
         SCOPED_TRACE (c.fileName);
         const juce::String name (c.fileName);
-        const auto insets = name.fromLastOccurrenceOf ("_slice9", false, false).upToLastOccurrenceOf (".png", false, false);
+        const auto insets =
+            name.fromLastOccurrenceOf ("_slice9", false, false).upToLastOccurrenceOf (".png", false, false);
         EXPECT_EQ (insets, "_l" + juce::String (c.left) + "_t" + juce::String (c.top) + "_r" + juce::String (c.right)
                                + "_b" + juce::String (c.bottom));
 
@@ -205,8 +203,10 @@ TEST (SkinImages, NineSliceNamesAgreeWithTheirInsets)
                 EXPECT_TRUE (samePixel (image.getPixelAt (x, y), image.getPixelAt (c.left, c.top))) << x << "," << y;
 
         // Each corner patch shows something opaque: the border is visible.
-        const juce::Rectangle<int> corners[] = { { 0, 0, c.left, c.top }, { c.right, 0, w - c.right, c.top },
-                                                 { 0, c.bottom, c.left, h - c.bottom }, { c.right, c.bottom, w - c.right, h - c.bottom } };
+        const juce::Rectangle<int> corners[] = { { 0, 0, c.left, c.top },
+                                                 { c.right, 0, w - c.right, c.top },
+                                                 { 0, c.bottom, c.left, h - c.bottom },
+                                                 { c.right, c.bottom, w - c.right, h - c.bottom } };
         for (const auto& corner : corners)
         {
             int maxAlpha = 0;

@@ -1,5 +1,5 @@
-#include "audio/ProcessorSetup.h"
 #include "services/StoredNumber.h"
+#include "audio/ProcessorSetup.h"
 
 #include "PupackTestSupport.h"
 
@@ -8,10 +8,19 @@
 TEST (StoredNumber, WritesTheStoredFormAndReadsBothForms)
 {
     const std::pair<double, const char*> rows[] = {
-        { 0.5, "5.0e-1" }, { 1.0, "1.0" },  { 0.0, "0.0" },       { 12.0, "1.2e1" },  { -3.5, "-3.5" },
-        { 0.25, "2.5e-1" }, { 100.0, "1.0e2" }, { -0.001, "-1.0e-3" }, { 9.75, "9.75" },
-        { (double) 0.1f, "1.000000014901161e-1" }, { (double) -6.7f, "-6.699999809265137" },
-        { 0.0625, "6.25e-2" }, { 123456.0, "1.23456e5" },
+        { 0.5, "5.0e-1" },
+        { 1.0, "1.0" },
+        { 0.0, "0.0" },
+        { 12.0, "1.2e1" },
+        { -3.5, "-3.5" },
+        { 0.25, "2.5e-1" },
+        { 100.0, "1.0e2" },
+        { -0.001, "-1.0e-3" },
+        { 9.75, "9.75" },
+        { (double) 0.1f, "1.000000014901161e-1" },
+        { (double) -6.7f, "-6.699999809265137" },
+        { 0.0625, "6.25e-2" },
+        { 123456.0, "1.23456e5" },
     };
     for (const auto& [value, text] : rows)
     {
@@ -63,7 +72,8 @@ TEST (StoredNumber, SelectionValuesRoundTripThroughTheSettingsFile)
         ASSERT_TRUE (run.start().install (package.getFullPathName()));
     }
 
-    const auto storedValues = [] (pupacktest::Launch& run) -> juce::XmlElement* {
+    const auto storedValues = [] (pupacktest::Launch& run) -> juce::XmlElement*
+    {
         auto* section = run.store.getSection ("PupackMetaDataForNormal");
         return section != nullptr ? section->getChildByAttribute ("Identifier", "quillsoft") : nullptr;
     };

@@ -16,8 +16,8 @@ namespace testpackages
 inline std::unique_ptr<Pupack> identityPackage (const std::vector<int>& rates, const std::string& target = "T")
 {
     char json[200];
-    std::snprintf (json, sizeof (json), R"({"formatVersion": 2, "pitch": 1, "volume": 1, "target": "%s", "narrator": "N"})",
-                   target.c_str());
+    std::snprintf (json, sizeof (json),
+                   R"({"formatVersion": 2, "pitch": 1, "volume": 1, "target": "%s", "narrator": "N"})", target.c_str());
     return testsupport::packageOf (testsupport::identityEntries (json, rates));
 }
 } // namespace testpackages

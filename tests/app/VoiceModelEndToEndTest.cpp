@@ -40,7 +40,8 @@ class VoiceClient
 {
 public:
     VoiceClient (std::vector<float> voicePeriod, size_t captureLength)
-        : period (std::move (voicePeriod)), captured (captureLength, 0.0f)
+        : period (std::move (voicePeriod))
+        , captured (captureLength, 0.0f)
     {
         library = dlopen ("libjack.so.0", RTLD_NOW);
         if (library == nullptr || ! resolve())
@@ -114,10 +115,10 @@ private:
     bool resolve()
     {
         return find (open, "jack_client_open") && find (closeClient, "jack_client_close")
-            && find (registerPort, "jack_port_register") && find (setProcess, "jack_set_process_callback")
-            && find (activate, "jack_activate") && find (connect, "jack_connect")
-            && find (getBuffer, "jack_port_get_buffer") && find (nameOf, "jack_port_name")
-            && find (sampleRateOf, "jack_get_sample_rate");
+               && find (registerPort, "jack_port_register") && find (setProcess, "jack_set_process_callback")
+               && find (activate, "jack_activate") && find (connect, "jack_connect")
+               && find (getBuffer, "jack_port_get_buffer") && find (nameOf, "jack_port_name")
+               && find (sampleRateOf, "jack_get_sample_rate");
     }
 
     std::string portName (jack_port_t* port) const { return port != nullptr ? nameOf (port) : ""; }
@@ -170,7 +171,8 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
 
     // The settings as the application keeps them: a file in the fresh HOME, nothing stored yet.
-    juce::PropertiesFile settings (PropertiesFileManager::getDefaultSettingsFile(), PropertiesFileManager::getSettingsFileOptions());
+    juce::PropertiesFile settings (PropertiesFileManager::getDefaultSettingsFile(),
+                                   PropertiesFileManager::getSettingsFileOptions());
     auto* store = PropertiesFileManager::getInstance();
     store->setPropertiesFile (&settings);
     store->loadSettings();
@@ -183,10 +185,12 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     // The device page: JACK. The routing panel: the first input carries the voice, then the
     // device closes and reopens.
     devices.setCurrentAudioDeviceType ("JACK", true);
-    ASSERT_TRUE (pumpUntil ([&devices] {
-        auto* device = devices.getCurrentAudioDevice();
-        return device != nullptr && device->getTypeName() == "JACK";
-    }));
+    ASSERT_TRUE (pumpUntil (
+        [&devices]
+        {
+            auto* device = devices.getCurrentAudioDevice();
+            return device != nullptr && device->getTypeName() == "JACK";
+        }));
     service->getRouting().voice = 0;
     const int rebuildsBefore = rebuilt;
     devices.closeAudioDevice();
@@ -243,16 +247,17 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     ASSERT_TRUE (pumpUntil ([&voice] { return voice.captureComplete(); }));
 
     const auto& output = voice.getCaptured();
-    const auto level = *std::max_element (output.begin(), output.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    const auto level = *std::max_element (output.begin(), output.end(),
+                                          [] (float a, float b) { return std::abs (a) < std::abs (b); });
     ASSERT_GT (std::abs (level), 0.01f) << "no voice on the output";
 
     const double ratio = testsupport::measureF0 (output.data(), (int) output.size(), 48000) / voiceF0;
     EXPECT_NEAR (ratio, expected->pitch, 0.03 * expected->pitch) << expected->identifier;
 
     // The ratio tells this package from every other built-in one.
-    const auto nearest = *std::min_element (pitchRatios.begin(), pitchRatios.end(), [ratio] (double a, double b) {
-        return std::abs (a - ratio) < std::abs (b - ratio);
-    });
+    const auto nearest = *std::min_element (pitchRatios.begin(), pitchRatios.end(),
+                                            [ratio] (double a, double b)
+                                            { return std::abs (a - ratio) < std::abs (b - ratio); });
     EXPECT_EQ (nearest, expected->pitch);
     EXPECT_TRUE (alerts.titles.isEmpty()) << alerts.titles.joinIntoString ("|");
 

@@ -1,6 +1,6 @@
+#include "audio/ZephyneAudioService.h"
 #include "audio/LarynthProcessor.h"
 #include "audio/ReverbProcessor.h"
-#include "audio/ZephyneAudioService.h"
 #include "services/ErrorMessageManager.h"
 #include "services/PropertiesFileManager.h"
 
@@ -18,13 +18,11 @@ using ambrel::ZephyneAudioService;
 
 namespace
 {
-const char* typeNames[] = { "InputMeter", "VoiceMute", "MonoToStereo", "Larynth", "Reverb", "NoiseGate", "OffsetGain",
-                            "Ducking", "BGMMute", "Mixer", "AudioRecorder", "OutputMeter", "AudioInput", "AudioOutput" };
+const char* typeNames[] = { "InputMeter",    "VoiceMute",   "MonoToStereo", "Larynth",    "Reverb",
+                            "NoiseGate",     "OffsetGain",  "Ducking",      "BGMMute",    "Mixer",
+                            "AudioRecorder", "OutputMeter", "AudioInput",   "AudioOutput" };
 
-juce::String section (PropertiesFileManager::Section s)
-{
-    return PropertiesFileManager::getSectionName (s);
-}
+juce::String section (PropertiesFileManager::Section s) { return PropertiesFileManager::getSectionName (s); }
 
 // The text shown for one message id alone.
 juce::String messageText (int id)
@@ -59,7 +57,8 @@ protected:
     }
 
     // Runs the channels through the graph in blocks; returns the graph's outputs.
-    static juce::AudioBuffer<float> process (ZephyneAudioService& s, const juce::AudioBuffer<float>& input, int block = 256)
+    static juce::AudioBuffer<float> process (ZephyneAudioService& s, const juce::AudioBuffer<float>& input,
+                                             int block = 256)
     {
         auto& graph = s.getGraph();
         const int channels = juce::jmax (graph.getTotalNumInputChannels(), graph.getTotalNumOutputChannels());
@@ -70,7 +69,8 @@ protected:
         juce::MidiBuffer midi;
         for (int pos = 0; pos < io.getNumSamples(); pos += block)
         {
-            juce::AudioBuffer<float> view (io.getArrayOfWritePointers(), channels, pos, juce::jmin (block, io.getNumSamples() - pos));
+            juce::AudioBuffer<float> view (io.getArrayOfWritePointers(), channels, pos,
+                                           juce::jmin (block, io.getNumSamples() - pos));
             graph.processBlock (view, midi);
         }
         return io;
@@ -79,7 +79,8 @@ protected:
     static std::set<std::string> connections (ZephyneAudioService& s)
     {
         std::set<std::string> result;
-        auto nameOf = [&s] (juce::AudioProcessorGraph::NodeID id) -> std::string {
+        auto nameOf = [&s] (juce::AudioProcessorGraph::NodeID id) -> std::string
+        {
             for (int t = 0; t < 14; ++t)
                 if (auto node = s.getProcessorNode ((ProcessorType) t); node != nullptr && node->nodeID == id)
                     return typeNames[t];
@@ -114,11 +115,11 @@ protected:
 };
 
 const std::set<std::string> routingFree = {
-    "Mixer.0>AudioRecorder.0", "Mixer.1>AudioRecorder.1", "Mixer.0>OutputMeter.0", "Mixer.1>OutputMeter.1",
-    "InputMeter.0>Ducking.2",  "InputMeter.0>NoiseGate.0", "NoiseGate.0>Larynth.0", "Larynth.0>OffsetGain.0",
+    "Mixer.0>AudioRecorder.0",  "Mixer.1>AudioRecorder.1",    "Mixer.0>OutputMeter.0",   "Mixer.1>OutputMeter.1",
+    "InputMeter.0>Ducking.2",   "InputMeter.0>NoiseGate.0",   "NoiseGate.0>Larynth.0",   "Larynth.0>OffsetGain.0",
     "OffsetGain.0>VoiceMute.0", "VoiceMute.0>MonoToStereo.0", "MonoToStereo.0>Reverb.0", "MonoToStereo.1>Reverb.1",
-    "Reverb.0>Mixer.0",        "Reverb.1>Mixer.1",         "Ducking.0>BGMMute.0",   "BGMMute.0>Mixer.2",
-    "Ducking.1>BGMMute.1",     "BGMMute.1>Mixer.3",
+    "Reverb.0>Mixer.0",         "Reverb.1>Mixer.1",           "Ducking.0>BGMMute.0",     "BGMMute.0>Mixer.2",
+    "Ducking.1>BGMMute.1",      "BGMMute.1>Mixer.3",
 };
 } // namespace
 
@@ -133,19 +134,38 @@ TEST_F (AudioServiceTest, WiringFollowsTheRoutingAndTheDevice)
         bool voice, left, right;
     };
     const std::set<std::string> toDevice = { "Mixer.0>AudioOutput.0", "Mixer.1>AudioOutput.1" };
-    auto with = [&toDevice] (std::set<std::string> s) {
+    auto with = [&toDevice] (std::set<std::string> s)
+    {
         s.insert (toDevice.begin(), toDevice.end());
         return s;
     };
     const Row rows[] = {
         { "voice -1", 4, 2, { -1, -1, -1, 0 }, with ({}), false, false, false },
         { "voice only", 4, 2, { 0, -1, -1, 0 }, with ({ "AudioInput.0>InputMeter.0" }), true, false, false },
-        { "mono background", 4, 2, { 0, 2, 3, 0 },
-          with ({ "AudioInput.0>InputMeter.0", "AudioInput.2>Ducking.0", "AudioInput.2>Ducking.1" }), true, true, true },
-        { "stereo background", 4, 2, { 1, 2, 3, 1 },
-          with ({ "AudioInput.1>InputMeter.0", "AudioInput.2>Ducking.0", "AudioInput.3>Ducking.1" }), true, true, true },
-        { "left == right", 4, 2, { 0, 1, 1, 1 },
-          with ({ "AudioInput.0>InputMeter.0", "AudioInput.1>Ducking.0", "AudioInput.1>Ducking.1" }), true, true, true },
+        { "mono background",
+          4,
+          2,
+          { 0, 2, 3, 0 },
+          with ({ "AudioInput.0>InputMeter.0", "AudioInput.2>Ducking.0", "AudioInput.2>Ducking.1" }),
+          true,
+          true,
+          true },
+        { "stereo background",
+          4,
+          2,
+          { 1, 2, 3, 1 },
+          with ({ "AudioInput.1>InputMeter.0", "AudioInput.2>Ducking.0", "AudioInput.3>Ducking.1" }),
+          true,
+          true,
+          true },
+        { "left == right",
+          4,
+          2,
+          { 0, 1, 1, 1 },
+          with ({ "AudioInput.0>InputMeter.0", "AudioInput.1>Ducking.0", "AudioInput.1>Ducking.1" }),
+          true,
+          true,
+          true },
         { "beyond the active inputs", 2, 2, { 2, 0, 5, 1 }, with ({ "AudioInput.0>Ducking.0" }), false, true, false },
         { "one-output device", 1, 1, { 0, -1, -1, 0 }, { "AudioInput.0>InputMeter.0" }, true, false, false },
     };
@@ -299,13 +319,14 @@ TEST_F (AudioServiceTest, CallbacksAndMuteOperations)
     EXPECT_EQ (service.getProcessorNode ((ProcessorType) 42), service.getProcessorNode (ProcessorType::InputMeter));
     EXPECT_EQ (service.getProcessorNode ((ProcessorType) -1), service.getProcessorNode (ProcessorType::InputMeter));
     EXPECT_NE (service.getProcessorNode (ProcessorType::AudioInput), nullptr);
-    EXPECT_NE (service.getProcessorNode (ProcessorType::AudioOutput), service.getProcessorNode (ProcessorType::AudioInput));
+    EXPECT_NE (service.getProcessorNode (ProcessorType::AudioOutput),
+               service.getProcessorNode (ProcessorType::AudioInput));
 }
 
 TEST_F (AudioServiceTest, PackageValuesReachTheirParameters)
 {
     ZephyneAudioService service;
-    const std::pair<float, float> offsets[] = { { 0.0f, 0.5f }, { 12.0f, 1.0f }, { -12.0f, 0.0f }, { 6.0f, 0.75f },
+    const std::pair<float, float> offsets[] = { { 0.0f, 0.5f },    { 12.0f, 1.0f }, { -12.0f, 0.0f }, { 6.0f, 0.75f },
                                                 { -3.0f, 0.375f }, { 30.0f, 1.0f }, { -30.0f, 0.0f } };
     for (const auto& [decibels, normalised] : offsets)
     {
@@ -337,14 +358,16 @@ TEST_F (AudioServiceTest, FirstStartAndMissingAttributeDefaults)
         EXPECT_EQ (processor<ReverbProcessor> (service, ProcessorType::Reverb)->getCurrentProgram(), 1);
         EXPECT_FLOAT_EQ (parameter (service, ProcessorType::Reverb, 2), 0.6f); // "ROOM M"
         EXPECT_EQ (parameter (service, ProcessorType::NoiseGate, 0), 0.0f);
-        EXPECT_EQ (service.getRecordingDirectory(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+        EXPECT_EQ (service.getRecordingDirectory(),
+                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
     }
 
     // Nothing restored and nothing chosen: the device section is written empty.
     auto* store = PropertiesFileManager::getInstance();
     EXPECT_EQ (store->getSection (section (PropertiesFileManager::AudioDeviceSetup)), nullptr);
     EXPECT_NE (store->getSection (section (PropertiesFileManager::AudioProcessorParameters)), nullptr);
-    store->setSection (section (PropertiesFileManager::AudioProcessorParameters), std::make_unique<juce::XmlElement> ("PROCESSORSETUP"));
+    store->setSection (section (PropertiesFileManager::AudioProcessorParameters),
+                       std::make_unique<juce::XmlElement> ("PROCESSORSETUP"));
     auto routingElement = std::make_unique<juce::XmlElement> ("OTHERTAG");
     routingElement->setAttribute ("Voice", 1);
     store->setSection (section (PropertiesFileManager::AudioRoutingSetup), std::move (routingElement));
@@ -390,10 +413,17 @@ TEST_F (AudioServiceTest, SettingsRoundTripInTheStoredForm)
         ASSERT_NE (e, nullptr);
         EXPECT_EQ (e->getTagName(), "PROCESSORSETUP");
         const std::pair<const char*, const char*> texts[] = {
-            { "VoiceMuteState", "1.0" },        { "BGMMuteState", "1.0" },   { "DuckingChoice", "5.0e-1" },
-            { "ReverbLevel", "5.0e-1" },        { "ReverbProgram", "3" },    { "VoiceLarynthBypass", "1.0" },
-            { "VoiceLarynthCoefficientGV", "7.5e-1" }, { "VoiceOffsetGainLevel", "7.5e-1" }, { "NoiseGateLevel", "2.5e-1" },
-            { "MixerInputBLevel", "0.0" },      { "MixerOutputLevel", "1.0" },
+            { "VoiceMuteState", "1.0" },
+            { "BGMMuteState", "1.0" },
+            { "DuckingChoice", "5.0e-1" },
+            { "ReverbLevel", "5.0e-1" },
+            { "ReverbProgram", "3" },
+            { "VoiceLarynthBypass", "1.0" },
+            { "VoiceLarynthCoefficientGV", "7.5e-1" },
+            { "VoiceOffsetGainLevel", "7.5e-1" },
+            { "NoiseGateLevel", "2.5e-1" },
+            { "MixerInputBLevel", "0.0" },
+            { "MixerOutputLevel", "1.0" },
         };
         ASSERT_EQ (e->getNumAttributes(), 11);
         for (int i = 0; i < 11; ++i)
@@ -433,7 +463,8 @@ TEST_F (AudioServiceTest, RecordingFolderAndDeviceChangeDuringATake)
     rebuild (service, 2, 2);
     const auto recordingText = messageText (ErrorMessageManager::Recording);
     auto* messages = ErrorMessageManager::getInstance();
-    auto clearDeviceMessages = [messages] {
+    auto clearDeviceMessages = [messages]
+    {
         for (int id : { 2, 3, 4 })
             messages->clear (id);
     };

@@ -21,7 +21,10 @@ std::vector<double> run (adaptiveLimiter& limiter, const std::vector<double>& re
 
 TEST (AdaptiveLimiter, ScalesDownToTheReferenceEnergyNeverUp)
 {
-    struct Case { double reference, input, expectedOutput; };
+    struct Case
+    {
+        double reference, input, expectedOutput;
+    };
     for (auto c : { Case { 0.1, 0.2, 0.1 },   // twice as loud: halved
                     Case { 0.2, 0.1, 0.1 },   // quieter: unchanged
                     Case { 0.0, 1e-7, 1e-7 }, // below the silence floor: gain 1
@@ -33,7 +36,8 @@ TEST (AdaptiveLimiter, ScalesDownToTheReferenceEnergyNeverUp)
         for (int i = 0; i < adaptiveLimiter::lag; ++i)
             ASSERT_EQ (out[(size_t) i], 0.0) << i;
         for (int i = 2 * adaptiveLimiter::window; i < n; ++i)
-            ASSERT_NEAR (out[(size_t) i], c.expectedOutput, 1e-9 * std::max (1.0, c.input)) << c.reference << " " << c.input << " at " << i;
+            ASSERT_NEAR (out[(size_t) i], c.expectedOutput, 1e-9 * std::max (1.0, c.input))
+                << c.reference << " " << c.input << " at " << i;
     }
 }
 
@@ -99,7 +103,12 @@ TEST (AdaptiveLimiter, ResetBehavesLikeAFreshLimiter)
 
 TEST (AdaptiveLimiter, ReportsTheAverageRatioWhileTheReferenceIsLoud)
 {
-    struct Case { double reference; int reports; double average; };
+    struct Case
+    {
+        double reference;
+        int reports;
+        double average;
+    };
     // Er exceeds 0.3528 from sample 36 on at 0.1, never at 0.01.
     for (auto c : { Case { 0.1, 3, 0.5 }, Case { 0.01, 0, 0.0 } })
     {

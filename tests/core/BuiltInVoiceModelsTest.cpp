@@ -90,7 +90,8 @@ std::unique_ptr<RTVC_CLASS> loadConverter (Pupack_private& p, const EngineRate& 
     EXPECT_EQ (window.size(), 24u);
     ModelFileBuffer dynWin, gmm, intra, diff, gv;
     dynWin.wrap (window.data(), int (window.size()));
-    for (auto [buffer, ext] : { std::pair { &gmm, ".gmm" }, { &intra, ".intragmm" }, { &diff, ".diffgmm" }, { &gv, ".gvpf" } })
+    for (auto [buffer, ext] :
+         { std::pair { &gmm, ".gmm" }, { &intra, ".intragmm" }, { &diff, ".diffgmm" }, { &gv, ".gvpf" } })
         if (buffer->load (p, row.fs, ext) != 0)
         {
             ADD_FAILURE() << "cannot read " << ext;
@@ -158,7 +159,8 @@ double formantScale (const std::vector<double>& inPower, const std::vector<doubl
 {
     // Smoothed over about 300 Hz, so the harmonics of a high voice, which the filter keeps where
     // they are, do not outweigh the formants.
-    auto smoothLog = [] (const std::vector<double>& power) {
+    auto smoothLog = [] (const std::vector<double>& power)
+    {
         std::vector<double> out (power.size());
         for (size_t k = 0; k < power.size(); ++k)
         {
@@ -172,7 +174,8 @@ double formantScale (const std::vector<double>& inPower, const std::vector<doubl
     };
     const auto in = smoothLog (inPower), out = smoothLog (outPower);
     const double binHz = 44100.0 / 1024.0;
-    auto logAt = [&] (const std::vector<double>& s, double hz) {
+    auto logAt = [&] (const std::vector<double>& s, double hz)
+    {
         const double x = hz / binHz;
         const size_t k = size_t (x);
         const double f = x - double (k);
@@ -320,7 +323,8 @@ TEST (BuiltInVoiceModels, EighteenPackagesOpenAsFormat3At44100WithTextsAndBothIm
 TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharacter)
 {
     const auto paths = builtInPackages();
-    if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100)) || ! fs::exists (speechFixture ("high", 44100)))
+    if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100))
+        || ! fs::exists (speechFixture ("high", 44100)))
         GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
 
     CapturedDiagnostics quiet;
@@ -349,8 +353,9 @@ TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharac
             ASSERT_TRUE (std::isfinite (v));
 
         // With the package volume the speaker's level is kept.
-        const double level = 10.0 * std::log10 (bandEnergy (power, 44100.0, 0.0, 22050.0)
-                                                / bandEnergy (inputPower, 44100.0, 0.0, 22050.0));
+        const double level = 10.0
+                             * std::log10 (bandEnergy (power, 44100.0, 0.0, 22050.0)
+                                           / bandEnergy (inputPower, 44100.0, 0.0, 22050.0));
         EXPECT_LT (std::fabs (level), 6.0);
 
         const double scale = formantScale (inputPower, power);
@@ -375,7 +380,8 @@ TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharac
 TEST (BuiltInVoiceModels, EveryPackageConvertsSpeechThroughTheEngineAtTheSpeakersLevel)
 {
     const auto paths = builtInPackages();
-    if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100)) || ! fs::exists (speechFixture ("high", 44100)))
+    if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100))
+        || ! fs::exists (speechFixture ("high", 44100)))
         GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
     CapturedDiagnostics quiet;
 
@@ -403,9 +409,8 @@ TEST (BuiltInVoiceModels, TestModelsAreSmall16000HzModels)
         bool identity;
     };
     const Case cases[] = {
-        { "voice16k", 1.0, false },          { "voice16k_identity", 1.0, true },
-        { "voice16k_pitch050", 0.5, true },  { "voice16k_pitch080", 0.8, true },
-        { "voice16k_pitch125", 1.25, true }, { "voice16k_pitch200", 2.0, true },
+        { "voice16k", 1.0, false },         { "voice16k_identity", 1.0, true },  { "voice16k_pitch050", 0.5, true },
+        { "voice16k_pitch080", 0.8, true }, { "voice16k_pitch125", 1.25, true }, { "voice16k_pitch200", 2.0, true },
     };
     if (! fs::exists (fixtureDir() / "voice16k.ppc") || ! fs::exists (speechFixture ("low", 16000)))
         GTEST_SKIP() << "the test models or their speech were not generated in this build";
@@ -456,10 +461,10 @@ TEST (BuiltInVoiceModels, GeneratorMakesTheSameBytesTwice)
     fs::remove_all (root);
 
     for (const char* run_ : { "a", "b" })
-        ASSERT_EQ (run ({ generator.string(), "fixture", "--out", (root / run_).string(), "--work",
-                          (root / "work").string(), "--rate", "16000", "--mixtures", "6", "--warp", "-0.08",
-                          "--pitch", "0.8", "--narrator", "high" }),
-                   0);
+        ASSERT_EQ (
+            run ({ generator.string(), "fixture", "--out", (root / run_).string(), "--work", (root / "work").string(),
+                   "--rate", "16000", "--mixtures", "6", "--warp", "-0.08", "--pitch", "0.8", "--narrator", "high" }),
+            0);
     const auto a = folderContents (root / "a"), b = folderContents (root / "b");
     EXPECT_EQ (a.size(), 8u);
     EXPECT_TRUE (a == b) << "two runs differ";

@@ -35,9 +35,11 @@ struct SeekCase
 TEST (MemData, SeekStaysInsideTheBlock)
 {
     const SeekCase cases[] = {
-        { 10, 0, errNone, 10 },  { 11, 0, errSeek, 4 }, { -1, 0, errSeek, 4 },  { -1, 2, errNone, 9 },
-        { -11, 2, errSeek, 4 },  { 1, 2, errSeek, 4 },  { 6, 1, errNone, 10 },  { -4, 1, errNone, 0 }, { -5, 1, errSeek, 4 },
-        { std::numeric_limits<std::int64_t>::max(), 1, errSeek, 4 },
+        { 10, 0, errNone, 10 }, { 11, 0, errSeek, 4 },
+        { -1, 0, errSeek, 4 },  { -1, 2, errNone, 9 },
+        { -11, 2, errSeek, 4 }, { 1, 2, errSeek, 4 },
+        { 6, 1, errNone, 10 },  { -4, 1, errNone, 0 },
+        { -5, 1, errSeek, 4 },  { std::numeric_limits<std::int64_t>::max(), 1, errSeek, 4 },
     };
     for (const auto& c : cases)
     {
@@ -281,8 +283,12 @@ TEST (Strings, EndsWith)
         const char* suffix;
         bool expected;
     } cases[] = {
-        { "a.gmm", ".intragmm", false }, { "a.gmm", "", true },           { "", "", true },
-        { "16000.gmm", ".gmm", true },   { "16000.gmm", "16000.gmm", true }, { "gmm", ".gmm", false },
+        { "a.gmm", ".intragmm", false },
+        { "a.gmm", "", true },
+        { "", "", true },
+        { "16000.gmm", ".gmm", true },
+        { "16000.gmm", "16000.gmm", true },
+        { "gmm", ".gmm", false },
         { "x.GMM", ".gmm", false },
     };
     for (const auto& c : cases)

@@ -58,10 +58,12 @@ TEST (Diagnostics, ManyPostersLoseNothingThatFits)
     CaptureScope scope;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([t] {
-            for (int i = 0; i < 50; ++i)
-                orvik::diag::post (orvik::diag::Stream::out, "%d:%d\n", t, i);
-        });
+        threads.emplace_back (
+            [t]
+            {
+                for (int i = 0; i < 50; ++i)
+                    orvik::diag::post (orvik::diag::Stream::out, "%d:%d\n", t, i);
+            });
     for (auto& t : threads)
         t.join();
     orvik::diag::drain();

@@ -31,12 +31,9 @@ TEST (Dvec, Ranges)
         const char* message;
     };
     const Case cases[] = {
-        { 0.0, 1.0, 3.0, { 0, 1, 2, 3 }, nullptr },
-        { 1.0, 0.5, 2.2, { 1.0, 1.5, 2.0 }, nullptr },
-        { 3.0, -1.0, 1.0, { 3, 2, 1 }, nullptr },
-        { 0.0, 0.0, 3.0, { 0, 0, 0 }, nullptr },
-        { 0.0, 0.0, 0.0, {}, "wrong value\n" },
-        { 2.0, 1.0, 1.0, {}, "bad increment value\n" },
+        { 0.0, 1.0, 3.0, { 0, 1, 2, 3 }, nullptr },      { 1.0, 0.5, 2.2, { 1.0, 1.5, 2.0 }, nullptr },
+        { 3.0, -1.0, 1.0, { 3, 2, 1 }, nullptr },        { 0.0, 0.0, 3.0, { 0, 0, 0 }, nullptr },
+        { 0.0, 0.0, 0.0, {}, "wrong value\n" },          { 2.0, 1.0, 1.0, {}, "bad increment value\n" },
         { 1.0, -1.0, 2.0, {}, "bad increment value\n" },
     };
     for (const auto& c : cases)
@@ -153,7 +150,8 @@ TEST (GaussRandom, SequenceIsFixedPerStateAndStatesAreIndependent)
     for (int i = 0; i < 5; ++i)
         first.push_back (gauss_random (a, 1.0));
     // The first sample from seed 1: a = 6592, b = 15713 (mod 29282).
-    EXPECT_DOUBLE_EQ (first[0], std::sqrt (-2.0 * std::log (6592.0 / 29282 + 1e-30)) * std::cos (2.0 * M_PI * 15713.0 / 29282));
+    EXPECT_DOUBLE_EQ (first[0],
+                      std::sqrt (-2.0 * std::log (6592.0 / 29282 + 1e-30)) * std::cos (2.0 * M_PI * 15713.0 / 29282));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (gauss_random (b, 2.0), 2.0 * first[static_cast<std::size_t> (i)]);
 

@@ -14,8 +14,8 @@ TEST (FrequencyWarping, CepstrumWarpingMatchesReference)
         int m1, m2;
         double alpha;
     };
-    for (auto c : { Case { 256, 24, 0.41999998688697815 }, Case { 24, 256, -0.41999998688697815 }, Case { 512, 65, 0.5 },
-                    Case { 10, 10, 0.0 } })
+    for (auto c : { Case { 256, 24, 0.41999998688697815 }, Case { 24, 256, -0.41999998688697815 },
+                    Case { 512, 65, 0.5 }, Case { 10, 10, 0.0 } })
     {
         SCOPED_TRACE (c.m1);
         std::vector<double> c1 (static_cast<std::size_t> (c.m1 + 1));
@@ -29,7 +29,8 @@ TEST (FrequencyWarping, CepstrumWarpingMatchesReference)
         char alpha[64];
         std::snprintf (alpha, sizeof alpha, "%.17g", c.alpha);
         sptk::Run run;
-        auto reference = run ("freqt -m " + std::to_string (c.m1) + " -M " + std::to_string (c.m2) + " -a 0 -A " + alpha, c1);
+        auto reference = run (
+            "freqt -m " + std::to_string (c.m1) + " -M " + std::to_string (c.m2) + " -a 0 -A " + alpha, c1);
         ASSERT_EQ (reference.size(), c2.size());
         for (std::size_t i = 0; i < c2.size(); ++i)
             EXPECT_NEAR (c2[i], reference[i], 1e-6 * (1.0 + std::fabs (reference[i])));
@@ -64,11 +65,12 @@ TEST (FrequencyWarping, MatrixColumnsAreTheWarpedUnitVectorsExactly)
         int m1, m2;
         double alpha;
     };
-    for (auto c : { Case { 0, 0, 0.42 }, Case { 0, 5, 0.42 }, Case { 7, 0, -0.3 }, Case { 1, 1, 0.5 }, Case { 200, 24, 0.5 },
-                    Case { 24, 200, -0.5 }, Case { 128, 48, static_cast<float> (0.42) } })
+    for (auto c : { Case { 0, 0, 0.42 }, Case { 0, 5, 0.42 }, Case { 7, 0, -0.3 }, Case { 1, 1, 0.5 },
+                    Case { 200, 24, 0.5 }, Case { 24, 200, -0.5 }, Case { 128, 48, static_cast<float> (0.42) } })
         for (auto warp : { &warp_cepstrum, &warp_sequence })
         {
-            SCOPED_TRACE (std::to_string (c.m1) + " -> " + std::to_string (c.m2) + (warp == &warp_cepstrum ? " cepstrum" : " sequence"));
+            SCOPED_TRACE (std::to_string (c.m1) + " -> " + std::to_string (c.m2)
+                          + (warp == &warp_cepstrum ? " cepstrum" : " sequence"));
             const auto rows = static_cast<std::size_t> (c.m2 + 1), cols = static_cast<std::size_t> (c.m1 + 1);
             auto matrix = warp_matrix (warp, c.m1, c.m2, c.alpha);
             ASSERT_EQ (matrix.size(), rows * cols);

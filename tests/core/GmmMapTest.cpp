@@ -12,7 +12,10 @@ using testmodels::Mixture;
 
 namespace
 {
-std::vector<double> joint (int order, double value) { return std::vector<double> (static_cast<std::size_t> (2 * order), value); }
+std::vector<double> joint (int order, double value)
+{
+    return std::vector<double> (static_cast<std::size_t> (2 * order), value);
+}
 } // namespace
 
 TEST (GmmMap, SelectionTakesTheBestScoreAndTheLowestIndexOnTies)
@@ -38,12 +41,14 @@ TEST (GmmMap, SelectionTakesTheBestScoreAndTheLowestIndexOnTies)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto values = testmodels::gmmValues (order, static_cast<int> (c.means.size()), [&] (int m, int) {
-            Mixture mix;
-            mix.weight = c.weights[static_cast<std::size_t> (m)];
-            mix.meanX = c.means[static_cast<std::size_t> (m)];
-            return mix;
-        });
+        auto values = testmodels::gmmValues (order, static_cast<int> (c.means.size()),
+                                             [&] (int m, int)
+                                             {
+                                                 Mixture mix;
+                                                 mix.weight = c.weights[static_cast<std::size_t> (m)];
+                                                 mix.meanX = c.means[static_cast<std::size_t> (m)];
+                                                 return mix;
+                                             });
         auto buffer = testmodels::wrapped (values);
         GMMMAP map (order, 3, buffer.data, window.data);
         ASSERT_EQ (map.status(), 0);
@@ -56,14 +61,17 @@ TEST (GmmMap, DerivedQuantities)
 {
     enginetest::CapturedLines quiet;
     const int order = 1;
-    auto values = testmodels::gmmValues (order, 2, [] (int m, int i) {
-        Mixture mix;
-        mix.weight = m == 0 ? 0.5 : 0.0;
-        mix.varX = 4.0;
-        mix.covYX = 2.0;
-        mix.varY = i == 0 ? 3.0 : 1.0; // conditional variance 3 - 1 = 2, and 1 - 1 = 0
-        return mix;
-    });
+    auto values = testmodels::gmmValues (order, 2,
+                                         [] (int m, int i)
+                                         {
+                                             Mixture mix;
+                                             mix.weight = m == 0 ? 0.5 : 0.0;
+                                             mix.varX = 4.0;
+                                             mix.covYX = 2.0;
+                                             mix.varY = i == 0 ? 3.0
+                                                               : 1.0; // conditional variance 3 - 1 = 2, and 1 - 1 = 0
+                                             return mix;
+                                         });
     auto buffer = testmodels::wrapped (values);
     int error = -1;
     auto p = gmm_load (buffer.data, 2, 2, error);
@@ -82,15 +90,17 @@ TEST (GmmMap, ConversionRegressesAndDelaysTheEstimate)
     const int order = 2;
     // y = 2 (x - 1) + 3 on the static part, a steady delta of 0: a constant input gives the
     // constant 2 (x - 1) + 3 once the generator has filled.
-    auto values = testmodels::gmmValues (order, 1, [&] (int, int i) {
-        Mixture mix;
-        mix.meanX = i < order ? 1.0 : 0.0;
-        mix.meanY = i < order ? 3.0 : 0.0;
-        mix.varX = 1.0;
-        mix.covYX = i < order ? 2.0 : 0.0;
-        mix.varY = i < order ? 4.5 : 1.0;
-        return mix;
-    });
+    auto values = testmodels::gmmValues (order, 1,
+                                         [&] (int, int i)
+                                         {
+                                             Mixture mix;
+                                             mix.meanX = i < order ? 1.0 : 0.0;
+                                             mix.meanY = i < order ? 3.0 : 0.0;
+                                             mix.varX = 1.0;
+                                             mix.covYX = i < order ? 2.0 : 0.0;
+                                             mix.varY = i < order ? 4.5 : 1.0;
+                                             return mix;
+                                         });
     auto buffer = testmodels::wrapped (values);
     auto window = testmodels::wrapped (testmodels::deltaWindow());
     GMMMAP map (order, 3, buffer.data, window.data);

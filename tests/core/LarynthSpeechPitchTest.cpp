@@ -30,8 +30,8 @@ double medianF0 (const std::vector<double>& samples, double lowHz, double highHz
     std::vector<double> scaled (samples.size());
     std::transform (samples.begin(), samples.end(), scaled.begin(), [] (double s) { return s * 32768.0; });
     sptk::Run pitch;
-    const auto f0 = pitch ("pitch -a 0 -s 16 -p 80 -o 1 -L " + std::to_string (lowHz) + " -H " + std::to_string (highHz),
-                           scaled);
+    const auto f0 = pitch (
+        "pitch -a 0 -s 16 -p 80 -o 1 -L " + std::to_string (lowHz) + " -H " + std::to_string (highHz), scaled);
     std::vector<double> voiced;
     std::copy_if (f0.begin(), f0.end(), std::back_inserter (voiced), [] (double v) { return v > 0.0; });
     if (voiced.empty())
@@ -43,9 +43,15 @@ double medianF0 (const std::vector<double>& samples, double lowHz, double highHz
 
 TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
 {
-    struct Case { const char* package; double ratio; };
-    const Case cases[] = { { "voice16k_pitch050", 0.5 }, { "voice16k_pitch080", 0.8 },
-                           { "voice16k_pitch125", 1.25 }, { "voice16k_pitch200", 2.0 } };
+    struct Case
+    {
+        const char* package;
+        double ratio;
+    };
+    const Case cases[] = { { "voice16k_pitch050", 0.5 },
+                           { "voice16k_pitch080", 0.8 },
+                           { "voice16k_pitch125", 1.25 },
+                           { "voice16k_pitch200", 2.0 } };
     const fs::path speech = fixtureDir() / "speech_low_16000.wav";
     for (const auto& c : cases)
         if (! fs::exists (fixtureDir() / (std::string (c.package) + ".ppc")) || ! fs::exists (speech))
@@ -70,6 +76,7 @@ TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
 
         // The search range follows the ratio, so the tracker is not pushed towards octave errors.
         const double outputF0 = medianF0 (output, 60 * c.ratio, 400 * c.ratio);
-        EXPECT_NEAR (outputF0 / inputF0, c.ratio, 0.03 * c.ratio) << "input " << inputF0 << " Hz, output " << outputF0 << " Hz";
+        EXPECT_NEAR (outputF0 / inputF0, c.ratio, 0.03 * c.ratio)
+            << "input " << inputF0 << " Hz, output " << outputF0 << " Hz";
     }
 }

@@ -26,23 +26,18 @@ using testsupport::identityGmm;
 using testsupport::PackageEntries;
 
 // Identity models at 16000 and 44100 Hz under the description.
-PackageEntries modelEntries (const std::string& json)
-{
-    return testsupport::identityEntries (json, { 16000, 44100 });
-}
+PackageEntries modelEntries (const std::string& json) { return testsupport::identityEntries (json, { 16000, 44100 }); }
 
 std::string description (double pitch, double volume)
 {
     char text[256];
     std::snprintf (text, sizeof (text),
-                   R"({"formatVersion": 2, "pitch": %.17g, "volume": %.17g, "target": "T", "narrator": "N"})", pitch, volume);
+                   R"({"formatVersion": 2, "pitch": %.17g, "volume": %.17g, "target": "T", "narrator": "N"})", pitch,
+                   volume);
     return text;
 }
 
-std::unique_ptr<Pupack> package (const PackageEntries& entries)
-{
-    return testsupport::packageOf (entries);
-}
+std::unique_ptr<Pupack> package (const PackageEntries& entries) { return testsupport::packageOf (entries); }
 
 std::unique_ptr<Pupack> package (double pitch = 1.0, double volume = 1.0)
 {
@@ -60,7 +55,8 @@ std::vector<double> speechLike (int n, double rate, unsigned seed)
     {
         double f0 = 140 + 30 * std::sin (2 * M_PI * 0.7 * i / rate);
         phase += 2 * M_PI * f0 / rate;
-        x[(size_t) i] = 0.3 * std::sin (phase) + 0.15 * std::sin (2 * phase + 0.3) + 0.08 * std::sin (3 * phase) + noise (rng);
+        x[(size_t) i] = 0.3 * std::sin (phase) + 0.15 * std::sin (2 * phase + 0.3) + 0.08 * std::sin (3 * phase)
+                        + noise (rng);
     }
     return x;
 }
@@ -80,12 +76,14 @@ std::vector<double> runInBlocks (Larynth& engine, std::vector<double> x, const s
 
 TEST (Larynth, PrepareResults)
 {
-    auto withEntry = [] (const std::string& name, const std::string& bytes) {
+    auto withEntry = [] (const std::string& name, const std::string& bytes)
+    {
         auto e = modelEntries (description (1.0, 1.0));
         e[name] = bytes;
         return e;
     };
-    auto without = [] (const std::string& name) {
+    auto without = [] (const std::string& name)
+    {
         auto e = modelEntries (description (1.0, 1.0));
         e.erase (name);
         return e;
@@ -105,11 +103,14 @@ TEST (Larynth, PrepareResults)
         { "no rate files for 48000", package(), 48000, larynthRateNotSupported },
         { "one rate file missing", package (without ("16000.gvpf")), 16000, larynthRateNotSupported },
         { "no dyn.win", package (without ("dyn.win")), 16000, larynthNoDeltaWindow },
-        { "dyn.win too long for the converter", package (withEntry ("dyn.win", doubles (std::vector<double> (40, 0.1)))), 16000, larynthNoDeltaWindow },
+        { "dyn.win too long for the converter",
+          package (withEntry ("dyn.win", doubles (std::vector<double> (40, 0.1)))), 16000, larynthNoDeltaWindow },
         { "empty model file", package (withEntry ("16000.intragmm", "")), 16000, larynthModelFileMissing },
-        { "model file of the wrong size", package (withEntry ("16000.gmm", identityGmm (24) + doubles ({ 1.0 }))), 16000, larynthModelFileMissing },
+        { "model file of the wrong size", package (withEntry ("16000.gmm", identityGmm (24) + doubles ({ 1.0 }))),
+          16000, larynthModelFileMissing },
         { "no data", std::make_unique<Pupack> ("/nonexistent/folder/model.ppc"), 16000, larynthNoData },
-        { "not an archive", std::make_unique<Pupack> (notAnArchive.data(), notAnArchive.size(), true), 16000, pupackBadArchive },
+        { "not an archive", std::make_unique<Pupack> (notAnArchive.data(), notAnArchive.size(), true), 16000,
+          pupackBadArchive },
         { "pitch 0.5", package (0.5), 16000, larynthOk },
         { "pitch 2", package (2.0), 16000, larynthOk },
         { "pitch above 2", package (2.01), 16000, larynthBadPitchRatio },
@@ -145,7 +146,13 @@ TEST (Larynth, PrepareResults)
 TEST (Larynth, BuildsTheChainFromTheModelAndSettings)
 {
     CapturedDiagnostics diagnostics;
-    struct Case { double pitch, volume; bool gate, limiter; bool shifter; double gain; };
+    struct Case
+    {
+        double pitch, volume;
+        bool gate, limiter;
+        bool shifter;
+        double gain;
+    };
     for (auto c : { Case { 1.0, 1.0, true, true, false, 1.0 }, Case { 1.000001, 7.0, false, true, false, 5.0 },
                     Case { 1.25, -2.0, true, false, true, 0.0 }, Case { 0.8, 0.5, false, false, true, 0.5 } })
     {
@@ -347,7 +354,8 @@ TEST (Larynth, EnginesOnTwoThreadsMatchTheirSerialRuns)
     auto packA = package (1.25), packB = package (0.8);
     auto x = speechLike (16000, 16000, 9);
 
-    auto convert = [&x] (Pupack& pack) {
+    auto convert = [&x] (Pupack& pack)
+    {
         Larynth engine;
         engine.setSampleRate (16000);
         engine.setModel (pack.getPrivate());

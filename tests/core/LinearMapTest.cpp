@@ -42,7 +42,8 @@ TEST (LinearMap, ProductEqualsPlainSumsInOrder)
                 volatile double sum = 0.0;
                 for (int l = 0; l < s.k; ++l)
                 {
-                    volatile double term = left[static_cast<std::size_t> (i * s.k + l)] * right[static_cast<std::size_t> (l * s.inputs + j)];
+                    volatile double term = left[static_cast<std::size_t> (i * s.k + l)]
+                                           * right[static_cast<std::size_t> (l * s.inputs + j)];
                     sum = sum + term;
                 }
                 ASSERT_EQ (product[static_cast<std::size_t> (i * s.inputs + j)], sum) << "output " << i << ", " << j;

@@ -53,8 +53,8 @@ TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
         char alphaText[64];
         std::snprintf (alphaText, sizeof alphaText, "%.17g", alpha);
         sptk::Run run;
-        auto reference = run ("mcep -q 3 -l " + std::to_string (rate.fftl) + " -m " + std::to_string (rate.order) + " -a "
-                                  + alphaText + " -i 1 -j 1 -d 0.001 -e 0 -f 1e-6",
+        auto reference = run ("mcep -q 3 -l " + std::to_string (rate.fftl) + " -m " + std::to_string (rate.order)
+                                  + " -a " + alphaText + " -i 1 -j 1 -d 0.001 -e 0 -f 1e-6",
                               bins);
         const auto frames = bins.size() / static_cast<std::size_t> (half + 1);
         ASSERT_EQ (reference.size(), frames * static_cast<std::size_t> (rate.order + 1));
@@ -64,7 +64,9 @@ TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
         {
             analyzer.analyze (bins.data() + f * static_cast<std::size_t> (half + 1), mc.data(), 0.001);
             for (int i = 0; i <= rate.order; ++i)
-                EXPECT_NEAR (mc[static_cast<std::size_t> (i)], reference[f * static_cast<std::size_t> (rate.order + 1) + static_cast<std::size_t> (i)], 1e-5)
+                EXPECT_NEAR (mc[static_cast<std::size_t> (i)],
+                             reference[f * static_cast<std::size_t> (rate.order + 1) + static_cast<std::size_t> (i)],
+                             1e-5)
                     << "frame " << f << " coefficient " << i;
         }
     }
@@ -82,7 +84,8 @@ TEST (Mcep, PlannedAnalysisEqualsGeneralForm)
         for (const auto& spectrum : spectraOf (rate))
         {
             auto a = analyzer.analyze (spectrum.data(), planned.data(), 0.001);
-            auto b = mcep (spectrum.data(), rate.fftl, general.data(), rate.order, static_cast<float> (rate.alpha), 1, 1, 0.001, 0.0, work);
+            auto b = mcep (spectrum.data(), rate.fftl, general.data(), rate.order, static_cast<float> (rate.alpha), 1,
+                           1, 0.001, 0.0, work);
             EXPECT_EQ (a, b);
             for (std::size_t i = 0; i < planned.size(); ++i)
                 EXPECT_NEAR (planned[i], general[i], 1e-9);
@@ -95,7 +98,8 @@ TEST (Mcep, AnalyzersBuiltAtOnceOrBeyondTheSharedSetsAgreeWithTheGeneralForm)
     enginetest::CapturedLines quietScope;
     const auto spectra = spectraOf (engineRates[0]);
     const int fftl = engineRates[0].fftl;
-    auto check = [&] (McepAnalyzer& analyzer, int order, float alpha) {
+    auto check = [&] (McepAnalyzer& analyzer, int order, float alpha)
+    {
         McepWork work (fftl, order);
         std::vector<double> planned (static_cast<std::size_t> (order + 1)), general (planned.size());
         for (const auto& spectrum : spectra)
@@ -113,7 +117,8 @@ TEST (Mcep, AnalyzersBuiltAtOnceOrBeyondTheSharedSetsAgreeWithTheGeneralForm)
     {
         std::vector<std::thread> threads;
         for (auto& a : raced)
-            threads.emplace_back ([&a, fftl, racedAlpha] { a = std::make_unique<McepAnalyzer> (fftl, 20, racedAlpha); });
+            threads.emplace_back ([&a, fftl, racedAlpha]
+                                  { a = std::make_unique<McepAnalyzer> (fftl, 20, racedAlpha); });
         for (auto& t : threads)
             t.join();
     }

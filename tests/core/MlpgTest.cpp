@@ -1,8 +1,8 @@
 #include "SptkReference.h"
 
+#include "QuietDiagnostics.h"
 #include "engine/Mlpg.h"
 #include "engine/ModelFileBuffer.h"
-#include "QuietDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,9 @@ TEST (Mlpg, GenerationMatchesReferenceShiftedByTheLowDelay)
         for (auto w : c.window)
             windowText << ' ' << w;
         sptk::Run run;
-        auto reference = run ("mlpg -m " + std::to_string (dims - 1) + " -i 1 -s " + std::to_string (c.delay) + " -d" + windowText.str(), pdfs);
+        auto reference = run ("mlpg -m " + std::to_string (dims - 1) + " -i 1 -s " + std::to_string (c.delay) + " -d"
+                                  + windowText.str(),
+                              pdfs);
         ASSERT_EQ (reference.size(), static_cast<std::size_t> (frames * dims));
 
         const int lag = c.delay + state.right;
@@ -122,12 +124,8 @@ TEST (Mlpg, WindowFilesAreReadOrRefused)
         int left1, right1;
     };
     const Case cases[] = {
-        { 3, 5, modelFileOk, -1, 1 },
-        { 2, 5, modelFileOk, -1, 0 },
-        { 1, 3, modelFileOk, 0, 0 },
-        { 7, 3, modelFileOk, -3, 3 },
-        { 8, 3, modelFileWindowTooWide, 0, 0 },
-        { 12, 5, modelFileWindowTooWide, 0, 0 },
+        { 3, 5, modelFileOk, -1, 1 },   { 2, 5, modelFileOk, -1, 0 },           { 1, 3, modelFileOk, 0, 0 },
+        { 7, 3, modelFileOk, -3, 3 },   { 8, 3, modelFileWindowTooWide, 0, 0 }, { 12, 5, modelFileWindowTooWide, 0, 0 },
         { 0, 5, modelFileEmpty, 0, 0 },
     };
     for (const auto& c : cases)
@@ -161,7 +159,7 @@ TEST (Mlpg, SafeInverse)
     {
         double v, expected;
     };
-    for (auto c : { Case { 0.0, 1e38 }, Case { 1e-19, 1e38 }, Case { -1e-19, -1e38 }, Case { -0.0, 1e38 }, Case { 1e19, 0.0 },
-                    Case { -2e19, 0.0 }, Case { 4.0, 0.25 } })
+    for (auto c : { Case { 0.0, 1e38 }, Case { 1e-19, 1e38 }, Case { -1e-19, -1e38 }, Case { -0.0, 1e38 },
+                    Case { 1e19, 0.0 }, Case { -2e19, 0.0 }, Case { 4.0, 0.25 } })
         EXPECT_EQ (safe_inverse (c.v), c.expected) << c.v;
 }

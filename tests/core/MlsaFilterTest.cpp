@@ -1,9 +1,9 @@
 #include "EngineRates.h"
 #include "SptkReference.h"
 
+#include "QuietDiagnostics.h"
 #include "engine/FeatClass.h"
 #include "engine/MlsaFilter.h"
-#include "QuietDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -72,23 +72,25 @@ TEST (MlsaFilter, FilteredHopsMatchReferenceOneHopLater)
         for (const auto& c : cepstra)
             allCepstra.insert (allCepstra.end(), c.begin(), c.end());
         sptk::writeFloats (run.folder() / "mc.f", allCepstra);
-        auto reference = run ("mlsadf -k -P 5 -i 1 -p " + std::to_string (period) + " -m " + std::to_string (rate.order) + " -a "
-                                  + text (alpha) + " '" + (run.folder() / "mc.f").string() + "'",
+        auto reference = run ("mlsadf -k -P 5 -i 1 -p " + std::to_string (period) + " -m " + std::to_string (rate.order)
+                                  + " -a " + text (alpha) + " '" + (run.folder() / "mc.f").string() + "'",
                               input);
         ASSERT_EQ (reference.size(), static_cast<std::size_t> (period * (frames - 1)));
 
         MlsaBlock block (rate.order, period);
         std::vector<double> output (static_cast<std::size_t> (period));
         EXPECT_EQ (mlsa_filter_signal (input.data(), cepstra[0].data(), rate.order, alpha, block, output.data()), 0);
-        const double peak = *std::max_element (reference.begin(), reference.end(), [] (double a, double b) { return std::fabs (a) < std::fabs (b); });
+        const double peak = *std::max_element (reference.begin(), reference.end(),
+                                               [] (double a, double b) { return std::fabs (a) < std::fabs (b); });
         for (int f = 1; f < frames; ++f)
         {
-            ASSERT_EQ (mlsa_filter_signal (input.data() + (f - 1) * period, cepstra[static_cast<std::size_t> (f)].data(), rate.order,
-                                           alpha, block, output.data()),
+            ASSERT_EQ (mlsa_filter_signal (input.data() + (f - 1) * period,
+                                           cepstra[static_cast<std::size_t> (f)].data(), rate.order, alpha, block,
+                                           output.data()),
                        period);
             for (int n = 0; n < period; ++n)
-                ASSERT_NEAR (output[static_cast<std::size_t> (n)], reference[static_cast<std::size_t> ((f - 1) * period + n)],
-                             1e-6 * std::fabs (peak))
+                ASSERT_NEAR (output[static_cast<std::size_t> (n)],
+                             reference[static_cast<std::size_t> ((f - 1) * period + n)], 1e-6 * std::fabs (peak))
                     << "hop " << f << " sample " << n;
         }
     }

@@ -50,7 +50,8 @@ TEST (ModelFile, GmmValueCountsAndValuesAreChecked)
         int expected;
         const char* message;
     };
-    auto with = [&] (std::size_t index, double value) {
+    auto with = [&] (std::size_t index, double value)
+    {
         auto v = good;
         v[index] = value;
         return v;
@@ -58,8 +59,14 @@ TEST (ModelFile, GmmValueCountsAndValuesAreChecked)
     const std::size_t varXAt = 2 + 2 * 2 * 4, varYAt = 2 + 4 * 2 * 4;
     const Case cases[] = {
         { "two mixtures", good, modelFileOk, "" },
-        { "one value more", [&] { auto v = good; v.push_back (1.0); return v; }(), modelFileBadCount,
-          "Error get_paramvec [43], class [2], dimension X[4] Y[4], all diag covs\n" },
+        { "one value more",
+          [&]
+          {
+              auto v = good;
+              v.push_back (1.0);
+              return v;
+          }(),
+          modelFileBadCount, "Error get_paramvec [43], class [2], dimension X[4] Y[4], all diag covs\n" },
         { "one value less", std::vector<double> (good.begin(), good.end() - 1), modelFileBadCount,
           "Error get_paramvec [41], class [1], dimension X[4] Y[4], all diag covs\n" },
         { "fewer than one mixture", std::vector<double> (5, 1.0), modelFileBadCount, "class [0]" },
@@ -154,11 +161,13 @@ std::vector<unsigned char> makePackage (const std::filesystem::path& folder, dou
     std::filesystem::create_directories (folder / "pkg");
     std::string json = "{\"formatVersion\":" + std::to_string (formatVersion)
                        + ",\"targetIdentifier\":\"t\",\"narratorIdentifier\":\"n\"}";
-    auto write = [&] (const std::string& name, std::vector<unsigned char> bytes) {
+    auto write = [&] (const std::string& name, std::vector<unsigned char> bytes)
+    {
         std::ofstream out (folder / "pkg" / name, std::ios::binary);
         out.write (reinterpret_cast<const char*> (bytes.data()), static_cast<std::streamsize> (bytes.size()));
     };
-    auto bytesOf = [] (const std::vector<double>& v) {
+    auto bytesOf = [] (const std::vector<double>& v)
+    {
         std::vector<unsigned char> b (v.size() * 8);
         std::memcpy (b.data(), v.data(), b.size());
         return b;
@@ -195,7 +204,8 @@ TEST (ModelFile, LoadsFromPackagesDescramblingFormatThree)
         Pupack package (bytes.data(), bytes.size(), true);
         auto* p = package.getPrivate();
         ASSERT_NE (p, nullptr);
-        ASSERT_TRUE (p->ensureParsed()) << p->getError() << " " << (diagnostics.lines.empty() ? "" : diagnostics.lines[0]);
+        ASSERT_TRUE (p->ensureParsed()) << p->getError() << " "
+                                        << (diagnostics.lines.empty() ? "" : diagnostics.lines[0]);
         for (const char* extension : { ".gmm", ".intragmm", ".diffgmm", ".gvpf" })
         {
             ModelFileBuffer buffer;

@@ -1,5 +1,5 @@
-#include "toolkit/AmbNoiseGate.h"
 #include "toolkit/NoiseGate.h"
+#include "toolkit/AmbNoiseGate.h"
 
 #include "CapturedDiagnostics.h"
 
@@ -43,8 +43,8 @@ TEST (NoiseGate, OpensRampsHoldsAndDecays)
         gains.push_back (gate.state().getGain());
     }
 
-    const std::vector<double> expectedGains = { 0.2, 0.4, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6,
-                                                0.35, 0.1, 0, 0 };
+    const std::vector<double> expectedGains = { 0.2, 0.4, 0.6, 0.6, 0.6,  0.6, 0.6, 0.6, 0.6,
+                                                0.6, 0.6, 0.6, 0.6, 0.35, 0.1, 0,   0 };
     for (size_t j = 0; j < expectedGains.size(); ++j)
         EXPECT_NEAR (gains[j], expectedGains[j], 1e-12) << j;
     for (size_t j = 0; j < outputs.size(); ++j)
@@ -58,7 +58,12 @@ TEST (NoiseGate, OpensRampsHoldsAndDecays)
 
 TEST (NoiseGate, OpensOnPositiveExcursionsAboveTheLevelOnly)
 {
-    struct Case { double level; double value; bool opens; };
+    struct Case
+    {
+        double level;
+        double value;
+        bool opens;
+    };
     for (auto c : { Case { 0.0, -0.9, false }, Case { 0.0, 1e-9, true }, Case { 0.0, 0.0, false },
                     Case { 0.3, 0.3, false }, Case { 0.3, 0.31, true }, Case { 1.0, 1.0, false } })
     {
@@ -79,7 +84,12 @@ TEST (NoiseGate, ZeroAttackHasNoDelayAndOpensAtOnce)
 
 TEST (NoiseGate, OutOfRangeSettingsAreClampedAndReported)
 {
-    struct Case { double level, attack, hold, decay; const char* message; double storedLevel, storedAttack; };
+    struct Case
+    {
+        double level, attack, hold, decay;
+        const char* message;
+        double storedLevel, storedAttack;
+    };
     for (auto c : { Case { 1.5, 0.001, 0.02, 0.05, "NoiseGate: triggerLevel(1.500000 -> 1.000000)\n", 1, 0.001 },
                     Case { -0.2, 0.001, 0.02, 0.05, "NoiseGate: triggerLevel(-0.200000 -> 0.000000)\n", 0, 0.001 },
                     Case { 0.5, 0.05, 0.02, 0.05, "NoiseGate: attackSeconds(0.050000 -> 0.020000)\n", 0.5, 0.02 },
@@ -104,7 +114,11 @@ TEST (NoiseGate, OutOfRangeSettingsAreClampedAndReported)
 
 TEST (AmbNoiseGate, OpensOnTheSignedSumOverChannels)
 {
-    struct Case { double left, right; bool opens; };
+    struct Case
+    {
+        double left, right;
+        bool opens;
+    };
     // Two channels at level 0.3: the threshold is 0.6.
     for (auto c : { Case { 0.6, -0.6, false }, Case { 0.29, 0.29, false }, Case { 0.31, 0.31, true },
                     Case { 0.9, -0.2, true }, Case { -0.9, -0.9, false } })

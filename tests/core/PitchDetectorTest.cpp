@@ -64,7 +64,11 @@ int detectBySamples (const double* x, int direction, int shortest, int P)
 
 TEST (PitchDetector, LagRangeAtEngineRates)
 {
-    struct Case { double rate; int shortest, longest; };
+    struct Case
+    {
+        double rate;
+        int shortest, longest;
+    };
     for (auto c : { Case { 16000, 40, 266 }, Case { 44100, 110, 735 }, Case { 48000, 120, 800 } })
     {
         orvik::PitchDetector d (c.rate, lowF0, highF0);
@@ -77,7 +81,12 @@ TEST (PitchDetector, LagRangeAtEngineRates)
 TEST (PitchDetector, PeriodicInputGivesTheLatestMultipleOfItsPeriod)
 {
     // Every multiple of the period matches perfectly, and later lags win ties.
-    struct Case { double rate; int period; int expected; };
+    struct Case
+    {
+        double rate;
+        int period;
+        int expected;
+    };
     for (auto c : { Case { 16000, 100, 200 }, Case { 16000, 150, 150 }, Case { 16000, 44, 264 },
                     Case { 44100, 300, 600 }, Case { 48000, 250, 750 }, Case { 48000, 402, 402 } })
     {
@@ -91,7 +100,11 @@ TEST (PitchDetector, PeriodicInputGivesTheLatestMultipleOfItsPeriod)
 
 TEST (PitchDetector, SilenceGivesTheLastLagTried)
 {
-    struct Case { double rate; int lastLag; };
+    struct Case
+    {
+        double rate;
+        int lastLag;
+    };
     for (auto c : { Case { 16000, 264 }, Case { 44100, 734 }, Case { 48000, 798 } })
     {
         orvik::PitchDetector d (c.rate, lowF0, highF0);
@@ -115,7 +128,8 @@ TEST (PitchDetector, PackedWordsScoreLikeSampleBySample)
             double f = 80 + 15 * trial;
             std::vector<double> x ((size_t) (2 * P));
             for (int i = 0; i < 2 * P; ++i)
-                x[(size_t) i] = std::sin (2 * M_PI * f * i / rate) + 0.2 * std::sin (6 * M_PI * f * i / rate) + 0.5 * noise (rng);
+                x[(size_t) i] = std::sin (2 * M_PI * f * i / rate) + 0.2 * std::sin (6 * M_PI * f * i / rate)
+                                + 0.5 * noise (rng);
             EXPECT_EQ (d.detect (x.data(), +1), detectBySamples (x.data(), +1, d.getShortestLag(), P));
             EXPECT_EQ (d.detect (x.data() + P, -1), detectBySamples (x.data() + P, -1, d.getShortestLag(), P));
         }
@@ -128,10 +142,12 @@ TEST (PitchDetector, DetectorsOnSeveralThreadsAgree)
     std::vector<int> results (8, -1);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < results.size(); ++t)
-        threads.emplace_back ([&, t] {
-            orvik::PitchDetector d (16000, lowF0, highF0);
-            results[t] = d.detect (x.data(), +1);
-        });
+        threads.emplace_back (
+            [&, t]
+            {
+                orvik::PitchDetector d (16000, lowF0, highF0);
+                results[t] = d.detect (x.data(), +1);
+            });
     for (auto& t : threads)
         t.join();
     for (int r : results)

@@ -14,7 +14,11 @@ using testsupport::sawtooth;
 
 TEST (PitchShifter, ShiftsASawtoothByTheRatioKeepingItsLength)
 {
-    struct Rate { double rate; int frame; };
+    struct Rate
+    {
+        double rate;
+        int frame;
+    };
     for (auto [rate, frame] : { Rate { 16000, 80 }, Rate { 44100, 221 } })
         for (double ratio : { 0.5, 0.8, 1.25, 2.0 })
         {
@@ -45,7 +49,13 @@ TEST (PitchShifter, ShiftsASawtoothByTheRatioKeepingItsLength)
 
 TEST (PitchShifter, RefusesRatiosAndSizesItCannotServe)
 {
-    struct Case { double ratio; int maxProcSamples; bool valid; int messages; };
+    struct Case
+    {
+        double ratio;
+        int maxProcSamples;
+        bool valid;
+        int messages;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (auto c : { Case { 0.5, 221, true, 0 }, Case { 2.0, 221, true, 0 }, Case { 2.01, 221, false, 0 },
@@ -74,6 +84,7 @@ TEST (PitchShifter, ShortInputIsReportedAsUnderrunAndProcessingGoesOn)
     // Drain the stretcher's input by hand: it cannot deliver what the resampler needs.
     std::vector<double> sink (2000);
     shifter.getTimeStretcher().process (sink.data(), 2000);
-    EXPECT_EQ (shifter.processFrame (x.data(), x.data(), 80) & orvik::PitchShifter::underrun, orvik::PitchShifter::underrun);
+    EXPECT_EQ (shifter.processFrame (x.data(), x.data(), 80) & orvik::PitchShifter::underrun,
+               orvik::PitchShifter::underrun);
     EXPECT_GE (diagnostics.countOut ("buffer underrun\n"), 1);
 }

@@ -1,5 +1,5 @@
-#include "ParluneConfig.h"
 #include "package/PupackKey.h"
+#include "ParluneConfig.h"
 #include "toolkit/Diagnostics.h"
 
 #include <murmurhash.h>
@@ -56,8 +56,10 @@ TEST (PupackFileKey, HashesTheDescriptionFollowedByTheExtension)
     EXPECT_EQ (pupackFileKey ("", 0, "", 1), 0x514E28B7u);
 
     const std::string json = "{\"formatVersion\":3}";
-    EXPECT_NE (pupackFileKey (json.data(), json.size(), ".gmm", 7), pupackFileKey (json.data(), json.size(), ".gvpf", 7));
-    EXPECT_NE (pupackFileKey (json.data(), json.size(), ".gmm", 7), pupackFileKey (json.data(), json.size(), ".gmm", 8));
+    EXPECT_NE (pupackFileKey (json.data(), json.size(), ".gmm", 7),
+               pupackFileKey (json.data(), json.size(), ".gvpf", 7));
+    EXPECT_NE (pupackFileKey (json.data(), json.size(), ".gmm", 7),
+               pupackFileKey (json.data(), json.size(), ".gmm", 8));
 }
 
 std::vector<unsigned char> pattern (size_t length)
@@ -117,11 +119,20 @@ TEST (PupackFileKeySeed, ParsesDecimalAndHex)
         bool valid;
         std::uint32_t seed;
     } cases[] = {
-        { "0", true, 0 },           { "4294967295", true, 0xffffffff }, { "0x7a3c5e91", true, 0x7a3c5e91 },
-        { "0XFFFFFFFF", true, 0xffffffff }, { "007", true, 7 },          { "4294967296", false, 0 },
-        { "0x100000000", false, 0 }, { "0x", false, 0 },                 { "", false, 0 },
-        { "-1", false, 0 },          { " 1", false, 0 },                 { "12a", false, 0 },
-        { "0x1g", false, 0 },        { "99999999999999999999999", false, 0 },
+        { "0", true, 0 },
+        { "4294967295", true, 0xffffffff },
+        { "0x7a3c5e91", true, 0x7a3c5e91 },
+        { "0XFFFFFFFF", true, 0xffffffff },
+        { "007", true, 7 },
+        { "4294967296", false, 0 },
+        { "0x100000000", false, 0 },
+        { "0x", false, 0 },
+        { "", false, 0 },
+        { "-1", false, 0 },
+        { " 1", false, 0 },
+        { "12a", false, 0 },
+        { "0x1g", false, 0 },
+        { "99999999999999999999999", false, 0 },
     };
     for (const auto& c : cases)
     {
@@ -149,10 +160,7 @@ TEST_F (PupackFileKeySeedEnvironment, OverridesTheDefault)
 }
 
 std::string captured;
-void capture (orvik::diag::Stream, const char* text, void*)
-{
-    captured += text;
-}
+void capture (orvik::diag::Stream, const char* text, void*) { captured += text; }
 
 TEST_F (PupackFileKeySeedEnvironment, AnInvalidValueKeepsTheDefaultAndIsNeverPrinted)
 {

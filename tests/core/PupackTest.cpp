@@ -53,8 +53,16 @@ struct CapturedOutput
 
 struct MemoryPackage
 {
-    explicit MemoryPackage (const Entries& entries) : bytes (makeArchive (entries)), package (bytes.data(), bytes.size(), false) {}
-    explicit MemoryPackage (std::string archive) : bytes (std::move (archive)), package (bytes.data(), bytes.size(), false) {}
+    explicit MemoryPackage (const Entries& entries)
+        : bytes (makeArchive (entries))
+        , package (bytes.data(), bytes.size(), false)
+    {
+    }
+    explicit MemoryPackage (std::string archive)
+        : bytes (std::move (archive))
+        , package (bytes.data(), bytes.size(), false)
+    {
+    }
     Pupack_private& p() { return *package.getPrivate(); }
 
     std::string bytes;
@@ -63,7 +71,8 @@ struct MemoryPackage
 
 TEST (Pupack, OpensAndReadsTheDescription)
 {
-    MemoryPackage m (Entries { { "model.json", fullJson }, { "dyn.win", "w" } } + rateFiles ("16000") + rateFiles ("44100"));
+    MemoryPackage m (Entries { { "model.json", fullJson }, { "dyn.win", "w" } } + rateFiles ("16000")
+                     + rateFiles ("44100"));
     Pupack_private& p = m.p();
     ASSERT_EQ (p.getError(), pupackOk);
     EXPECT_TRUE (p.isParsed());
@@ -142,8 +151,9 @@ TEST (Pupack, ArchiveAndContentErrors)
 
 TEST (Pupack, ARateNeedsAllFourModelFiles)
 {
-    MemoryPackage m (Entries { { "model.json", "{}" } } + rateFiles ("16000", ".gvpf") + rateFiles ("48000")
-                     + Entries { { "44100.gmm", "" }, { "44100.intragmm", "" }, { "44100.diffgmm", "" }, { "44100.gvpf", "" } });
+    MemoryPackage m (
+        Entries { { "model.json", "{}" } } + rateFiles ("16000", ".gvpf") + rateFiles ("48000")
+        + Entries { { "44100.gmm", "" }, { "44100.intragmm", "" }, { "44100.diffgmm", "" }, { "44100.gvpf", "" } });
     ASSERT_EQ (m.p().getError(), pupackOk);
     // Sizes do not matter, not even empty entries.
     EXPECT_EQ (m.p().getSupportedRates(), (std::vector<double> { 44100.0, 48000.0 }));
@@ -227,8 +237,8 @@ TEST (Pupack, Identifiers)
 
 TEST (Pupack, ReadingEntries)
 {
-    MemoryPackage m (Entries { { "model.json", "{}" }, { "dyn.win", "first" }, { "a/dyn.win", "second!" },
-                               { "44100.gmm", "gmm bytes" } });
+    MemoryPackage m (Entries {
+        { "model.json", "{}" }, { "dyn.win", "first" }, { "a/dyn.win", "second!" }, { "44100.gmm", "gmm bytes" } });
     Pupack_private& p = m.p();
     ASSERT_EQ (p.getError(), pupackOk);
 
@@ -267,14 +277,18 @@ TEST (Pupack, ReadingEntries)
 
 TEST (Pupack, ChoosingAnImage)
 {
-    MemoryPackage m (Entries { { "model.json", "{}" }, { "img256.png", "256" }, { "sub/img512.png", "512" },
-                               { "img.png", "zero" }, { "._img300.png", "hidden" } });
+    MemoryPackage m (Entries { { "model.json", "{}" },
+                               { "img256.png", "256" },
+                               { "sub/img512.png", "512" },
+                               { "img.png", "zero" },
+                               { "._img300.png", "hidden" } });
     const struct
     {
         int requested;
         const char* chosen;
     } cases[] = {
-        { 300, "256" }, { 384, "256" }, { 385, "512" }, { 60000, "512" }, { 0, "zero" }, { 100, "zero" }, { -5, "zero" },
+        { 300, "256" }, { 384, "256" },  { 385, "512" }, { 60000, "512" },
+        { 0, "zero" },  { 100, "zero" }, { -5, "zero" },
     };
     for (const auto& c : cases)
     {
@@ -373,14 +387,18 @@ protected:
 
     size_t filesInDir() const
     {
-        return size_t (std::distance (std::filesystem::directory_iterator (dir.path), std::filesystem::directory_iterator()));
+        return size_t (
+            std::distance (std::filesystem::directory_iterator (dir.path), std::filesystem::directory_iterator()));
     }
 };
 
 TEST_F (PupackCopy, WritesACleanArchiveOfThePackagesOwnEntries)
 {
-    archivetest::writeFile (source, makeArchive (Entries { { "model.json", fullJson }, { "._img256.png", "apple" },
-                                                           { "empty", "" }, { "sub/img256.png", "png" }, { "dyn.win", "w" } }
+    archivetest::writeFile (source, makeArchive (Entries { { "model.json", fullJson },
+                                                           { "._img256.png", "apple" },
+                                                           { "empty", "" },
+                                                           { "sub/img256.png", "png" },
+                                                           { "dyn.win", "w" } }
                                                  + rateFiles ("44100")));
     Pupack package (source);
     ASSERT_EQ (package.getPrivate()->getError(), pupackOk);
@@ -392,7 +410,7 @@ TEST_F (PupackCopy, WritesACleanArchiveOfThePackagesOwnEntries)
     Pupack_private& c = *copy.getPrivate();
     ASSERT_EQ (c.getError(), pupackOk);
     EXPECT_EQ (c.getEntryNames(), (std::vector<std::string> { "model.json", "img256.png", "dyn.win", "44100.gmm",
-                                                               "44100.intragmm", "44100.diffgmm", "44100.gvpf" }));
+                                                              "44100.intragmm", "44100.diffgmm", "44100.gvpf" }));
     EXPECT_EQ (copy.getIdentifier(), package.getIdentifier());
     EXPECT_EQ (c.getSupportedRates(), package.getPrivate()->getSupportedRates());
     EXPECT_EQ (c.getLocalizedString ("title", "zh_TW"), "tw title");

@@ -1,5 +1,5 @@
-#include "toolkit/Delay.h"
 #include "toolkit/Resampler.h"
+#include "toolkit/Delay.h"
 
 #include <gtest/gtest.h>
 
@@ -51,5 +51,6 @@ TEST (Delay, GivesBackEachSample1435Later)
     for (int i = 0; i < orvik::Delay::length; ++i)
         ASSERT_EQ (d.swap (i + 1.0), 0.0) << i;
     for (int i = 0; i < 3000; ++i)
-        ASSERT_EQ (d.swap (-1.0 - i), i < orvik::Delay::length ? i + 1.0 : (double) (orvik::Delay::length - 1 - i)) << i;
+        ASSERT_EQ (d.swap (-1.0 - i), i < orvik::Delay::length ? i + 1.0 : (double) (orvik::Delay::length - 1 - i))
+            << i;
 }

@@ -43,8 +43,8 @@ Model constantModel (int order, double intraValue, double diffValue, double gvSc
 std::unique_ptr<RTVC_CLASS> makeConverter (const Rate& rate, const Model& model)
 {
     auto window = testmodels::wrapped (testmodels::deltaWindow());
-    auto converter = std::make_unique<RTVC_CLASS> (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha,
-                                                   window.data);
+    auto converter = std::make_unique<RTVC_CLASS> (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay,
+                                                   rate.alpha, window.data);
     EXPECT_EQ (converter->setModel (model.gmm.data, model.intra.data, model.diff.data, model.gvpf.data), 0);
     return converter;
 }
@@ -55,7 +55,8 @@ double testSample (int n) { return 0.3 * std::sin (0.013 * n) + 0.2 * std::sin (
 std::vector<double> run (RTVC_CLASS& converter, const std::vector<double>& input)
 {
     std::vector<double> output;
-    for (std::size_t start = 0; start + static_cast<std::size_t> (converter.shiftl) <= input.size(); start += static_cast<std::size_t> (converter.shiftl))
+    for (std::size_t start = 0; start + static_cast<std::size_t> (converter.shiftl) <= input.size();
+         start += static_cast<std::size_t> (converter.shiftl))
     {
         converter.pushFrame (input.data() + start);
         for (int i = 0; i < converter.shiftl; ++i)
@@ -80,7 +81,9 @@ TEST (RtvcClass, IdentityModelGivesTheDelayedInputExactly)
         ASSERT_EQ (output.size(), input.size());
         for (std::size_t n = 0; n < output.size(); ++n)
         {
-            auto expected = n >= static_cast<std::size_t> (rate.expectedDelay) ? input[n - static_cast<std::size_t> (rate.expectedDelay)] : 0.0;
+            auto expected = n >= static_cast<std::size_t> (rate.expectedDelay)
+                                ? input[n - static_cast<std::size_t> (rate.expectedDelay)]
+                                : 0.0;
             ASSERT_EQ (output[n], expected) << "sample " << n;
         }
     }
@@ -128,7 +131,8 @@ TEST (RtvcClass, GvWeightBlendsThePostFilter)
         double weight;
         double expected;
     };
-    for (auto c : { Case { 0.0, diff }, Case { 1.0, (intra + diff) * scale + bias - intra }, Case { 0.5, 0.5 * ((intra + diff) * scale + bias) + 0.5 * (intra + diff) - intra } })
+    for (auto c : { Case { 0.0, diff }, Case { 1.0, (intra + diff) * scale + bias - intra },
+                    Case { 0.5, 0.5 * ((intra + diff) * scale + bias) + 0.5 * (intra + diff) - intra } })
     {
         SCOPED_TRACE (c.weight);
         auto converter = makeConverter (rate, constantModel (rate.order, intra, diff, scale, bias));
@@ -202,8 +206,10 @@ TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
 
     auto two = constantModel (rate.order, 0.0, 0.0, 1.0, 0.0, 2);
     auto three = constantModel (rate.order, 0.0, 0.0, 1.0, 0.0, 3);
-    EXPECT_EQ (converter.setModel (two.gmm.data, three.intra.data, two.diff.data, two.gvpf.data), modelFileMixtureMismatch);
-    EXPECT_EQ (converter.setModel (two.gmm.data, two.intra.data, three.diff.data, two.gvpf.data), modelFileMixtureMismatch);
+    EXPECT_EQ (converter.setModel (two.gmm.data, three.intra.data, two.diff.data, two.gvpf.data),
+               modelFileMixtureMismatch);
+    EXPECT_EQ (converter.setModel (two.gmm.data, two.intra.data, three.diff.data, two.gvpf.data),
+               modelFileMixtureMismatch);
     auto oneRow = testmodels::wrapped (std::vector<double> (static_cast<std::size_t> (rate.order), 1.0));
     EXPECT_EQ (converter.setModel (two.gmm.data, two.intra.data, two.diff.data, oneRow.data), modelFileTooFewRows);
     auto wrongOrder = testmodels::wrapped (testmodels::constantGmm (rate.order + 1, 2, 0.0));
@@ -231,8 +237,9 @@ TEST (RtvcClass, LifecycleLines)
         auto window = testmodels::wrapped (testmodels::deltaWindow());
         RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, window.data);
     }
-    const std::vector<std::string> expected { "fftl = 1024, framel = 882, shiftl = 221\n", "Constractor has been done!\n",
-                                              "FEAT_CLASS was destructed.\n", "RTVC_CLASS was destructed.\n" };
+    const std::vector<std::string> expected { "fftl = 1024, framel = 882, shiftl = 221\n",
+                                              "Constractor has been done!\n", "FEAT_CLASS was destructed.\n",
+                                              "RTVC_CLASS was destructed.\n" };
     EXPECT_EQ (diagnostics.lines, expected);
 }
 
@@ -250,12 +257,14 @@ TEST (RtvcClass, ConvertersOnSeparateThreadsDoNotDisturbEachOther)
     std::vector<std::vector<double>> results (3);
     std::vector<std::thread> threads;
     for (auto& result : results)
-        threads.emplace_back ([&] {
-            std::unique_ptr<RTVC_CLASS> converter;
-            // Built, run and destroyed on its own thread.
-            converter = makeConverter (rate, constantModel (rate.order, 0.1, 0.05, 1.2, 0.0));
-            result = run (*converter, input);
-        });
+        threads.emplace_back (
+            [&]
+            {
+                std::unique_ptr<RTVC_CLASS> converter;
+                // Built, run and destroyed on its own thread.
+                converter = makeConverter (rate, constantModel (rate.order, 0.1, 0.05, 1.2, 0.0));
+                result = run (*converter, input);
+            });
     for (auto& t : threads)
         t.join();
     for (const auto& result : results)
@@ -272,11 +281,13 @@ TEST (RtvcClass, RandomModelsGiveFiniteAudibleOutput)
     for (std::uint32_t seed : { 1u, 2u, 3u })
     {
         SCOPED_TRACE (seed);
-        auto random = [&seed] {
+        auto random = [&seed]
+        {
             seed = seed * 1664525u + 1013904223u;
             return static_cast<double> (seed >> 8) / (1u << 24);
         };
-        auto mixture = [&] (int, int) {
+        auto mixture = [&] (int, int)
+        {
             testmodels::Mixture m;
             m.weight = 0.1 + random();
             m.meanX = random() - 0.5;

@@ -17,10 +17,7 @@
 
 namespace speechtest
 {
-inline std::filesystem::path fixtureDir()
-{
-    return std::filesystem::path (PARLUNE_BINARY_DIR) / "tests" / "fixtures";
-}
+inline std::filesystem::path fixtureDir() { return std::filesystem::path (PARLUNE_BINARY_DIR) / "tests" / "fixtures"; }
 
 inline std::filesystem::path speechFixture (const std::string& narrator, int rate)
 {
@@ -32,7 +29,8 @@ inline std::vector<double> readMono16 (const std::filesystem::path& path)
 {
     std::ifstream in (path, std::ios::binary);
     const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    auto le = [&] (size_t at, int count) {
+    auto le = [&] (size_t at, int count)
+    {
         std::uint32_t v = 0;
         for (int i = count - 1; i >= 0; --i)
             v = v << 8 | (unsigned char) bytes[at + size_t (i)];

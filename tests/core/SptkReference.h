@@ -64,8 +64,8 @@ public:
         auto in = temp.path / "in.f";
         auto out = temp.path / "out.f";
         writeFloats (in, input);
-        auto command = std::string (toolFolder()) + "/" + toolAndArguments + " < '" + in.string() + "' > '" + out.string()
-                       + "' 2> '" + (temp.path / "err.txt").string() + "'";
+        auto command = std::string (toolFolder()) + "/" + toolAndArguments + " < '" + in.string() + "' > '"
+                       + out.string() + "' 2> '" + (temp.path / "err.txt").string() + "'";
         auto status = std::system (command.c_str());
         EXPECT_EQ (status, 0) << command;
         return readFloats (out);

@@ -1,7 +1,7 @@
+#include "toolkit/Tar.h"
 #include "toolkit/ErrorCode.h"
 #include "toolkit/FileData.h"
 #include "toolkit/MemData.h"
-#include "toolkit/Tar.h"
 
 #include "ArchiveTestSupport.h"
 
@@ -69,14 +69,13 @@ std::string header (const std::string& name, std::int64_t size, const char* magi
     return h;
 }
 
-std::string zeros (int blocks)
-{
-    return std::string (size_t (blocks) * block, '\0');
-}
+std::string zeros (int blocks) { return std::string (size_t (blocks) * block, '\0'); }
 
 TEST (Tar, WrittenEntriesIndexAndReadBack)
 {
-    const Entries written = { { "model.json", "{}" }, { "dir/exact.bin", std::string (512, 'x') }, { "empty", "" },
+    const Entries written = { { "model.json", "{}" },
+                              { "dir/exact.bin", std::string (512, 'x') },
+                              { "empty", "" },
                               { "tail.bin", std::string (513, 'y') } };
     const std::string bytes = makeArchive (written);
     // Header + one block, header + one block, header, header + two blocks, end marker.
@@ -168,7 +167,11 @@ TEST (Tar, StoredChecksumIsSixOctalDigitsAZeroByteAndASpace)
 class SparseData : public Data
 {
 public:
-    explicit SparseData (std::int64_t length) : length (length) { openFlag = true; }
+    explicit SparseData (std::int64_t length)
+        : length (length)
+    {
+        openFlag = true;
+    }
     std::map<std::int64_t, std::string> blocks;
 
     int seek (std::int64_t offset, int whence) override
@@ -336,8 +339,14 @@ TEST (TarInterop, GnuTarSingleBlockRecordsOpenAndDefaultRecordsAreRefused)
 
     const std::string in = (dir / "in").string();
     const std::string single = (dir / "single.tar").string(), padded = (dir / "padded.tar").string();
-    ASSERT_EQ (archivetest::run ("tar --format=ustar -b1 -cf '" + single + "' -C '" + in + "' model.json sub/block.bin empty").first, 0);
-    ASSERT_EQ (archivetest::run ("tar --format=ustar -cf '" + padded + "' -C '" + in + "' model.json sub/block.bin empty").first, 0);
+    ASSERT_EQ (
+        archivetest::run ("tar --format=ustar -b1 -cf '" + single + "' -C '" + in + "' model.json sub/block.bin empty")
+            .first,
+        0);
+    ASSERT_EQ (
+        archivetest::run ("tar --format=ustar -cf '" + padded + "' -C '" + in + "' model.json sub/block.bin empty")
+            .first,
+        0);
 
     const std::string bytes = archivetest::readFile (single);
     const Index index = indexOf (bytes);
@@ -357,7 +366,8 @@ TEST (TarInterop, GnuTarSingleBlockRecordsOpenAndDefaultRecordsAreRefused)
 TEST (TarInterop, OurArchivesListWithGnuTarAndPython)
 {
     archivetest::TempDir dir;
-    const Entries written = { { "model.json", "{\"version\":2}" }, { "44100.gmm", std::string (1000, '\x7f') },
+    const Entries written = { { "model.json", "{\"version\":2}" },
+                              { "44100.gmm", std::string (1000, '\x7f') },
                               { "exact", std::string (512, 'e') } };
     const std::string path = (dir / "out.tar").string();
 
@@ -400,7 +410,8 @@ TEST (TarInterop, OurArchivesListWithGnuTarAndPython)
         const auto [status, listing] = archivetest::run (
             "python3 -c \"import tarfile,sys,hashlib\n"
             "with tarfile.open(sys.argv[1]) as t:\n"
-            "  for m in t.getmembers(): print(m.name, m.size, m.isfile(), len(t.extractfile(m).read()))\" '" + path + "' 2>&1");
+            "  for m in t.getmembers(): print(m.name, m.size, m.isfile(), len(t.extractfile(m).read()))\" '"
+            + path + "' 2>&1");
         EXPECT_EQ (status, 0) << listing;
         std::string expected;
         for (const auto& [name, data] : written)

@@ -24,7 +24,8 @@ inline std::vector<double> gmmValues (int order, int mixtures, const MixtureFunc
     std::vector<double> v;
     for (int m = 0; m < mixtures; ++m)
         v.push_back (f (m, 0).weight);
-    auto kind = [&] (double Mixture::*field) {
+    auto kind = [&] (double Mixture::*field)
+    {
         for (int m = 0; m < mixtures; ++m)
             for (int i = 0; i < dims; ++i)
                 v.push_back (f (m, i).*field);
@@ -47,11 +48,13 @@ inline ModelFileBuffer wrapped (const std::vector<double>& values)
 // A map whose output is the constant c in every static dimension (no regression).
 inline std::vector<double> constantGmm (int order, int mixtures, double c)
 {
-    return gmmValues (order, mixtures, [=] (int, int i) {
-        Mixture mix;
-        mix.meanY = i < order ? c : 0.0;
-        return mix;
-    });
+    return gmmValues (order, mixtures,
+                      [=] (int, int i)
+                      {
+                          Mixture mix;
+                          mix.meanY = i < order ? c : 0.0;
+                          return mix;
+                      });
 }
 
 // GV matrix of D columns: scale row, bias row.

@@ -57,7 +57,8 @@ TEST (Theq, SolvesToeplitzPlusHankelSystems)
         std::vector<std::vector<double>> dense (t.size(), std::vector<double> (t.size()));
         for (int i = 0; i < n; ++i)
             for (int k = 0; k < n; ++k)
-                dense[static_cast<std::size_t> (i)][static_cast<std::size_t> (k)] = t[static_cast<std::size_t> (std::abs (i - k))] + h[static_cast<std::size_t> (i + k)];
+                dense[static_cast<std::size_t> (i)][static_cast<std::size_t> (k)] =
+                    t[static_cast<std::size_t> (std::abs (i - k))] + h[static_cast<std::size_t> (i + k)];
         auto expected = solve (dense, b);
 
         std::vector<double> a (t.size());

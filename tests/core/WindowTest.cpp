@@ -1,8 +1,8 @@
 #include "SptkReference.h"
 
+#include "QuietDiagnostics.h"
 #include "engine/FeatClass.h"
 #include "engine/Window.h"
-#include "QuietDiagnostics.h"
 
 #include <gtest/gtest.h>
 

@@ -41,8 +41,8 @@ inline size_t mutateTar (uint8_t* data, size_t size, size_t maxSize, unsigned se
 }
 } // namespace fuzzsupport
 
-#define PARLUNE_TAR_MUTATOR                                                                              \
-    extern "C" size_t LLVMFuzzerCustomMutator (uint8_t* data, size_t size, size_t maxSize, unsigned seed) \
-    {                                                                                                    \
-        return fuzzsupport::mutateTar (data, size, maxSize, seed);                                       \
+#define PARLUNE_TAR_MUTATOR                                                                                            \
+    extern "C" size_t LLVMFuzzerCustomMutator (uint8_t* data, size_t size, size_t maxSize, unsigned seed)              \
+    {                                                                                                                  \
+        return fuzzsupport::mutateTar (data, size, maxSize, seed);                                                     \
     }

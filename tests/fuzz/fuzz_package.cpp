@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         {
             int entrySize = -1;
             const int result = p.readModelFile (rate, extension, nullptr, 0, entrySize);
-            if (supported && result == pupackBadDescription && p.findEntry (std::to_string (int (rate)) + extension) < 0)
+            if (supported && result == pupackBadDescription
+                && p.findEntry (std::to_string (int (rate)) + extension) < 0)
                 std::abort();
             if (result != pupackOk)
                 continue;

@@ -46,10 +46,7 @@ inline std::string doubles (const std::vector<double>& values)
 }
 
 // The converter's cepstrum order at each engine rate.
-inline int orderFor (int rate)
-{
-    return rate == 16000 ? 24 : rate == 44100 ? 60 : 65;
-}
+inline int orderFor (int rate) { return rate == 16000 ? 24 : rate == 44100 ? 60 : 65; }
 
 // One-mixture model of the order whose maps give a zero difference.
 inline std::string identityGmm (int order)

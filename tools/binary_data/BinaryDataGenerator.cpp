@@ -193,8 +193,8 @@ int main (int argc, char** argv)
         // The hash alone selects a resource at run time, so two names must never share one.
         if (! identifiers.emplace (r.identifier, r.fileName).second)
         {
-            std::cerr << "resource name " << r.identifier << " is used by " << identifiers[r.identifier]
-                      << " and " << r.fileName << "\n";
+            std::cerr << "resource name " << r.identifier << " is used by " << identifiers[r.identifier] << " and "
+                      << r.fileName << "\n";
             return 1;
         }
         if (! hashes.emplace (hashName (r.identifier), r.identifier).second)
@@ -213,11 +213,12 @@ int main (int argc, char** argv)
     for (auto& r : resources)
         header << "    extern const char " << r.identifier << "[];\n    const int " << r.identifier
                << "Size = " << r.bytes.size() << ";\n\n";
-    header << "    // Number of embedded resources.\n    const int namedResourceListSize = " << resources.size()
-           << ";\n\n    // Resource names, in table order.\n    extern const char* namedResourceList[];\n\n"
-           << "    // File names, index for index with namedResourceList.\n    extern const char* resourceFileNames[];\n\n"
-           << "    // The bytes of the named resource and their count; null and 0 for a null or unknown name.\n"
-           << "    const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);\n}\n";
+    header
+        << "    // Number of embedded resources.\n    const int namedResourceListSize = " << resources.size()
+        << ";\n\n    // Resource names, in table order.\n    extern const char* namedResourceList[];\n\n"
+        << "    // File names, index for index with namedResourceList.\n    extern const char* resourceFileNames[];\n\n"
+        << "    // The bytes of the named resource and their count; null and 0 for a null or unknown name.\n"
+        << "    const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);\n}\n";
     if (! writeIfChanged (outDir / "BinaryData.h", header.str()))
         return 1;
 
@@ -229,8 +230,8 @@ int main (int argc, char** argv)
           << "            hash = 31u * hash + (unsigned int) (int) (signed char) *resourceNameUTF8++;\n\n"
           << "    switch (hash)\n    {\n";
     for (auto& r : resources)
-        table << "        case 0x" << std::hex << hashName (r.identifier) << std::dec << "u: numBytes = "
-              << r.identifier << "Size; return " << r.identifier << ";\n";
+        table << "        case 0x" << std::hex << hashName (r.identifier) << std::dec
+              << "u: numBytes = " << r.identifier << "Size; return " << r.identifier << ";\n";
     table << "        default: break;\n    }\n\n    numBytes = 0;\n    return nullptr;\n}\n\n"
           << "const char* namedResourceList[] =\n{\n";
     for (auto& r : resources)

@@ -247,7 +247,8 @@ int run (const Options& options)
     Pupack_private& model = *package.getPrivate();
     if (model.getError() != pupackOk)
     {
-        const char* meaning = model.getError() == pupackNoData ? "the file cannot be opened" : pupackErrorText (model.getError());
+        const char* meaning = model.getError() == pupackNoData ? "the file cannot be opened"
+                                                               : pupackErrorText (model.getError());
         return fail (options.package, std::string (meaning) + " (error " + std::to_string (model.getError()) + ")");
     }
     double engineRate = 0.0;
@@ -263,7 +264,8 @@ int run (const Options& options)
     if (! readMono (options.in, input, rate, format, channels, error))
         return fail (options.in, error);
     if (channels > 1)
-        std::fprintf (stderr, "ppc-tool: %s: %d channels mixed down to one\n", printable (options.in).c_str(), channels);
+        std::fprintf (stderr, "ppc-tool: %s: %d channels mixed down to one\n", printable (options.in).c_str(),
+                      channels);
 
     Larynth engine;
     engine.setModel (&model);

@@ -9,8 +9,8 @@
 #include "package/Pupack.h"
 #include "package/PupackKey.h"
 #include "toolkit/Diagnostics.h"
-#include "toolkit/EscapeControls.h"
 #include "toolkit/ErrorCode.h"
+#include "toolkit/EscapeControls.h"
 #include "toolkit/FileData.h"
 #include "toolkit/Tar.h"
 
@@ -40,8 +40,10 @@ void lineSink (orvik::diag::Stream stream, const char* text, void*)
 
 int usage()
 {
-    std::fprintf (stderr, "usage: ppc-tool inspect FILE.ppc\n"
-                          "       ppc-tool pack DIR OUT.ppc\n%s", convertUsage());
+    std::fprintf (stderr,
+                  "usage: ppc-tool inspect FILE.ppc\n"
+                  "       ppc-tool pack DIR OUT.ppc\n%s",
+                  convertUsage());
     return 2;
 }
 
@@ -52,7 +54,8 @@ int inspect (const char* file)
     Pupack_private& p = *package.getPrivate();
     if (p.getError() != pupackOk)
     {
-        const char* meaning = p.getError() == pupackNoData ? "the file cannot be opened" : pupackErrorText (p.getError());
+        const char* meaning = p.getError() == pupackNoData ? "the file cannot be opened"
+                                                           : pupackErrorText (p.getError());
         std::fprintf (stderr, "ppc-tool: %s: %s (error %d)\n", escapeControls (file).c_str(), meaning, p.getError());
         return 1;
     }
@@ -127,10 +130,12 @@ int pack (const char* folder, const char* out)
         return fail (std::string (folder) + ": cannot read the folder");
 
     // The description first, then everything else in name order.
-    std::sort (files.begin(), files.end(), [] (const fs::path& a, const fs::path& b) {
-        const bool aJson = a.filename() == "model.json", bJson = b.filename() == "model.json";
-        return aJson != bJson ? aJson : a.filename() < b.filename();
-    });
+    std::sort (files.begin(), files.end(),
+               [] (const fs::path& a, const fs::path& b)
+               {
+                   const bool aJson = a.filename() == "model.json", bJson = b.filename() == "model.json";
+                   return aJson != bJson ? aJson : a.filename() < b.filename();
+               });
     if (files.empty() || files.front().filename() != "model.json")
         return fail (std::string (folder) + ": no model.json");
 

@@ -18,12 +18,8 @@ struct Program
 };
 
 constexpr Program programs[] = {
-    { "ROOM S", "0.4", "0.1", "0.5" },
-    { "ROOM M", "0.6", "0.1", "0.8" },
-    { "HALL S", "0.7", "0.3", "0.8" },
-    { "HALL M", "0.8", "0.3", "1.0" },
-    { "HALL L", "0.95", "0.3", "1.0" },
-    { "PLATE", "0.8", "0.0", "1.0" },
+    { "ROOM S", "0.4", "0.1", "0.5" }, { "ROOM M", "0.6", "0.1", "0.8" },  { "HALL S", "0.7", "0.3", "0.8" },
+    { "HALL M", "0.8", "0.3", "1.0" }, { "HALL L", "0.95", "0.3", "1.0" }, { "PLATE", "0.8", "0.0", "1.0" },
 };
 
 std::string parameter (const char* id, const char* value)

@@ -83,7 +83,8 @@ void largeButton (Graphics& g, float w, float h)
     g.setColour (white);
     g.drawRoundedRectangle (r, 34.0f, 5.0f);
     // Corner accents, kept inside the 52-pixel corners.
-    for (auto [x, y, sx, sy] : { std::tuple { 0.f, 0.f, 1.f, 1.f }, { w, 0.f, -1.f, 1.f }, { 0.f, h, 1.f, -1.f }, { w, h, -1.f, -1.f } })
+    for (auto [x, y, sx, sy] :
+         { std::tuple { 0.f, 0.f, 1.f, 1.f }, { w, 0.f, -1.f, 1.f }, { 0.f, h, 1.f, -1.f }, { w, h, -1.f, -1.f } })
     {
         Path p;
         p.startNewSubPath (x + sx * 12.0f, y + sy * 40.0f);
@@ -103,7 +104,8 @@ void hudPanel (Graphics& g, float w, float h)
     // Bold brackets on the corners; each ends well before the stretched edges (205, 190, 225, 240).
     g.setColour (white);
     const float len = 150.0f, inset = 10.0f, radius = 48.0f;
-    for (auto [x, y, sx, sy] : { std::tuple { 0.f, 0.f, 1.f, 1.f }, { w, 0.f, -1.f, 1.f }, { 0.f, h, 1.f, -1.f }, { w, h, -1.f, -1.f } })
+    for (auto [x, y, sx, sy] :
+         { std::tuple { 0.f, 0.f, 1.f, 1.f }, { w, 0.f, -1.f, 1.f }, { 0.f, h, 1.f, -1.f }, { w, h, -1.f, -1.f } })
     {
         Path p;
         p.startNewSubPath (x + sx * inset, y + sy * len);
@@ -180,7 +182,8 @@ void sliderThumb (Graphics& g, float w, float h, int state)
     }
     g.setColour (Colour (0xff030407).withAlpha (0.5f));
     g.fillEllipse (cx - 26.0f, cy - 24.0f, 52.0f, 52.0f);
-    g.setGradientFill (juce::ColourGradient (face[state], cx, cy - 24.0f, face[state].darker (0.25f), cx, cy + 24.0f, false));
+    g.setGradientFill (
+        juce::ColourGradient (face[state], cx, cy - 24.0f, face[state].darker (0.25f), cx, cy + 24.0f, false));
     g.fillEllipse (cx - 24.0f, cy - 24.0f, 48.0f, 48.0f);
     g.setColour (Colour (0xff4ab4e4));
     g.drawEllipse (cx - 24.0f, cy - 24.0f, 48.0f, 48.0f, 2.5f);
@@ -198,15 +201,13 @@ void comboArrow (Graphics& g, float w, float h)
 //==============================================================================
 // Level meter: -65 dB at the bottom, +12 dB at the top, the bar between x 45 and 106.
 
-float meterY (float db, float h)
-{
-    return h * (12.0f - db) / 77.0f;
-}
+float meterY (float db, float h) { return h * (12.0f - db) / 77.0f; }
 
 void meterGradient (Graphics& g, float w, float h)
 {
     const float x0 = 45.0f, x1 = 106.0f;
-    juce::ColourGradient grad (Colour (0xffff3b3b), 0, meterY (12.0f, h), Colour (0xff1fd17a), 0, meterY (-65.0f, h), false);
+    juce::ColourGradient grad (Colour (0xffff3b3b), 0, meterY (12.0f, h), Colour (0xff1fd17a), 0, meterY (-65.0f, h),
+                               false);
     grad.addColour ((meterY (0.0f, h) - meterY (12.0f, h)) / h, Colour (0xffffd23f));
     grad.addColour ((meterY (-12.0f, h) - meterY (12.0f, h)) / h, Colour (0xff8ce85a));
     g.setGradientFill (grad);
@@ -397,7 +398,8 @@ void roomBox (Graphics& g, float w, float h, float bw, float bh, float depth, bo
     const float t = 6.0f;
     g.setColour (white);
 
-    auto roof = [&] (float ox, float oy) {
+    auto roof = [&] (float ox, float oy)
+    {
         Path p;
         p.startNewSubPath (ox, oy + bh);
         p.lineTo (ox, oy);
@@ -456,7 +458,8 @@ void plate (Graphics& g, float w, float h)
     for (int i = 1; i <= 3; ++i)
     {
         const float f = (float) i / 4.0f;
-        strokeLine (g, (0.16f + 0.22f * f) * w, (0.58f + 0.12f * f) * h, (0.64f + 0.22f * f) * w, (0.40f + 0.12f * f) * h, 3.0f);
+        strokeLine (g, (0.16f + 0.22f * f) * w, (0.58f + 0.12f * f) * h, (0.64f + 0.22f * f) * w,
+                    (0.40f + 0.12f * f) * h, 3.0f);
     }
 }
 
@@ -647,10 +650,12 @@ void background (Graphics& g, float w, float h)
 {
     g.setGradientFill (juce::ColourGradient (Colour (0xff0d1630), 0, 0, Colour (0xff030407), 0, h, false));
     g.fillAll();
-    juce::ColourGradient glow (Colour (0x404ab4e4), w * 0.30f, h * 0.42f, Colour (0x004ab4e4), w * 0.30f + w * 0.45f, h * 0.42f, true);
+    juce::ColourGradient glow (Colour (0x404ab4e4), w * 0.30f, h * 0.42f, Colour (0x004ab4e4), w * 0.30f + w * 0.45f,
+                               h * 0.42f, true);
     g.setGradientFill (glow);
     g.fillRect (0.0f, 0.0f, w, h);
-    juce::ColourGradient glow2 (Colour (0x2851ede5), w * 0.80f, h * 0.70f, Colour (0x0051ede5), w * 0.80f + w * 0.30f, h * 0.70f, true);
+    juce::ColourGradient glow2 (Colour (0x2851ede5), w * 0.80f, h * 0.70f, Colour (0x0051ede5), w * 0.80f + w * 0.30f,
+                                h * 0.70f, true);
     g.setGradientFill (glow2);
     g.fillRect (0.0f, 0.0f, w, h);
     g.setColour (Colour (0x0cffffff));
@@ -664,16 +669,25 @@ void background (Graphics& g, float w, float h)
 std::vector<SkinImage> makeTable()
 {
     std::vector<SkinImage> t;
-    auto mask = [&t] (std::string n, int w, int h, std::function<void (Graphics&, float, float)> f) { t.push_back ({ n, w, h, false, std::move (f) }); };
+    auto mask = [&t] (std::string n, int w, int h, std::function<void (Graphics&, float, float)> f) {
+        t.push_back ({ n, w, h, false, std::move (f) });
+    };
 
     mask ("app_logo.png", 590, 180, appLogo);
     mask ("button_large_default_slice9_l52_t52_r53_b53.png", 105, 105, largeButton);
-    mask ("button_small_default_slice9_l20_t20_r24_b24.png", 43, 43, [] (Graphics& g, float w, float h) { smallButton (g, w, h, false); });
-    mask ("button_small_selected_slice9_l20_t20_r24_b24.png", 43, 43, [] (Graphics& g, float w, float h) { smallButton (g, w, h, true); });
+    mask ("button_small_default_slice9_l20_t20_r24_b24.png", 43, 43,
+          [] (Graphics& g, float w, float h) { smallButton (g, w, h, false); });
+    mask ("button_small_selected_slice9_l20_t20_r24_b24.png", 43, 43,
+          [] (Graphics& g, float w, float h) { smallButton (g, w, h, true); });
     mask ("checkmark_check.png", 66, 66, [] (Graphics& g, float w, float h) { checkmark (g, w, h, true); });
     mask ("checkmark_uncheck.png", 66, 66, [] (Graphics& g, float w, float h) { checkmark (g, w, h, false); });
     mask ("ducking_flat.png", 443, 245, [] (Graphics& g, float w, float h) { duckingCurve (g, w, h, 0.0f); });
-    mask ("ducking_reactor_dot.png", 32, 32, [] (Graphics& g, float w, float h) { g.setColour (white); g.fillEllipse (2.0f, 2.0f, w - 4.0f, h - 4.0f); });
+    mask ("ducking_reactor_dot.png", 32, 32,
+          [] (Graphics& g, float w, float h)
+          {
+              g.setColour (white);
+              g.fillEllipse (2.0f, 2.0f, w - 4.0f, h - 4.0f);
+          });
     mask ("ducking_reactor_ripple.png", 192, 106, rippleArcs);
     mask ("ducking_strong.png", 443, 245, [] (Graphics& g, float w, float h) { duckingCurve (g, w, h, 1.0f); });
     mask ("ducking_weak.png", 443, 245, [] (Graphics& g, float w, float h) { duckingCurve (g, w, h, 0.4f); });
@@ -687,20 +701,29 @@ std::vector<SkinImage> makeTable()
     for (int bypass = 0; bypass < 2; ++bypass)
         for (int layer = 0; layer < 4; ++layer)
         {
-            const auto name = std::string ("signalflow_bypass_") + (bypass ? "on_" : "off_") + std::to_string (layer + 1) + "of4.png";
-            mask (name, 2154, 792, [bypass, layer] (Graphics& g, float w, float h) { signalFlowFrame (g, w, h, bypass != 0, layer); });
+            const auto name = std::string ("signalflow_bypass_") + (bypass ? "on_" : "off_")
+                              + std::to_string (layer + 1) + "of4.png";
+            mask (name, 2154, 792,
+                  [bypass, layer] (Graphics& g, float w, float h) { signalFlowFrame (g, w, h, bypass != 0, layer); });
         }
     mask ("signalflow_shared.png", 925, 790, signalFlowShared);
     for (int i = 0; i < 3; ++i)
-        t.push_back ({ i == 0 ? "slider_thumb_default.png" : i == 1 ? "slider_thumb_hover.png" : "slider_thumb_pressed.png", 80, 80, false,
-                       [i] (Graphics& g, float w, float h) { sliderThumb (g, w, h, i); } });
+        t.push_back ({ i == 0   ? "slider_thumb_default.png"
+                       : i == 1 ? "slider_thumb_hover.png"
+                                : "slider_thumb_pressed.png",
+                       80, 80, false, [i] (Graphics& g, float w, float h) { sliderThumb (g, w, h, i); } });
     mask ("space_annotation_line.png", 461, 317, annotationLine);
     mask ("space_size_ring.png", 455, 98, sizeRing);
-    mask ("space_type_a.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 96, 76, 56, false, 0); });
-    mask ("space_type_b.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 140, 100, 80, false, 0); });
-    mask ("space_type_c.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 110, 76, 60, true, 1); });
-    mask ("space_type_d.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 136, 86, 70, true, 2); });
-    mask ("space_type_e.png", 256, 256, [] (Graphics& g, float w, float h) { roomBox (g, w, h, 160, 96, 80, true, 3); });
+    mask ("space_type_a.png", 256, 256,
+          [] (Graphics& g, float w, float h) { roomBox (g, w, h, 96, 76, 56, false, 0); });
+    mask ("space_type_b.png", 256, 256,
+          [] (Graphics& g, float w, float h) { roomBox (g, w, h, 140, 100, 80, false, 0); });
+    mask ("space_type_c.png", 256, 256,
+          [] (Graphics& g, float w, float h) { roomBox (g, w, h, 110, 76, 60, true, 1); });
+    mask ("space_type_d.png", 256, 256,
+          [] (Graphics& g, float w, float h) { roomBox (g, w, h, 136, 86, 70, true, 2); });
+    mask ("space_type_e.png", 256, 256,
+          [] (Graphics& g, float w, float h) { roomBox (g, w, h, 160, 96, 80, true, 3); });
     mask ("space_type_f.png", 256, 256, plate);
     mask ("symbol_image_placeholder.png", 208, 209, placeholder);
     mask ("symbol_keylock.png", 84, 84, keylock);

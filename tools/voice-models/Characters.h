@@ -18,19 +18,19 @@ struct Character
     std::string identifier;
     Texts name;
     Texts description;
-    double warp;        // formant warping, -0.15 (larger) to +0.15 (smaller)
-    double pitch;       // pitch ratio the engine applies
+    double warp;  // formant warping, -0.15 (larger) to +0.15 (smaller)
+    double pitch; // pitch ratio the engine applies
     double volume;
-    double gvBoost;     // 1 = identity post-filter
-    int mixtures;       // 32 or 128
-    unsigned colour;    // ARGB of the portrait
-    int look;           // which portrait accessory
+    double gvBoost;  // 1 = identity post-filter
+    int mixtures;    // 32 or 128
+    unsigned colour; // ARGB of the portrait
+    int look;        // which portrait accessory
 };
 
 struct Narrator
 {
     std::string identifier;
-    std::string fileCode;   // appended to the character's identifier in the package file name
+    std::string fileCode; // appended to the character's identifier in the package file name
     Texts name;
     std::vector<SpeakerVoice> voices;
 };

@@ -10,7 +10,10 @@ namespace
 struct SeedSequence
 {
     std::uint64_t state;
-    explicit SeedSequence (std::uint64_t seed) : state (seed) {}
+    explicit SeedSequence (std::uint64_t seed)
+        : state (seed)
+    {
+    }
     // splitmix64: portable, so the clusters do not depend on the standard library.
     double uniform()
     {

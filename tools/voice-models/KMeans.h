@@ -10,8 +10,8 @@ struct Clustering
 {
     int clusters = 0;
     int dimensions = 0;
-    std::vector<double> centres;  // clusters x dimensions
-    std::vector<int> labels;      // one per point
+    std::vector<double> centres; // clusters x dimensions
+    std::vector<int> labels;     // one per point
 };
 
 // points: count x dimensions, row by row. Seeding is k-means++ from the given seed; empty

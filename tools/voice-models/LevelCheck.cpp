@@ -10,7 +10,8 @@ namespace voicegen
 {
 double measureLevelGain (const ModelFiles& model, const AnalysisSetup& setup, const std::vector<float>& speech)
 {
-    auto wrap = [] (ModelFileBuffer& buffer, const std::vector<double>& values) {
+    auto wrap = [] (ModelFileBuffer& buffer, const std::vector<double>& values)
+    {
         const std::string bytes = toBytes (values);
         buffer.wrap (bytes.data(), int (bytes.size()));
     };

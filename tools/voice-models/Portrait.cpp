@@ -102,8 +102,8 @@ std::string drawPortrait (const Character& character, bool higherNarrator, int s
     juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
     {
         juce::Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (base.brighter (0.6f), 0.5f * s, 0.35f * s,
-                                                 base.darker (0.6f), 0.5f * s, 1.1f * s, true));
+        g.setGradientFill (juce::ColourGradient (base.brighter (0.6f), 0.5f * s, 0.35f * s, base.darker (0.6f),
+                                                 0.5f * s, 1.1f * s, true));
         g.fillRoundedRectangle (0.0f, 0.0f, s, s, 0.08f * s);
 
         // Shoulders and head.
@@ -118,8 +118,8 @@ std::string drawPortrait (const Character& character, bool higherNarrator, int s
         g.fillEllipse (0.565f * s, 0.46f * s, 0.05f * s, 0.06f * s);
         Path smile;
         smile.addCentredArc (0.5f * s, 0.58f * s, 0.08f * s, 0.05f * s, 0.0f, 1.9f, 4.38f, true);
-        g.strokePath (smile, juce::PathStrokeType (0.015f * s, juce::PathStrokeType::curved,
-                                                   juce::PathStrokeType::rounded));
+        g.strokePath (smile,
+                      juce::PathStrokeType (0.015f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
         drawAccessory (g, character.look, base, s);
 

@@ -98,8 +98,8 @@ bool synthesise (const SpeakerVoice& voice, const std::string& text, const std::
 {
     const std::string pitch = std::to_string (voice.pitch);
     const std::string speed = std::to_string (voice.speed);
-    std::vector<std::string> args = { "espeak-ng", "-v", voice.voice, "-p", pitch, "-s", speed,
-                                      "-w", wavPath, "--", text };
+    std::vector<std::string> args = { "espeak-ng", "-v", voice.voice, "-p", pitch, "-s",
+                                      speed,       "-w", wavPath,     "--", text };
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back (a.data());
@@ -126,7 +126,10 @@ namespace
 struct NoiseSource
 {
     std::uint64_t state;
-    explicit NoiseSource (std::uint64_t seed) : state (seed * 0x9e3779b97f4a7c15ull + 1) {}
+    explicit NoiseSource (std::uint64_t seed)
+        : state (seed * 0x9e3779b97f4a7c15ull + 1)
+    {
+    }
     double uniform()
     {
         state ^= state >> 12;

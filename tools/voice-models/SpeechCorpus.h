@@ -10,9 +10,9 @@ namespace voicegen
 {
 struct SpeakerVoice
 {
-    std::string voice;  // espeak-ng voice name, for example "en-us+m3"
-    int pitch = 50;     // espeak-ng pitch, 0 to 99
-    int speed = 160;    // words per minute
+    std::string voice; // espeak-ng voice name, for example "en-us+m3"
+    int pitch = 50;    // espeak-ng pitch, 0 to 99
+    int speed = 160;   // words per minute
 };
 
 // The sentences every voice reads.

@@ -29,10 +29,7 @@ void SourceFrames::append (const std::vector<std::vector<double>>& mcep, const s
     }
 }
 
-std::vector<double> deltaWindow()
-{
-    return { -0.5, 0.0, 0.5 };
-}
+std::vector<double> deltaWindow() { return { -0.5, 0.0, 0.5 }; }
 
 Clustering clusterSource (const SourceFrames& source, int mixtures, std::uint64_t seed)
 {
@@ -54,7 +51,9 @@ struct JointStats
     int M = 0, dims = 0;
     std::vector<double> n, sx, sxx, sy, syy, sxy;
 
-    JointStats (int mixtures, int dimensions) : M (mixtures), dims (dimensions)
+    JointStats (int mixtures, int dimensions)
+        : M (mixtures)
+        , dims (dimensions)
     {
         const size_t size = size_t ((M + 1) * dims);
         n.assign (size_t (M + 1), 0.0);
@@ -93,7 +92,8 @@ struct JointStats
         const double total = n[size_t (M)];
         std::vector<double> mx (size_t (M * dims)), my (mx.size()), vxx (mx.size()), vyx (mx.size()), vyy (mx.size());
 
-        auto moments = [&] (int j, int i, double& ax, double& ay, double& cxx, double& cyx, double& cyy) {
+        auto moments = [&] (int j, int i, double& ax, double& ay, double& cxx, double& cyx, double& cyy)
+        {
             const size_t k = size_t (j * dims + i);
             const double c = std::max (n[size_t (j)], 1.0);
             ax = sx[k] / c;

@@ -24,9 +24,9 @@ namespace voicegen
 struct SourceFrames
 {
     int order = 0;
-    std::vector<double> statics;   // frames x D
-    std::vector<double> backward;  // frames x D: (c[t] - c[t-1]) / 2
-    std::vector<double> centred;   // frames x D: (c[t+1] - c[t-1]) / 2
+    std::vector<double> statics;  // frames x D
+    std::vector<double> backward; // frames x D: (c[t] - c[t-1]) / 2
+    std::vector<double> centred;  // frames x D: (c[t+1] - c[t-1]) / 2
 
     size_t count() const { return order > 0 ? statics.size() / size_t (order) : 0; }
 
@@ -37,8 +37,8 @@ struct SourceFrames
 
 struct CharacterShape
 {
-    double warp = 0.0;      // all-pass constant of the formant warping; above 0 moves formants up
-    double gvBoost = 1.0;   // 1 = identity post-filter; above 1 widens the target variance
+    double warp = 0.0;    // all-pass constant of the formant warping; above 0 moves formants up
+    double gvBoost = 1.0; // 1 = identity post-filter; above 1 widens the target variance
 };
 
 struct ModelFiles

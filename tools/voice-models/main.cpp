@@ -66,7 +66,8 @@ SourceFrames analyseNarrator (const Narrator& narrator, const std::vector<std::s
         std::vector<double> rms;
         const auto mcep = analysis.analyse (samples, rms);
         levelSpeech.insert (levelSpeech.end(), samples.begin(),
-                            samples.begin() + std::ptrdiff_t (std::min (samples.size(), size_t (levelCheckSeconds * rate))));
+                            samples.begin()
+                                + std::ptrdiff_t (std::min (samples.size(), size_t (levelCheckSeconds * rate))));
         frames.append (mcep, rms, speechRms);
     }
     return frames;
@@ -80,8 +81,8 @@ void writeFile (const fs::path& path, const std::string& bytes)
         throw std::runtime_error ("cannot write " + path.string());
 }
 
-void writePackageFolder (const fs::path& folder, Character character, const Narrator& narrator,
-                         bool higherNarrator, int rate, const ModelFiles& model, double levelGain)
+void writePackageFolder (const fs::path& folder, Character character, const Narrator& narrator, bool higherNarrator,
+                         int rate, const ModelFiles& model, double levelGain)
 {
     // Four decimals keep the description short and the value stable.
     character.volume = std::round (character.volume / levelGain * 1e4) / 1e4;
@@ -186,16 +187,19 @@ int buildPackages (const Options& o)
     {
         const fs::path work = fs::path (o.work) / narrators[n].identifier;
         fs::create_directories (work);
-        jobs.push_back (std::async (std::launch::async, [&, n, work] {
-            Trained t;
-            // Each voice reads part of the text: more voices, not more words, make the models
-            // fit speakers they have not heard.
-            t.frames = analyseNarrator (narrators[n], corpusSentences(), 44100, narrators[n].voices.size(),
-                                        work.string(), t.levelSpeech);
-            for (int m : mixtureCounts)
-                t.clusters[m] = clusterSource (t.frames, m, clusterSeed + std::uint64_t (m));
-            return t;
-        }));
+        jobs.push_back (
+            std::async (std::launch::async,
+                        [&, n, work]
+                        {
+                            Trained t;
+                            // Each voice reads part of the text: more voices, not more words, make the models
+                            // fit speakers they have not heard.
+                            t.frames = analyseNarrator (narrators[n], corpusSentences(), 44100,
+                                                        narrators[n].voices.size(), work.string(), t.levelSpeech);
+                            for (int m : mixtureCounts)
+                                t.clusters[m] = clusterSource (t.frames, m, clusterSeed + std::uint64_t (m));
+                            return t;
+                        }));
     }
     std::vector<Trained> trained;
     for (auto& j : jobs)
@@ -205,16 +209,20 @@ int buildPackages (const Options& o)
     const AnalysisSetup setup = AnalysisSetup::forRate (44100);
     std::vector<std::future<std::vector<std::pair<ModelFiles, double>>>> modelJobs;
     for (size_t n = 0; n < narrators.size(); ++n)
-        modelJobs.push_back (std::async (std::launch::async, [&, n] {
-            std::vector<std::pair<ModelFiles, double>> models;
-            for (const auto& c : cast)
-            {
-                ModelFiles model = buildModel (trained[n].frames, trained[n].clusters.at (c.mixtures), { c.warp, c.gvBoost });
-                const double gain = measureLevelGain (model, setup, trained[n].levelSpeech);
-                models.emplace_back (std::move (model), gain);
-            }
-            return models;
-        }));
+        modelJobs.push_back (
+            std::async (std::launch::async,
+                        [&, n]
+                        {
+                            std::vector<std::pair<ModelFiles, double>> models;
+                            for (const auto& c : cast)
+                            {
+                                ModelFiles model = buildModel (trained[n].frames, trained[n].clusters.at (c.mixtures),
+                                                               { c.warp, c.gvBoost });
+                                const double gain = measureLevelGain (model, setup, trained[n].levelSpeech);
+                                models.emplace_back (std::move (model), gain);
+                            }
+                            return models;
+                        }));
     for (size_t n = 0; n < narrators.size(); ++n)
     {
         const auto models = modelJobs[n].get();
@@ -297,10 +305,11 @@ int main (int argc, char** argv)
     catch (const std::exception& e)
     {
         std::fprintf (stderr, "parlune-voice-models: %s\n", e.what());
-        std::fprintf (stderr, "usage: parlune-voice-models packages --out DIR --work DIR [--expect NAME...]\n"
-                              "       parlune-voice-models fixture --out DIR --work DIR [--rate R] [--mixtures M]\n"
-                              "           [--warp A] [--pitch P] [--volume V] [--gv G] [--narrator low|high] [--id NAME]\n"
-                              "       parlune-voice-models speech --out FILE.wav --work DIR [--rate R] [--narrator low|high]\n");
+        std::fprintf (
+            stderr, "usage: parlune-voice-models packages --out DIR --work DIR [--expect NAME...]\n"
+                    "       parlune-voice-models fixture --out DIR --work DIR [--rate R] [--mixtures M]\n"
+                    "           [--warp A] [--pitch P] [--volume V] [--gv G] [--narrator low|high] [--id NAME]\n"
+                    "       parlune-voice-models speech --out FILE.wav --work DIR [--rate R] [--narrator low|high]\n");
         return 1;
     }
 }
