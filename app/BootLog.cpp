@@ -1,4 +1,4 @@
-#include "BootLog.h"
+#include "app/BootLog.h"
 
 #include "ParluneConfig.h"
 #include "services/PropertiesFileManager.h"

@@ -1,4 +1,4 @@
-#include "AudioRecorderProcessor.h"
+#include "audio/AudioRecorderProcessor.h"
 
 AudioRecorderProcessor::AudioRecorderProcessor() { backgroundThread.startThread(); }
 

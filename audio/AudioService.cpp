@@ -1,4 +1,4 @@
-#include "AudioService.h"
+#include "audio/AudioService.h"
 
 #include "services/PropertiesFileManager.h"
 

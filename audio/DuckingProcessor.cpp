@@ -1,4 +1,4 @@
-#include "DuckingProcessor.h"
+#include "audio/DuckingProcessor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorBase.h"
+#include "audio/ProcessorBase.h"
 
 #include <atomic>
 #include <vector>

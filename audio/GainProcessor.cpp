@@ -1,4 +1,4 @@
-#include "GainProcessor.h"
+#include "audio/GainProcessor.h"
 
 GainProcessor::GainProcessor()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorBase.h"
+#include "audio/ProcessorBase.h"
 
 // The package's offset gain on the converted voice, in decibels.
 class GainProcessor : public ProcessorBase

@@ -1,4 +1,4 @@
-#include "LarynthProcessor.h"
+#include "audio/LarynthProcessor.h"
 
 #include "engine/Larynth_private.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorBase.h"
+#include "audio/ProcessorBase.h"
 
 #include "engine/Larynth.h"
 #include "package/Pupack.h"

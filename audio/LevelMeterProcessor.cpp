@@ -1,4 +1,4 @@
-#include "LevelMeterProcessor.h"
+#include "audio/LevelMeterProcessor.h"
 
 namespace ambrel
 {

@@ -1,4 +1,4 @@
-#include "MixerProcessor.h"
+#include "audio/MixerProcessor.h"
 
 namespace
 {

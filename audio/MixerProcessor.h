@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorBase.h"
+#include "audio/ProcessorBase.h"
 
 // Sums the voice pair (inputs 0, 1) and the background pair (inputs 2, 3)
 // into one stereo output: (A x voice + B x background) x Out.

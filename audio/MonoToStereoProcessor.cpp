@@ -1,4 +1,4 @@
-#include "MonoToStereoProcessor.h"
+#include "audio/MonoToStereoProcessor.h"
 
 MonoToStereoProcessor::MonoToStereoProcessor() = default;
 

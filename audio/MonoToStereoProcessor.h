@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorBase.h"
+#include "audio/ProcessorBase.h"
 
 // Splits the mono voice onto two channels at half level each.
 class MonoToStereoProcessor : public ProcessorBase

@@ -1,4 +1,4 @@
-#include "MuteProcessor.h"
+#include "audio/MuteProcessor.h"
 
 MuteProcessor::MuteProcessor()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorBase.h"
+#include "audio/ProcessorBase.h"
 
 // Silences its block while "Mute Enable" is on.
 class MuteProcessor : public ProcessorBase

@@ -1,4 +1,4 @@
-#include "NoiseGateProcessor.h"
+#include "audio/NoiseGateProcessor.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ProcessorBase.h"
+#include "audio/ProcessorBase.h"
 
 // The framework's default layout: one main stereo input bus and one main
 // stereo output bus. The graph owner sets the real channel counts later.

@@ -1,4 +1,4 @@
-#include "ProcessorSetup.h"
+#include "audio/ProcessorSetup.h"
 
 #include "services/StoredNumber.h"
 

@@ -1,4 +1,4 @@
-#include "ReverbProcessor.h"
+#include "audio/ReverbProcessor.h"
 
 #include "BinaryData.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorBase.h"
+#include "audio/ProcessorBase.h"
 
 // Room for the stereo voice, with six named room types ("programs") that
 // set room size, damping and width together.

@@ -1,15 +1,15 @@
-#include "ZephyneAudioService.h"
+#include "audio/ZephyneAudioService.h"
 
-#include "AudioRecorderProcessor.h"
-#include "DuckingProcessor.h"
-#include "GainProcessor.h"
-#include "LarynthProcessor.h"
-#include "LevelMeterProcessor.h"
-#include "MixerProcessor.h"
-#include "MonoToStereoProcessor.h"
-#include "MuteProcessor.h"
-#include "NoiseGateProcessor.h"
-#include "ReverbProcessor.h"
+#include "audio/AudioRecorderProcessor.h"
+#include "audio/DuckingProcessor.h"
+#include "audio/GainProcessor.h"
+#include "audio/LarynthProcessor.h"
+#include "audio/LevelMeterProcessor.h"
+#include "audio/MixerProcessor.h"
+#include "audio/MonoToStereoProcessor.h"
+#include "audio/MuteProcessor.h"
+#include "audio/NoiseGateProcessor.h"
+#include "audio/ReverbProcessor.h"
 
 #include "services/ErrorMessageManager.h"
 
@@ -341,6 +341,21 @@ void ZephyneAudioService::saveProperties()
 
     captureProcessorSetup();
     s->setSection (sectionName (PropertiesFileManager::AudioProcessorParameters), processorSetup.save());
+}
+
+std::unique_ptr<juce::Component> ZephyneAudioService::createDeviceSelector()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (deviceSelectorFactory)
+        return deviceSelectorFactory (*this);
+
+    return AudioService::createDeviceSelector();
+}
+
+void ZephyneAudioService::setDeviceSelectorFactory (DeviceSelectorFactory factory)
+{
+    deviceSelectorFactory = std::move (factory);
 }
 
 juce::String ZephyneAudioService::getInputDeviceName()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AudioRouting.h"
-#include "AudioService.h"
-#include "ProcessorSetup.h"
-#include "ProcessorType.h"
+#include "audio/AudioRouting.h"
+#include "audio/AudioService.h"
+#include "audio/ProcessorSetup.h"
+#include "audio/ProcessorType.h"
 
 #include "services/PropertiesFileManager.h"
 #include "services/VoiceModelOutput.h"
@@ -31,6 +31,14 @@ public:
     void saveProperties() override;
 
     juce::String getInputDeviceName();
+
+    // The settings panel's device page, made by the factory that the application installs (the
+    // page lives in a layer above this one); the framework's selector until one is installed.
+    // Called under the service lock; owned by the caller.
+    std::unique_ptr<juce::Component> createDeviceSelector() override;
+
+    using DeviceSelectorFactory = std::function<std::unique_ptr<juce::Component> (ZephyneAudioService&)>;
+    void setDeviceSelectorFactory (DeviceSelectorFactory factory);
 
     std::function<void()> onGraphRebuilt;
     std::function<void()> onRoutingChanged;
@@ -78,6 +86,8 @@ public:
 
 private:
     static constexpr int numProcessors = 12;
+
+    DeviceSelectorFactory deviceSelectorFactory;
 
     template <typename ProcessorClass>
     ProcessorClass* processorAs (ProcessorType type) const;

@@ -1,4 +1,4 @@
-#include "FontData.h"
+#include "platform/FontData.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,4 +1,4 @@
-#include "MenuFont.h"
+#include "platform/MenuFont.h"
 
 namespace platform
 {

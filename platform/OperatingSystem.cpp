@@ -1,4 +1,4 @@
-#include "OperatingSystem.h"
+#include "platform/OperatingSystem.h"
 
 #include <sys/utsname.h>
 

@@ -3,8 +3,8 @@
 #include "services/PropertiesFileManager.h"
 #include "services/PupackInfoList.h"
 
-#include "app/AppEnvironment.h"
-#include "app/EmbeddedResources.h"
+#include "services/AppEnvironment.h"
+#include "resources/EmbeddedResources.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -9,7 +9,7 @@
 #include "services/PropertiesFileManager.h"
 
 #include "BinaryData.h"
-#include "tests/app/JackTestSupport.h"
+#include "tests/support/JackTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -90,7 +90,7 @@ int main (int argc, char** argv)
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     // Takes its turn with the tests' servers (JACK client sockets are not per server).
-    jacktest::JackDummyServer server;
+    testsupport::JackDummyServer server;
     if (! server.running)
     {
         std::fprintf (stderr, "could not start jackd with the dummy backend\n");
@@ -101,7 +101,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI framework;
         using ambrel::PropertiesFileManager;
-        jacktest::storeJackDeviceSetup (*PropertiesFileManager::getInstance());
+        testsupport::storeJackDeviceSetup (*PropertiesFileManager::getInstance());
 
         int size = 0;
         const auto* data = BinaryData::getNamedResource ("brindle_lo_ppc", size);
@@ -110,7 +110,7 @@ int main (int argc, char** argv)
         auto service = std::make_unique<TimedService> ((size_t) (seconds + 5) * (size_t) (rate / block));
         bool rebuilt = false;
         service->onGraphRebuilt = [&rebuilt] { rebuilt = true; };
-        jacktest::pumpUntil ([&rebuilt] { return rebuilt; });
+        testsupport::pumpUntil ([&rebuilt] { return rebuilt; });
 
         auto* device = service->getDeviceManager().getCurrentAudioDevice();
         if (! rebuilt || device == nullptr || package == nullptr)
@@ -122,24 +122,24 @@ int main (int argc, char** argv)
         {
             service->setPupack (package.get());
             // A voice on the voice input: a click generator.
-            const auto metro = jacktest::spawn (
+            const auto metro = testsupport::spawn (
                 { "jack_metro", "-n", "metro", "-b", "300", "-f", "220", "-A", "0.3", "-D", "120" });
-            for (int i = 0; i < 100 && jacktest::run ({ "jack_connect", "metro:300_bpm", "JUCEJack:in_1" }) != 0; ++i)
+            for (int i = 0; i < 100 && testsupport::run ({ "jack_connect", "metro:300_bpm", "JUCEJack:in_1" }) != 0; ++i)
                 juce::Thread::sleep (50);
 
-            jacktest::pump (1000);
+            testsupport::pump (1000);
             const auto xrunsBefore = device->getXRunCount();
             service->resetDurations();
 
             double cpuSum = 0;
             for (int s = 0; s < seconds; ++s)
             {
-                jacktest::pump (1000);
+                testsupport::pump (1000);
                 cpuSum += service->getDeviceManager().getCpuUsage();
             }
             const auto xruns = device->getXRunCount() - xrunsBefore;
             const auto d = service->takeDurations();
-            jacktest::stop (metro);
+            testsupport::stop (metro);
 
             std::printf ("callbacks=%zu seconds=%d\n", d.size(), seconds);
             std::printf ("p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f\n", quantile (d, 0.5),

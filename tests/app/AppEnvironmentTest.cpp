@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/AppEnvironment.h"
+#include "services/AppEnvironment.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
 // The recorder writes WAV takes through its own thread; names follow the date.
 #include <gtest/gtest.h>
 
-#include "ScopedHome.h"
 #include "audio/AudioRecorderProcessor.h"
+#include "tests/support/ScopedHome.h"
 
 #include <atomic>
 #include <thread>
@@ -16,7 +16,7 @@ protected:
     {
         // A name no other test process can pick: ctest runs these side by side, and a free name
         // checked first is shared by two processes that both find it free.
-        folder = apptest::temporaryFolder ("parlune-recorder");
+        folder = testsupport::temporaryFolder ("parlune-recorder");
         ASSERT_TRUE (folder.isDirectory());
     }
 

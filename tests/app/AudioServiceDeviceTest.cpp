@@ -7,8 +7,8 @@
 #include "engine/Larynth_private.h"
 #include "services/PropertiesFileManager.h"
 
-#include "JackTestSupport.h"
-#include "TestVoicePackages.h"
+#include "tests/support/JackTestSupport.h"
+#include "tests/support/TestVoicePackages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 
 using ambrel::PropertiesFileManager;
 using ambrel::ZephyneAudioService;
-using jacktest::JackDummyServer;
-using jacktest::pump;
-using jacktest::pumpUntil;
-using jacktest::run;
-using jacktest::spawn;
-using jacktest::stop;
+using testsupport::JackDummyServer;
+using testsupport::pump;
+using testsupport::pumpUntil;
+using testsupport::run;
+using testsupport::spawn;
+using testsupport::stop;
 
 namespace
 {
@@ -61,7 +61,7 @@ void storeDeviceSetup()
 {
     auto* store = PropertiesFileManager::getInstance();
     store->clearSections();
-    jacktest::storeJackDeviceSetup (*store);
+    testsupport::storeJackDeviceSetup (*store);
 }
 
 ambrel::LarynthProcessor* larynthOf (ZephyneAudioService& s)
@@ -97,7 +97,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
     ASSERT_TRUE (folder.createDirectory());
-    auto package = testpackages::identityPackage ({ 16000 });
+    auto package = testsupport::identityPackage ({ 16000 });
 
     ZephyneAudioService service;
     int rebuilt = 0;
@@ -195,8 +195,8 @@ TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
     JackDummyServer server;
     ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
     storeDeviceSetup();
-    auto low = testpackages::identityPackage ({ 16000 });
-    auto high = testpackages::identityPackage ({ 48000 });
+    auto low = testsupport::identityPackage ({ 16000 });
+    auto high = testsupport::identityPackage ({ 48000 });
 
     ZephyneAudioService service;
     int rebuilt = 0;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
-#include "app/EmbeddedResources.h"
+#include "resources/EmbeddedResources.h"
 
 #include "BinaryData.h"
 

@@ -2,9 +2,9 @@
 // odd block sizes, bypass and a hand-over racing the audio thread.
 #include <gtest/gtest.h>
 
-#include "TestVoicePackages.h"
 #include "audio/LarynthProcessor.h"
 #include "engine/Larynth_private.h"
+#include "tests/support/TestVoicePackages.h"
 #include "toolkit/Diagnostics.h"
 
 #include <algorithm>
@@ -128,7 +128,7 @@ TEST (LarynthProcessor, HandOverBuildsForThePackagesFirstRate)
     {
         SCOPED_TRACE (c.rates.size());
         Voice v (48000.0, 480);
-        auto package = testpackages::identityPackage (c.rates);
+        auto package = testsupport::identityPackage (c.rates);
         ASSERT_EQ (package->getPrivate()->getError(), 0);
 
         v.processor.setPupack (package.get());
@@ -327,8 +327,8 @@ TEST (LarynthProcessor, ParametersReachTheEngineAtTheNextBlock)
 TEST (LarynthProcessor, HandOverWhileAnotherThreadProcesses)
 {
     QuietDiagnostics quiet;
-    auto withModel = testpackages::identityPackage ({ 44100 });
-    auto other = testpackages::identityPackage ({ 16000, 44100 });
+    auto withModel = testsupport::identityPackage ({ 44100 });
+    auto other = testsupport::identityPackage ({ 16000, 44100 });
 
     ambrel::LarynthProcessor live;
     live.setPlayConfigDetails (1, 1, 48000.0, 480);

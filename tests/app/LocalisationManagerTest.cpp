@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/LocalisationManager.h"
+#include "services/LocalisationManager.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 #include "services/PropertiesFileManager.h"
 #include "services/VersionStringToNumber.h"
 
-#include "ScopedHome.h"
+#include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 
 using ambrel::PropertiesFileManager;
-using apptest::ScopedHome;
+using testsupport::ScopedHome;
 
 TEST (VersionStringToNumber, ReadsPartsLikeAtoi)
 {

@@ -1,6 +1,6 @@
-#include "PupackTestSupport.h"
+#include "tests/support/PupackTestSupport.h"
 
-using namespace pupacktest;
+using namespace testsupport;
 using ambrel::PupackManager;
 
 namespace

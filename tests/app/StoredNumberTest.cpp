@@ -1,7 +1,7 @@
 #include "services/StoredNumber.h"
 #include "audio/ProcessorSetup.h"
 
-#include "PupackTestSupport.h"
+#include "tests/support/PupackTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +65,14 @@ TEST (ProcessorSetup, SavesInTableOrderAndReadsBothNumberForms)
 // unchanged after a restart; a file holding the plain form reads alike.
 TEST (StoredNumber, SelectionValuesRoundTripThroughTheSettingsFile)
 {
-    pupacktest::ScopedHome home;
-    const auto package = pupacktest::makePackage (home.folder.getChildFile ("drops/quill.ppc"), { "Quill", "Soft" });
+    testsupport::ScopedHome home;
+    const auto package = testsupport::makePackage (home.folder.getChildFile ("drops/quill.ppc"), { "Quill", "Soft" });
     {
-        pupacktest::Launch run (RunMode::normal);
+        testsupport::Launch run (RunMode::normal);
         ASSERT_TRUE (run.start().install (package.getFullPathName()));
     }
 
-    const auto storedValues = [] (pupacktest::Launch& run) -> juce::XmlElement*
+    const auto storedValues = [] (testsupport::Launch& run) -> juce::XmlElement*
     {
         auto* section = run.store.getSection ("PupackMetaDataForNormal");
         return section != nullptr ? section->getChildByAttribute ("Identifier", "quillsoft") : nullptr;
@@ -94,7 +94,7 @@ TEST (StoredNumber, SelectionValuesRoundTripThroughTheSettingsFile)
     {
         SCOPED_TRACE (row.offsetText);
         {
-            pupacktest::Launch run (RunMode::normal);
+            testsupport::Launch run (RunMode::normal);
             run.start();
             auto& selector = run.selector();
             selector.rebuildItems();
@@ -108,14 +108,14 @@ TEST (StoredNumber, SelectionValuesRoundTripThroughTheSettingsFile)
             EXPECT_EQ (stored->getStringAttribute ("CoefficientGV"), row.gvText);
         }
 
-        pupacktest::Launch restarted (RunMode::normal);
+        testsupport::Launch restarted (RunMode::normal);
         restarted.start();
         restarted.selector().rebuildItems();
         EXPECT_EQ (restarted.selector().getOffsetDecibel ("quillsoft"), row.offset);
         EXPECT_EQ (restarted.selector().getCoefficientGV ("quillsoft"), row.gv);
     }
 
-    pupacktest::Launch edited (RunMode::normal);
+    testsupport::Launch edited (RunMode::normal);
     edited.start();
     auto* stored = storedValues (edited);
     ASSERT_NE (stored, nullptr);

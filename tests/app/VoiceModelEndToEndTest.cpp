@@ -7,8 +7,8 @@
 #include "services/PupackManager.h"
 #include "services/PupackSelectorViewModel.h"
 
-#include "JackTestSupport.h"
-#include "PupackTestSupport.h"
+#include "tests/support/JackTestSupport.h"
+#include "tests/support/PupackTestSupport.h"
 #include "tests/support/TestSignals.h"
 
 #include <jack/jack.h>
@@ -28,8 +28,8 @@
 using ambrel::PropertiesFileManager;
 using ambrel::PupackManager;
 using ambrel::ZephyneAudioService;
-using jacktest::pump;
-using jacktest::pumpUntil;
+using testsupport::pump;
+using testsupport::pumpUntil;
 
 namespace
 {
@@ -166,8 +166,8 @@ std::vector<float> sawtoothPeriod (int length, double amplitude)
 
 TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
 {
-    pupacktest::ScopedHome home;
-    jacktest::JackDummyServer server;
+    testsupport::ScopedHome home;
+    testsupport::JackDummyServer server;
     ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
 
     // The settings as the application keeps them: a file in the fresh HOME, nothing stored yet.
@@ -201,7 +201,7 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
 
     // The package library writes out the built-in packages and lists them; the selection hands
     // the chosen one to the audio service. English names fix the order the numbers follow.
-    pupacktest::RecordingAlerts alerts;
+    testsupport::RecordingAlerts alerts;
     PupackManager::Environment environment;
     environment.runMode = RunMode::normal;
     environment.language = "en";

@@ -4,7 +4,7 @@
 #include "services/ErrorMessageManager.h"
 #include "services/PropertiesFileManager.h"
 
-#include "TestVoicePackages.h"
+#include "tests/support/TestVoicePackages.h"
 
 #include <gtest/gtest.h>
 
@@ -247,7 +247,7 @@ TEST_F (AudioServiceTest, VoicePathLevelsMuteBypassAndDucking)
 
 TEST_F (AudioServiceTest, DeviceChangeKeepsModelValuesAndReverbProgram)
 {
-    auto package = testpackages::identityPackage ({ 16000 });
+    auto package = testsupport::identityPackage ({ 16000 });
     ZephyneAudioService service;
     int rebuilt = 0, routed = 0, state = 0;
     service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
@@ -340,7 +340,7 @@ TEST_F (AudioServiceTest, PackageValuesReachTheirParameters)
     }
 
     // Through the view model's interface, as the selection hands a package over.
-    auto package = testpackages::identityPackage ({ 44100 });
+    auto package = testsupport::identityPackage ({ 44100 });
     ambrel::VoiceModelOutput& output = service;
     EXPECT_TRUE (output.setPupack (package.get()));
     EXPECT_EQ (service.getCurrentPupack(), package.get());

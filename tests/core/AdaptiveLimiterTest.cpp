@@ -1,6 +1,6 @@
 #include "engine/adaptiveLimiter.h"
 
-#include "CapturedDiagnostics.h"
+#include "tests/support/CapturedDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST (AdaptiveLimiter, ReportsTheAverageRatioWhileTheReferenceIsLoud)
     // Er exceeds 0.3528 from sample 36 on at 0.1, never at 0.01.
     for (auto c : { Case { 0.1, 3, 0.5 }, Case { 0.01, 0, 0.0 } })
     {
-        CapturedDiagnostics diagnostics;
+        testsupport::CapturedDiagnostics diagnostics;
         adaptiveLimiter limiter (1000);
         run (limiter, std::vector<double> (3100, c.reference), std::vector<double> (3100, 2 * c.reference));
         EXPECT_EQ (diagnostics.countOut ("AdaptiveLimiter ratio average = 0.500000\n"), c.reports) << c.reference;

@@ -7,9 +7,9 @@
 #include "engine/RtvcClass.h"
 #include "package/Pupack.h"
 
-#include "CapturedDiagnostics.h"
-#include "EngineRates.h"
-#include "SpeechFixtures.h"
+#include "tests/support/CapturedDiagnostics.h"
+#include "tests/support/EngineRates.h"
+#include "tests/support/SpeechFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ namespace
 const fs::path binaryDir = PARLUNE_BINARY_DIR;
 const fs::path packageList = binaryDir / "resources" / "packages" / "packages.txt";
 const fs::path generator = binaryDir / "tools" / "parlune_voice_models";
-using speechtest::fixtureDir;
-using speechtest::speechFixture;
+using testsupport::fixtureDir;
+using testsupport::speechFixture;
 
 std::vector<fs::path> builtInPackages()
 {
@@ -79,9 +79,9 @@ std::pair<int, int> pngSize (const std::vector<unsigned char>& png)
     return { be32 (16), be32 (20) };
 }
 
-using enginetest::EngineRate;
-const EngineRate& row16000 = enginetest::engineRates[0];
-const EngineRate& row44100 = enginetest::engineRates[1];
+using testsupport::EngineRate;
+const EngineRate& row16000 = testsupport::engineRates[0];
+const EngineRate& row44100 = testsupport::engineRates[1];
 
 // A converter loaded with the package's model for one rate; null with a failure recorded.
 std::unique_ptr<RTVC_CLASS> loadConverter (Pupack_private& p, const EngineRate& row, int& mixtures)
@@ -327,7 +327,7 @@ TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharac
         || ! fs::exists (speechFixture ("high", 44100)))
         GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
 
-    CapturedDiagnostics quiet;
+    testsupport::CapturedDiagnostics quiet;
     const size_t skip = 4410; // past the converter's start-up
 
     // Per narrator: pitch ratio -> formant scale of the converted speech of a voice the models
@@ -344,7 +344,7 @@ TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharac
         EXPECT_TRUE (mixtures == 32 || mixtures == 128) << mixtures;
         converter->setGain (p.getVolume());
 
-        const auto input = speechtest::readMono16 (speechFixture (p.getNarratorIdentifier(), 44100));
+        const auto input = testsupport::readMono16 (speechFixture (p.getNarratorIdentifier(), 44100));
         ASSERT_GT (input.size(), 44100u);
         const auto inputPower = powerSpectrum (input, skip);
         const auto output = convert (*converter, input);
@@ -383,17 +383,17 @@ TEST (BuiltInVoiceModels, EveryPackageConvertsSpeechThroughTheEngineAtTheSpeaker
     if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100))
         || ! fs::exists (speechFixture ("high", 44100)))
         GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
-    CapturedDiagnostics quiet;
+    testsupport::CapturedDiagnostics quiet;
 
     for (const auto& path : paths)
     {
         SCOPED_TRACE (path.string());
         Pupack package (path.string());
-        auto input = speechtest::readMono16 (speechFixture (package.getPrivate()->getNarratorIdentifier(), 44100));
+        auto input = testsupport::readMono16 (speechFixture (package.getPrivate()->getNarratorIdentifier(), 44100));
         input.resize (std::min (input.size(), size_t (4 * 44100)));
         ASSERT_GT (input.size(), 44100u);
 
-        const auto output = speechtest::convertWithEngine (package, 44100.0, input, 512);
+        const auto output = testsupport::convertWithEngine (package, 44100.0, input, 512);
         ASSERT_EQ (output.size(), input.size());
 
         EXPECT_TRUE (levelKept (input, output, 22050));
@@ -414,8 +414,8 @@ TEST (BuiltInVoiceModels, TestModelsAreSmall16000HzModels)
     };
     if (! fs::exists (fixtureDir() / "voice16k.ppc") || ! fs::exists (speechFixture ("low", 16000)))
         GTEST_SKIP() << "the test models or their speech were not generated in this build";
-    CapturedDiagnostics quiet;
-    const auto input = speechtest::readMono16 (speechFixture ("low", 16000));
+    testsupport::CapturedDiagnostics quiet;
+    const auto input = testsupport::readMono16 (speechFixture ("low", 16000));
     ASSERT_GT (input.size(), 16000u);
 
     for (const auto& c : cases)

@@ -2,7 +2,7 @@
 #include "toolkit/FileData.h"
 #include "toolkit/MemData.h"
 
-#include "ArchiveTestSupport.h"
+#include "tests/support/ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +220,7 @@ TEST (MemData, AFailedAllocationKeepsTheData)
 
 TEST (FileData, OpenModesAndAClosedFile)
 {
-    archivetest::TempDir dir;
+    testsupport::TempDir dir;
     const std::string path = (dir / "file.bin").string();
 
     FileData file;
@@ -254,12 +254,12 @@ TEST (FileData, OpenModesAndAClosedFile)
     EXPECT_EQ (file.readBE32 (&value), errNone);
     EXPECT_EQ (value, 0x01020304u);
     EXPECT_EQ (file.close(), errNone);
-    EXPECT_EQ (archivetest::readFile (path), std::string ("\x01\x02\x03\x04\x05", 5));
+    EXPECT_EQ (testsupport::readFile (path), std::string ("\x01\x02\x03\x04\x05", 5));
 
     // Writing alone truncates; reading alone cannot write.
     ASSERT_EQ (file.open (path.c_str(), FileData::writeFlagAlt), errNone);
     EXPECT_EQ (file.close(), errNone);
-    EXPECT_EQ (archivetest::readFile (path), "");
+    EXPECT_EQ (testsupport::readFile (path), "");
     ASSERT_EQ (file.open (path.c_str(), FileData::readFlag), errNone);
     EXPECT_EQ (file.write ("x", 1), 0);
     EXPECT_EQ (file.getPath(), path);

@@ -1,4 +1,4 @@
-#include "QuietDiagnostics.h"
+#include "tests/support/QuietDiagnostics.h"
 
 #include "engine/Dvec.h"
 #include "engine/GaussRandom.h"
@@ -39,7 +39,7 @@ TEST (Dvec, Ranges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.start);
-        enginetest::CapturedLines diagnostics;
+        testsupport::CapturedLines diagnostics;
         Vec v (dvec_range (c.start, c.step, c.end));
         EXPECT_EQ (values (v.get()), c.expected);
         EXPECT_NE (v->data, nullptr);
@@ -94,7 +94,7 @@ TEST (Dvec, ElementwiseProducts)
 
 TEST (Dvec, CopiesAndImaginaryRanges)
 {
-    enginetest::CapturedLines diagnostics;
+    testsupport::CapturedLines diagnostics;
     Vec source (dvec_range (1.0, 1.0, 5.0));
     Vec shorter (dvec_range (0.0, 0.0, 3.0));
     dvec_copy (shorter.get(), source.get());
@@ -123,7 +123,7 @@ TEST (Dvec, CopiesAndImaginaryRanges)
 
 TEST (Dmat, ShapesAndRows)
 {
-    enginetest::CapturedLines diagnostics;
+    testsupport::CapturedLines diagnostics;
     EXPECT_EQ (dmat_filled (0, 3, 1.0), nullptr);
     EXPECT_EQ (diagnostics.lines, std::vector<std::string> { "wrong value\n" });
 

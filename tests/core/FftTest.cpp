@@ -1,4 +1,4 @@
-#include "QuietDiagnostics.h"
+#include "tests/support/QuietDiagnostics.h"
 
 #include "engine/Fft.h"
 
@@ -67,7 +67,7 @@ TEST (Fft, SizesThatAreNotPowersOfTwoAreRefused)
 {
     for (int n : { 12, 0, 1, 3 })
     {
-        enginetest::CapturedLines diagnostics;
+        testsupport::CapturedLines diagnostics;
         std::vector<double> re (16, 1.0), im (16, 0.0);
         EXPECT_EQ (fft (re.data(), im.data(), n, false), 0);
         EXPECT_EQ (re, std::vector<double> (16, 1.0));

@@ -1,4 +1,4 @@
-#include "SptkReference.h"
+#include "tests/support/SptkReference.h"
 
 #include "engine/FrequencyWarping.h"
 
@@ -21,14 +21,14 @@ TEST (FrequencyWarping, CepstrumWarpingMatchesReference)
         std::vector<double> c1 (static_cast<std::size_t> (c.m1 + 1));
         for (std::size_t i = 0; i < c1.size(); ++i)
             c1[i] = 1.0 / (1.0 + i) * ((i % 2) ? -1.0 : 1.0);
-        c1 = sptk::asFloat (c1);
+        c1 = testsupport::asFloat (c1);
 
         std::vector<double> c2 (static_cast<std::size_t> (c.m2 + 1)), work (2 * c2.size());
         warp_cepstrum (c1.data(), c.m1, c2.data(), c.m2, c.alpha, work.data());
 
         char alpha[64];
         std::snprintf (alpha, sizeof alpha, "%.17g", c.alpha);
-        sptk::Run run;
+        testsupport::Run run;
         auto reference = run (
             "freqt -m " + std::to_string (c.m1) + " -M " + std::to_string (c.m2) + " -a 0 -A " + alpha, c1);
         ASSERT_EQ (reference.size(), c2.size());

@@ -1,5 +1,5 @@
-#include "QuietDiagnostics.h"
-#include "TestModels.h"
+#include "tests/support/QuietDiagnostics.h"
+#include "tests/support/TestModels.h"
 
 #include "engine/GmmMap.h"
 
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-using testmodels::Mixture;
+using testsupport::Mixture;
 
 namespace
 {
@@ -20,7 +20,7 @@ std::vector<double> joint (int order, double value)
 
 TEST (GmmMap, SelectionTakesTheBestScoreAndTheLowestIndexOnTies)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const int order = 2;
     struct Case
     {
@@ -37,11 +37,11 @@ TEST (GmmMap, SelectionTakesTheBestScoreAndTheLowestIndexOnTies)
         { "zero weight never wins", { 1.0, 0.0 }, { 0, 1 }, 1.0, 1 },
         { "weight decides between equal distances", { 0.0, 2.0 }, { 0.2, 0.8 }, 1.0, 1 },
     };
-    auto window = testmodels::wrapped (testmodels::deltaWindow());
+    auto window = testsupport::wrapped (testsupport::deltaWindow());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto values = testmodels::gmmValues (order, static_cast<int> (c.means.size()),
+        auto values = testsupport::gmmValues (order, static_cast<int> (c.means.size()),
                                              [&] (int m, int)
                                              {
                                                  Mixture mix;
@@ -49,7 +49,7 @@ TEST (GmmMap, SelectionTakesTheBestScoreAndTheLowestIndexOnTies)
                                                  mix.meanX = c.means[static_cast<std::size_t> (m)];
                                                  return mix;
                                              });
-        auto buffer = testmodels::wrapped (values);
+        auto buffer = testsupport::wrapped (values);
         GMMMAP map (order, 3, buffer.data, window.data);
         ASSERT_EQ (map.status(), 0);
         auto x = joint (order, c.x);
@@ -59,9 +59,9 @@ TEST (GmmMap, SelectionTakesTheBestScoreAndTheLowestIndexOnTies)
 
 TEST (GmmMap, DerivedQuantities)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const int order = 1;
-    auto values = testmodels::gmmValues (order, 2,
+    auto values = testsupport::gmmValues (order, 2,
                                          [] (int m, int i)
                                          {
                                              Mixture mix;
@@ -72,7 +72,7 @@ TEST (GmmMap, DerivedQuantities)
                                                                : 1.0; // conditional variance 3 - 1 = 2, and 1 - 1 = 0
                                              return mix;
                                          });
-    auto buffer = testmodels::wrapped (values);
+    auto buffer = testsupport::wrapped (values);
     int error = -1;
     auto p = gmm_load (buffer.data, 2, 2, error);
     ASSERT_EQ (error, 0);
@@ -86,11 +86,11 @@ TEST (GmmMap, DerivedQuantities)
 
 TEST (GmmMap, ConversionRegressesAndDelaysTheEstimate)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const int order = 2;
     // y = 2 (x - 1) + 3 on the static part, a steady delta of 0: a constant input gives the
     // constant 2 (x - 1) + 3 once the generator has filled.
-    auto values = testmodels::gmmValues (order, 1,
+    auto values = testsupport::gmmValues (order, 1,
                                          [&] (int, int i)
                                          {
                                              Mixture mix;
@@ -101,8 +101,8 @@ TEST (GmmMap, ConversionRegressesAndDelaysTheEstimate)
                                              mix.varY = i < order ? 4.5 : 1.0;
                                              return mix;
                                          });
-    auto buffer = testmodels::wrapped (values);
-    auto window = testmodels::wrapped (testmodels::deltaWindow());
+    auto buffer = testsupport::wrapped (values);
+    auto window = testsupport::wrapped (testsupport::deltaWindow());
     GMMMAP map (order, 3, buffer.data, window.data);
     ASSERT_EQ (map.status(), 0);
     std::vector<double> x { 2.5, 2.5, 0.0, 0.0 }, out (order + 1, -7.0);

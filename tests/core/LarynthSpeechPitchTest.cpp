@@ -5,9 +5,9 @@
 #include "engine/Larynth.h"
 #include "package/Pupack.h"
 
-#include "CapturedDiagnostics.h"
-#include "SpeechFixtures.h"
-#include "SptkReference.h"
+#include "tests/support/CapturedDiagnostics.h"
+#include "tests/support/SpeechFixtures.h"
+#include "tests/support/SptkReference.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,15 @@ namespace fs = std::filesystem;
 
 namespace
 {
-using speechtest::fixtureDir;
-using speechtest::readMono16;
+using testsupport::fixtureDir;
+using testsupport::readMono16;
 
 // Median F0 in Hz over the voiced 5 ms frames, RAPT searching lowHz to highHz; 0 when none.
 double medianF0 (const std::vector<double>& samples, double lowHz, double highHz)
 {
     std::vector<double> scaled (samples.size());
     std::transform (samples.begin(), samples.end(), scaled.begin(), [] (double s) { return s * 32768.0; });
-    sptk::Run pitch;
+    testsupport::Run pitch;
     const auto f0 = pitch (
         "pitch -a 0 -s 16 -p 80 -o 1 -L " + std::to_string (lowHz) + " -H " + std::to_string (highHz), scaled);
     std::vector<double> voiced;
@@ -56,7 +56,7 @@ TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
     for (const auto& c : cases)
         if (! fs::exists (fixtureDir() / (std::string (c.package) + ".ppc")) || ! fs::exists (speech))
             GTEST_SKIP() << "the test models or their speech were not generated in this build";
-    if (! fs::exists (fs::path (sptk::toolFolder()) / "pitch"))
+    if (! fs::exists (fs::path (testsupport::toolFolder()) / "pitch"))
         GTEST_SKIP() << "the reference pitch tracker is not installed";
 
     const auto input = readMono16 (speech);
@@ -67,9 +67,9 @@ TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.package);
-        CapturedDiagnostics diagnostics;
+        testsupport::CapturedDiagnostics diagnostics;
         Pupack package ((fixtureDir() / (std::string (c.package) + ".ppc")).string());
-        const auto output = speechtest::convertWithEngine (package, 16000.0, input, 320);
+        const auto output = testsupport::convertWithEngine (package, 16000.0, input, 320);
         ASSERT_EQ (output.size(), input.size());
         EXPECT_EQ (diagnostics.countOut ("buffer underrun\n"), 0);
         EXPECT_EQ (diagnostics.countOut ("buffer overrun\n"), 0);

@@ -7,7 +7,7 @@
 #include "toolkit/NoiseGate.h"
 #include "toolkit/PitchShifter.h"
 
-#include "CapturedDiagnostics.h"
+#include "tests/support/CapturedDiagnostics.h"
 #include "tests/support/VoicePackages.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +121,7 @@ TEST (Larynth, PrepareResults)
     };
     for (auto& c : cases)
     {
-        CapturedDiagnostics diagnostics;
+        testsupport::CapturedDiagnostics diagnostics;
         Larynth engine;
         engine.setSampleRate (c.rate);
         engine.setModel (c.pack->getPrivate());
@@ -145,7 +145,7 @@ TEST (Larynth, PrepareResults)
 
 TEST (Larynth, BuildsTheChainFromTheModelAndSettings)
 {
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     struct Case
     {
         double pitch, volume;
@@ -174,7 +174,7 @@ TEST (Larynth, BuildsTheChainFromTheModelAndSettings)
 
 TEST (Larynth, SettersKeepTheirValuesInRange)
 {
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     Larynth engine;
     auto& p = engine.getPrivate();
     engine.setSampleRate (22050);
@@ -211,7 +211,7 @@ TEST (Larynth, GateLevelOutOfRangeIsClampedOnceNotAtEveryChunk)
     engine.setModel (pack->getPrivate());
     ASSERT_EQ (engine.prepare(), larynthOk);
 
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     engine.setNoiseGateLevel (1.5);
     auto x = speechLike (4000, 16000, 1);
     runInBlocks (engine, x, { 37 });
@@ -230,7 +230,7 @@ TEST (Larynth, EveryBuildStartsWith25SilentFrames)
 {
     for (double rate : { 16000.0, 44100.0 })
     {
-        CapturedDiagnostics diagnostics;
+        testsupport::CapturedDiagnostics diagnostics;
         auto pack = package (1.25);
         Larynth engine;
         engine.setSampleRate (rate);
@@ -256,7 +256,7 @@ TEST (Larynth, EveryBuildStartsWith25SilentFrames)
 
 TEST (Larynth, AThousandSamplesAt44100LeaveAPartFrame)
 {
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     auto pack = package();
     Larynth engine;
     engine.setModel (pack->getPrivate());
@@ -271,7 +271,7 @@ TEST (Larynth, IdentityModelGivesTheInputDelayed)
 {
     // Without gate and limiter the identity model leaves only the latency of the front end
     // (one frame) and of the converter.
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     auto pack = package();
     Larynth engine;
     engine.setSampleRate (16000);
@@ -301,7 +301,7 @@ TEST (Larynth, IdentityModelGivesTheInputDelayed)
 
 TEST (Larynth, OutputDoesNotDependOnBlockSizes)
 {
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     auto pack = package (1.25);
     const double rate = 44100;
     auto x = speechLike ((int) rate / 2, rate, 5);
@@ -329,7 +329,7 @@ TEST (Larynth, OutputDoesNotDependOnBlockSizes)
 
 TEST (Larynth, PreparingAgainGivesWhatAFreshEngineGives)
 {
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     auto pack = package (0.8);
     auto first = speechLike (12000, 16000, 6), second = speechLike (12000, 16000, 7);
 
@@ -350,7 +350,7 @@ TEST (Larynth, PreparingAgainGivesWhatAFreshEngineGives)
 
 TEST (Larynth, EnginesOnTwoThreadsMatchTheirSerialRuns)
 {
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     auto packA = package (1.25), packB = package (0.8);
     auto x = speechLike (16000, 16000, 9);
 

@@ -1,6 +1,6 @@
-#include "EngineRates.h"
-#include "QuietDiagnostics.h"
-#include "SptkReference.h"
+#include "tests/support/EngineRates.h"
+#include "tests/support/QuietDiagnostics.h"
+#include "tests/support/SptkReference.h"
 
 #include "engine/FeatClass.h"
 #include "engine/Mcep.h"
@@ -16,14 +16,14 @@
 
 namespace
 {
-using enginetest::EngineRate;
-using enginetest::engineRates;
+using testsupport::EngineRate;
+using testsupport::engineRates;
 
 // The weighted magnitude spectra of a few frames of the voiced test signal.
 std::vector<std::vector<double>> spectraOf (const EngineRate& rate)
 {
     FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
-    auto signal = sptk::voicedSignal (rate.fs, feat.framel * 4);
+    auto signal = testsupport::voicedSignal (rate.fs, feat.framel * 4);
     std::vector<std::vector<double>> spectra;
     std::vector<double> mc (static_cast<std::size_t> (rate.order + 1));
     for (int start : { 0, feat.framel, feat.framel * 3 - 17 })
@@ -37,7 +37,7 @@ std::vector<std::vector<double>> spectraOf (const EngineRate& rate)
 
 TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
 {
-    enginetest::CapturedLines quietScope;
+    testsupport::CapturedLines quietScope;
     for (const auto& rate : engineRates)
     {
         SCOPED_TRACE (rate.fs);
@@ -48,11 +48,11 @@ TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
         std::vector<double> bins;
         for (const auto& spectrum : spectraOf (rate))
             bins.insert (bins.end(), spectrum.begin(), spectrum.begin() + half + 1);
-        bins = sptk::asFloat (bins);
+        bins = testsupport::asFloat (bins);
 
         char alphaText[64];
         std::snprintf (alphaText, sizeof alphaText, "%.17g", alpha);
-        sptk::Run run;
+        testsupport::Run run;
         auto reference = run ("mcep -q 3 -l " + std::to_string (rate.fftl) + " -m " + std::to_string (rate.order)
                                   + " -a " + alphaText + " -i 1 -j 1 -d 0.001 -e 0 -f 1e-6",
                               bins);
@@ -74,7 +74,7 @@ TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
 
 TEST (Mcep, PlannedAnalysisEqualsGeneralForm)
 {
-    enginetest::CapturedLines quietScope;
+    testsupport::CapturedLines quietScope;
     for (const auto& rate : engineRates)
     {
         SCOPED_TRACE (rate.fs);
@@ -95,7 +95,7 @@ TEST (Mcep, PlannedAnalysisEqualsGeneralForm)
 
 TEST (Mcep, AnalyzersBuiltAtOnceOrBeyondTheSharedSetsAgreeWithTheGeneralForm)
 {
-    enginetest::CapturedLines quietScope;
+    testsupport::CapturedLines quietScope;
     const auto spectra = spectraOf (engineRates[0]);
     const int fftl = engineRates[0].fftl;
     auto check = [&] (McepAnalyzer& analyzer, int order, float alpha)
@@ -148,7 +148,7 @@ TEST (Mcep, ConvergedStepKeepsTheInitialEstimate)
 
 TEST (Mcep, ZeroBinsGiveFiniteCepstra)
 {
-    enginetest::CapturedLines quietScope;
+    testsupport::CapturedLines quietScope;
     const int fftl = 1024, order = 60;
     auto spectra = spectraOf (engineRates[1]);
     auto spectrum = spectra[0];

@@ -1,8 +1,8 @@
-#include "SptkReference.h"
+#include "tests/support/SptkReference.h"
 
-#include "QuietDiagnostics.h"
 #include "engine/Mlpg.h"
 #include "engine/ModelFileBuffer.h"
+#include "tests/support/QuietDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ std::vector<double> pdfSequence (int frames, int dims)
         for (int d = 0; d < dims; ++d)
             values.push_back (5.0 + 3.0 * std::cos (0.7 * t + d));
     }
-    return sptk::asFloat (values);
+    return testsupport::asFloat (values);
 }
 } // namespace
 
@@ -67,7 +67,7 @@ TEST (Mlpg, GenerationMatchesReferenceShiftedByTheLowDelay)
         std::ostringstream windowText;
         for (auto w : c.window)
             windowText << ' ' << w;
-        sptk::Run run;
+        testsupport::Run run;
         auto reference = run ("mlpg -m " + std::to_string (dims - 1) + " -i 1 -s " + std::to_string (c.delay) + " -d"
                                   + windowText.str(),
                               pdfs);
@@ -131,7 +131,7 @@ TEST (Mlpg, WindowFilesAreReadOrRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.coefficients);
-        enginetest::CapturedLines diagnostics;
+        testsupport::CapturedLines diagnostics;
         auto buffer = windowBuffer (std::vector<double> (static_cast<std::size_t> (c.coefficients), 0.25));
         MLPG_STATE state (3, c.delay);
         EXPECT_EQ (mlpg_read_windows (state, buffer.data), c.expected);
@@ -144,7 +144,7 @@ TEST (Mlpg, WindowFilesAreReadOrRefused)
             EXPECT_FALSE (diagnostics.lines.empty());
     }
 
-    enginetest::CapturedLines diagnostics;
+    testsupport::CapturedLines diagnostics;
     auto nan = windowBuffer ({ -0.5, std::nan (""), 0.5 });
     MLPG_STATE state (3, 5);
     EXPECT_EQ (mlpg_read_windows (state, nan.data), modelFileNotFinite);

@@ -1,9 +1,9 @@
-#include "EngineRates.h"
-#include "SptkReference.h"
+#include "tests/support/EngineRates.h"
+#include "tests/support/SptkReference.h"
 
-#include "QuietDiagnostics.h"
 #include "engine/FeatClass.h"
 #include "engine/MlsaFilter.h"
+#include "tests/support/QuietDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 namespace
 {
-using enginetest::EngineRate;
-using enginetest::engineRates;
+using testsupport::EngineRate;
+using testsupport::engineRates;
 
 std::string text (double v)
 {
@@ -27,9 +27,9 @@ std::string text (double v)
 // Mel-cepstra of successive frames of the test signal, scaled so the filter does real work.
 std::vector<std::vector<double>> cepstraOf (const EngineRate& rate, int frames)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
-    auto signal = sptk::voicedSignal (rate.fs, feat.framel + feat.shiftl * frames, 180.0, 3);
+    auto signal = testsupport::voicedSignal (rate.fs, feat.framel + feat.shiftl * frames, 180.0, 3);
     std::vector<std::vector<double>> cepstra;
     for (int f = 0; f < frames; ++f)
     {
@@ -37,7 +37,7 @@ std::vector<std::vector<double>> cepstraOf (const EngineRate& rate, int frames)
         feat.analyze (signal.data() + f * feat.shiftl, mc.data());
         for (auto& v : mc)
             v *= 0.5;
-        cepstra.push_back (sptk::asFloat (mc));
+        cepstra.push_back (testsupport::asFloat (mc));
     }
     return cepstra;
 }
@@ -48,7 +48,7 @@ TEST (MlsaFilter, CoefficientsMatchReference)
     std::vector<double> mc { 0.3, -0.2, 0.15, 0.1, -0.05, 0.02, 0.01 };
     std::vector<double> b (mc.size());
     mc_to_b (mc.data(), b.data(), 6, 0.41999998688697815);
-    sptk::Run run;
+    testsupport::Run run;
     auto reference = run ("mc2b -m 6 -a 0.41999998688697815", mc);
     ASSERT_EQ (reference.size(), b.size());
     for (std::size_t i = 0; i < b.size(); ++i)
@@ -65,13 +65,13 @@ TEST (MlsaFilter, FilteredHopsMatchReferenceOneHopLater)
         const int period = static_cast<int> (std::lround (rate.fs * 0.005));
         const double alpha = static_cast<float> (rate.alpha);
         auto cepstra = cepstraOf (rate, frames);
-        auto input = sptk::asFloat (sptk::voicedSignal (rate.fs, period * frames, 97.0, 11));
+        auto input = testsupport::asFloat (testsupport::voicedSignal (rate.fs, period * frames, 97.0, 11));
 
-        sptk::Run run;
+        testsupport::Run run;
         std::vector<double> allCepstra;
         for (const auto& c : cepstra)
             allCepstra.insert (allCepstra.end(), c.begin(), c.end());
-        sptk::writeFloats (run.folder() / "mc.f", allCepstra);
+        testsupport::writeFloats (run.folder() / "mc.f", allCepstra);
         auto reference = run ("mlsadf -k -P 5 -i 1 -p " + std::to_string (period) + " -m " + std::to_string (rate.order)
                                   + " -a " + text (alpha) + " '" + (run.folder() / "mc.f").string() + "'",
                               input);

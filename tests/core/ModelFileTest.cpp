@@ -1,6 +1,6 @@
-#include "QuietDiagnostics.h"
-#include "SptkReference.h"
-#include "TestModels.h"
+#include "tests/support/QuietDiagnostics.h"
+#include "tests/support/SptkReference.h"
+#include "tests/support/TestModels.h"
 
 #include "engine/GmmMap.h"
 #include "engine/GvMatrix.h"
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-using testmodels::wrapped;
+using testsupport::wrapped;
 
 TEST (ModelFile, WrappedBufferHeaderAndSize)
 {
@@ -40,7 +40,7 @@ TEST (ModelFile, WrappedBufferHeaderAndSize)
 TEST (ModelFile, GmmValueCountsAndValuesAreChecked)
 {
     const int order = 2; // 21 values per mixture
-    auto good = testmodels::gmmValues (order, 2, [] (int, int) { return testmodels::Mixture {}; });
+    auto good = testsupport::gmmValues (order, 2, [] (int, int) { return testsupport::Mixture {}; });
     ASSERT_EQ (good.size(), 42u);
 
     struct Case
@@ -79,7 +79,7 @@ TEST (ModelFile, GmmValueCountsAndValuesAreChecked)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        enginetest::CapturedLines diagnostics;
+        testsupport::CapturedLines diagnostics;
         auto buffer = wrapped (c.values);
         int error = -1;
         auto params = gmm_load (buffer.data, 2 * order, 2 * order, error);
@@ -91,7 +91,7 @@ TEST (ModelFile, GmmValueCountsAndValuesAreChecked)
         }
     }
 
-    enginetest::CapturedLines diagnostics;
+    testsupport::CapturedLines diagnostics;
     const unsigned char notWrapped[8] = "x.gmm";
     int error = 0;
     EXPECT_EQ (gmm_load (notWrapped, 4, 4, error), nullptr);
@@ -101,7 +101,7 @@ TEST (ModelFile, GmmValueCountsAndValuesAreChecked)
 TEST (ModelFile, FullSizeGmmLoadsItsMixtures)
 {
     // 32 mixtures of order 60: 153856 bytes.
-    auto values = testmodels::gmmValues (60, 32, [] (int, int) { return testmodels::Mixture {}; });
+    auto values = testsupport::gmmValues (60, 32, [] (int, int) { return testsupport::Mixture {}; });
     ASSERT_EQ (values.size() * 8, 153856u);
     auto buffer = wrapped (values);
     int error = -1;
@@ -121,7 +121,7 @@ TEST (ModelFile, GvMatrixShapesAreChecked)
         const char* message;
     };
     const Case cases[] = {
-        { "scale and bias", testmodels::gvValues (order, 1.2, -0.1), modelFileOk, "" },
+        { "scale and bias", testsupport::gvValues (order, 1.2, -0.1), modelFileOk, "" },
         { "three rows", std::vector<double> (9, 1.0), modelFileOk, "" },
         { "single row", std::vector<double> (3, 1.0), modelFileTooFewRows, "Can't read GV postfilter file: lrx\n" },
         { "not a multiple", std::vector<double> (7, 1.0), modelFileBadCount, "wrong data format: lrx\n" },
@@ -131,7 +131,7 @@ TEST (ModelFile, GvMatrixShapesAreChecked)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        enginetest::CapturedLines diagnostics;
+        testsupport::CapturedLines diagnostics;
         auto buffer = wrapped (c.values);
         DMAT* gv = nullptr;
         EXPECT_EQ (gvpf_read (buffer.data, order, gv), c.expected);
@@ -173,7 +173,7 @@ std::vector<unsigned char> makePackage (const std::filesystem::path& folder, dou
         return b;
     };
     write ("model.json", std::vector<unsigned char> (json.begin(), json.end()));
-    write ("dyn.win", bytesOf (testmodels::deltaWindow()));
+    write ("dyn.win", bytesOf (testsupport::deltaWindow()));
     for (const char* extension : { ".gmm", ".intragmm", ".diffgmm", ".gvpf" })
     {
         auto bytes = bytesOf (gmm);
@@ -192,12 +192,12 @@ std::vector<unsigned char> makePackage (const std::filesystem::path& folder, dou
 
 TEST (ModelFile, LoadsFromPackagesDescramblingFormatThree)
 {
-    auto values = testmodels::constantGmm (2, 1, 0.75);
+    auto values = testsupport::constantGmm (2, 1, 0.75);
     for (double format : { 2.0, 3.0 })
     {
         SCOPED_TRACE (format);
-        enginetest::CapturedLines diagnostics;
-        sptk::TempFolder temp;
+        testsupport::CapturedLines diagnostics;
+        testsupport::TempFolder temp;
         const auto& folder = temp.path;
         ASSERT_FALSE (folder.empty());
         auto bytes = makePackage (folder, format, values);

@@ -1,7 +1,7 @@
 #include "toolkit/NoiseGate.h"
 #include "toolkit/AmbNoiseGate.h"
 
-#include "CapturedDiagnostics.h"
+#include "tests/support/CapturedDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -97,14 +97,14 @@ TEST (NoiseGate, OutOfRangeSettingsAreClampedAndReported)
                     Case { 0.5, 0.001, -0.5, 0.05, "NoiseGate: holdSeconds(-0.500000 -> 0.000000)\n", 0.5, 0.001 },
                     Case { 0.5, 0.001, 0.02, -2, "NoiseGate: decaySeconds(-2.000000 -> 0.000000)\n", 0.5, 0.001 } })
     {
-        CapturedDiagnostics diagnostics;
+        testsupport::CapturedDiagnostics diagnostics;
         orvik::NoiseGate gate (44100, c.level, c.attack, c.hold, c.decay);
         EXPECT_EQ (diagnostics.outLines(), std::vector<std::string> { c.message });
         EXPECT_EQ (gate.getTriggerLevel(), c.storedLevel);
         EXPECT_EQ (gate.state().getAttackSeconds(), c.storedAttack);
     }
 
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     orvik::NoiseGate gate (44100, 0.5, 0.001, 0.02, 0.05);
     gate.setTriggerLevel (0.25);
     gate.setTriggerLevel (3);

@@ -1,6 +1,6 @@
 #include "toolkit/PitchShifter.h"
 
-#include "CapturedDiagnostics.h"
+#include "tests/support/CapturedDiagnostics.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ TEST (PitchShifter, ShiftsASawtoothByTheRatioKeepingItsLength)
     for (auto [rate, frame] : { Rate { 16000, 80 }, Rate { 44100, 221 } })
         for (double ratio : { 0.5, 0.8, 1.25, 2.0 })
         {
-            CapturedDiagnostics diagnostics;
+            testsupport::CapturedDiagnostics diagnostics;
             const double f0 = 150;
             orvik::PitchShifter shifter (rate, ratio, frame, 60, 400);
             ASSERT_TRUE (shifter.isValid());
@@ -63,7 +63,7 @@ TEST (PitchShifter, RefusesRatiosAndSizesItCannotServe)
                     Case { nan, 221, false, 0 }, Case { inf, 221, false, 0 }, Case { 1.25, 8192, true, 0 },
                     Case { 1.25, 8193, false, 1 }, Case { 1.25, 0, false, 0 } })
     {
-        CapturedDiagnostics diagnostics;
+        testsupport::CapturedDiagnostics diagnostics;
         orvik::PitchShifter shifter (44100, c.ratio, c.maxProcSamples, 60, 400);
         EXPECT_EQ (shifter.isValid(), c.valid) << c.ratio << " " << c.maxProcSamples;
         EXPECT_EQ (diagnostics.countOut ("maxProcSamples has to be less than 8192.\n"), c.messages);
@@ -78,7 +78,7 @@ TEST (PitchShifter, RefusesRatiosAndSizesItCannotServe)
 
 TEST (PitchShifter, ShortInputIsReportedAsUnderrunAndProcessingGoesOn)
 {
-    CapturedDiagnostics diagnostics;
+    testsupport::CapturedDiagnostics diagnostics;
     orvik::PitchShifter shifter (16000, 1.25, 80, 60, 400);
     std::vector<double> x (80, 0.0);
     // Drain the stretcher's input by hand: it cannot deliver what the resampler needs.

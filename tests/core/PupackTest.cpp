@@ -2,7 +2,7 @@
 #include "package/PupackKey.h"
 #include "toolkit/Diagnostics.h"
 
-#include "ArchiveTestSupport.h"
+#include "tests/support/ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include <cstring>
 
-using archivetest::Entries;
-using archivetest::makeArchive;
+using testsupport::Entries;
+using testsupport::makeArchive;
 
 namespace
 {
@@ -332,9 +332,9 @@ TEST (Pupack, ChoosingAnImage)
 
 TEST (Pupack, FilePackages)
 {
-    archivetest::TempDir dir;
+    testsupport::TempDir dir;
     const std::string path = (dir / "voice.ppc").string();
-    archivetest::writeFile (path, makeArchive (Entries { { "model.json", fullJson } } + rateFiles ("48000")));
+    testsupport::writeFile (path, makeArchive (Entries { { "model.json", fullJson } } + rateFiles ("48000")));
 
     Pupack package (path);
     EXPECT_EQ (package.getPrivate()->getError(), pupackOk);
@@ -381,7 +381,7 @@ TEST (Pupack, TruncatedPackagesFailCleanly)
 class PupackCopy : public ::testing::Test
 {
 protected:
-    archivetest::TempDir dir;
+    testsupport::TempDir dir;
     std::string source = (dir / "source.ppc").string();
     std::string destination = (dir / "copy.ppc").string();
 
@@ -394,7 +394,7 @@ protected:
 
 TEST_F (PupackCopy, WritesACleanArchiveOfThePackagesOwnEntries)
 {
-    archivetest::writeFile (source, makeArchive (Entries { { "model.json", fullJson },
+    testsupport::writeFile (source, makeArchive (Entries { { "model.json", fullJson },
                                                            { "._img256.png", "apple" },
                                                            { "empty", "" },
                                                            { "sub/img256.png", "png" },
@@ -402,7 +402,7 @@ TEST_F (PupackCopy, WritesACleanArchiveOfThePackagesOwnEntries)
                                                  + rateFiles ("44100")));
     Pupack package (source);
     ASSERT_EQ (package.getPrivate()->getError(), pupackOk);
-    archivetest::writeFile (destination, "old contents");
+    testsupport::writeFile (destination, "old contents");
     ASSERT_EQ (package.getPrivate()->saveCopyAs (destination.c_str()), pupackOk);
     EXPECT_EQ (filesInDir(), 2u);
 
@@ -417,7 +417,7 @@ TEST_F (PupackCopy, WritesACleanArchiveOfThePackagesOwnEntries)
     EXPECT_EQ (c.getModelJsonBytes(), package.getPrivate()->getModelJsonBytes());
 
     // The full stored name is kept.
-    const std::string copied = archivetest::readFile (destination);
+    const std::string copied = testsupport::readFile (destination);
     EXPECT_NE (copied.find ("sub/img256.png"), std::string::npos);
 }
 
@@ -434,23 +434,23 @@ TEST_F (PupackCopy, AFailedCopyLeavesTheDestinationAsItWas)
 {
     // A stored name of exactly 100 characters reads fine but cannot be written again.
     const std::string longName (100, 'n');
-    archivetest::writeFile (source, makeArchive ({ { "model.json", fullJson } }));
-    std::string bytes = archivetest::readFile (source);
+    testsupport::writeFile (source, makeArchive ({ { "model.json", fullJson } }));
+    std::string bytes = testsupport::readFile (source);
     std::string header = bytes.substr (0, 512);
     std::memcpy (header.data(), longName.data(), 100);
     unsigned sum = orvik::Tar::headerChecksum (reinterpret_cast<const unsigned char*> (header.data()));
     std::snprintf (header.data() + 148, 8, "%06o", sum);
     header[155] = ' ';
     bytes = bytes.substr (0, bytes.size() - 1024) + header + bytes.substr (512);
-    archivetest::writeFile (source, bytes);
+    testsupport::writeFile (source, bytes);
 
     Pupack package (source);
     ASSERT_EQ (package.getPrivate()->getError(), pupackOk);
     ASSERT_EQ (package.getPrivate()->getEntryNames().back(), longName);
 
-    archivetest::writeFile (destination, "old contents");
+    testsupport::writeFile (destination, "old contents");
     EXPECT_EQ (package.getPrivate()->saveCopyAs (destination.c_str()), pupackReadFailed);
-    EXPECT_EQ (archivetest::readFile (destination), "old contents");
+    EXPECT_EQ (testsupport::readFile (destination), "old contents");
     EXPECT_EQ (filesInDir(), 2u);
 
     EXPECT_NE (package.getPrivate()->saveCopyAs ((dir / "no-such-folder" / "copy.ppc").c_str()), pupackOk);
@@ -460,14 +460,14 @@ TEST_F (PupackCopy, AFailedCopyLeavesTheDestinationAsItWas)
 TEST_F (PupackCopy, CopyingOntoItselfIsRefused)
 {
     const std::string bytes = makeArchive ({ { "model.json", fullJson }, { "dyn.win", "w" } });
-    archivetest::writeFile (source, bytes);
+    testsupport::writeFile (source, bytes);
     Pupack package (source);
     ASSERT_EQ (package.getPrivate()->getError(), pupackOk);
     EXPECT_NE (package.getPrivate()->saveCopyAs (source.c_str()), pupackOk);
     const std::string viaLink = (dir / "link.ppc").string();
     std::filesystem::create_symlink (source, viaLink);
     EXPECT_NE (package.getPrivate()->saveCopyAs (viaLink.c_str()), pupackOk);
-    EXPECT_EQ (archivetest::readFile (source), bytes);
+    EXPECT_EQ (testsupport::readFile (source), bytes);
     EXPECT_EQ (package.getIdentifier(), "tidnid");
 }
 

@@ -1,6 +1,6 @@
-#include "EngineRates.h"
-#include "QuietDiagnostics.h"
-#include "TestModels.h"
+#include "tests/support/EngineRates.h"
+#include "tests/support/QuietDiagnostics.h"
+#include "tests/support/TestModels.h"
 
 #include "engine/RtvcClass.h"
 
@@ -13,15 +13,15 @@
 
 namespace
 {
-struct Rate : enginetest::EngineRate
+struct Rate : testsupport::EngineRate
 {
     int expectedDelay; // samples from input to output
 };
 
 const Rate rates[] = {
-    { enginetest::engineRates[0], 400 },
-    { enginetest::engineRates[1], 1435 },
-    { enginetest::engineRates[2], 1560 },
+    { testsupport::engineRates[0], 400 },
+    { testsupport::engineRates[1], 1435 },
+    { testsupport::engineRates[2], 1560 },
 };
 
 struct Model
@@ -33,16 +33,16 @@ struct Model
 Model constantModel (int order, double intraValue, double diffValue, double gvScale, double gvBias, int mixtures = 2)
 {
     Model m;
-    m.gmm = testmodels::wrapped (testmodels::constantGmm (order, mixtures, 0.0));
-    m.intra = testmodels::wrapped (testmodels::constantGmm (order, mixtures, intraValue));
-    m.diff = testmodels::wrapped (testmodels::constantGmm (order, mixtures, diffValue));
-    m.gvpf = testmodels::wrapped (testmodels::gvValues (order, gvScale, gvBias));
+    m.gmm = testsupport::wrapped (testsupport::constantGmm (order, mixtures, 0.0));
+    m.intra = testsupport::wrapped (testsupport::constantGmm (order, mixtures, intraValue));
+    m.diff = testsupport::wrapped (testsupport::constantGmm (order, mixtures, diffValue));
+    m.gvpf = testsupport::wrapped (testsupport::gvValues (order, gvScale, gvBias));
     return m;
 }
 
 std::unique_ptr<RTVC_CLASS> makeConverter (const Rate& rate, const Model& model)
 {
-    auto window = testmodels::wrapped (testmodels::deltaWindow());
+    auto window = testsupport::wrapped (testsupport::deltaWindow());
     auto converter = std::make_unique<RTVC_CLASS> (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay,
                                                    rate.alpha, window.data);
     EXPECT_EQ (converter->setModel (model.gmm.data, model.intra.data, model.diff.data, model.gvpf.data), 0);
@@ -71,7 +71,7 @@ TEST (RtvcClass, IdentityModelGivesTheDelayedInputExactly)
     for (const auto& rate : rates)
     {
         SCOPED_TRACE (rate.fs);
-        enginetest::CapturedLines quiet;
+        testsupport::CapturedLines quiet;
         auto converter = makeConverter (rate, constantModel (rate.order, 0.0, 0.0, 1.0, 0.0));
         converter->setClipping (true);
         std::vector<double> input (static_cast<std::size_t> (converter->shiftl * 30));
@@ -91,7 +91,7 @@ TEST (RtvcClass, IdentityModelGivesTheDelayedInputExactly)
 
 TEST (RtvcClass, FirstHopIsSilentAndSilenceBecomesFaintNoise)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const auto& rate = rates[0];
     auto converter = makeConverter (rate, constantModel (rate.order, 0.0, 0.1, 1.0, 0.0));
     std::vector<double> silence (static_cast<std::size_t> (converter->shiftl * 12), 0.0);
@@ -111,7 +111,7 @@ TEST (RtvcClass, FirstHopIsSilentAndSilenceBecomesFaintNoise)
 
 TEST (RtvcClass, NoiseIsTheSameForEveryNewConverter)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const auto& rate = rates[0];
     std::vector<double> silence (static_cast<std::size_t> (80 * 10), 0.0);
     auto first = makeConverter (rate, constantModel (rate.order, 0.0, 0.1, 1.0, 0.0));
@@ -123,7 +123,7 @@ TEST (RtvcClass, NoiseIsTheSameForEveryNewConverter)
 
 TEST (RtvcClass, GvWeightBlendsThePostFilter)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const auto& rate = rates[0];
     const double intra = 0.2, diff = 0.05, scale = 1.5, bias = -0.01;
     struct Case
@@ -150,7 +150,7 @@ TEST (RtvcClass, GvWeightBlendsThePostFilter)
 
 TEST (RtvcClass, GainComesBeforeTheClip)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const auto& rate = rates[0];
     std::vector<double> input (80 * 12);
     for (std::size_t n = 0; n < input.size(); ++n)
@@ -174,7 +174,7 @@ TEST (RtvcClass, GainComesBeforeTheClip)
 
 TEST (RtvcClass, NonFiniteInputDoesNotPoisonTheConverter)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const auto& rate = rates[0];
     auto converter = makeConverter (rate, constantModel (rate.order, 0.1, 0.05, 1.0, 0.0));
     std::vector<double> input (80 * 40);
@@ -198,9 +198,9 @@ TEST (RtvcClass, NonFiniteInputDoesNotPoisonTheConverter)
 
 TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
 {
-    enginetest::CapturedLines diagnostics;
+    testsupport::CapturedLines diagnostics;
     const auto& rate = rates[0];
-    auto window = testmodels::wrapped (testmodels::deltaWindow());
+    auto window = testsupport::wrapped (testsupport::deltaWindow());
     RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, window.data);
     ASSERT_EQ (converter.status(), 0);
 
@@ -210,20 +210,20 @@ TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
                modelFileMixtureMismatch);
     EXPECT_EQ (converter.setModel (two.gmm.data, two.intra.data, three.diff.data, two.gvpf.data),
                modelFileMixtureMismatch);
-    auto oneRow = testmodels::wrapped (std::vector<double> (static_cast<std::size_t> (rate.order), 1.0));
+    auto oneRow = testsupport::wrapped (std::vector<double> (static_cast<std::size_t> (rate.order), 1.0));
     EXPECT_EQ (converter.setModel (two.gmm.data, two.intra.data, two.diff.data, oneRow.data), modelFileTooFewRows);
-    auto wrongOrder = testmodels::wrapped (testmodels::constantGmm (rate.order + 1, 2, 0.0));
+    auto wrongOrder = testsupport::wrapped (testsupport::constantGmm (rate.order + 1, 2, 0.0));
     EXPECT_EQ (converter.setModel (wrongOrder.data, two.intra.data, two.diff.data, two.gvpf.data), modelFileBadCount);
     EXPECT_EQ (converter.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), 0);
     EXPECT_TRUE (diagnostics.contains ("GMM parameter changed into lrx\n"));
     EXPECT_TRUE (diagnostics.contains ("GV is change into lrx\n"));
 
     // A window wider than the converter's copy, and one wider than the generator's bands.
-    auto wide = testmodels::wrapped (std::vector<double> (40, 0.1));
+    auto wide = testsupport::wrapped (std::vector<double> (40, 0.1));
     RTVC_CLASS tooLarge (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, wide.data);
     EXPECT_EQ (tooLarge.status(), modelFileWindowTooWide);
     EXPECT_NE (tooLarge.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), 0);
-    auto nine = testmodels::wrapped (std::vector<double> (9, 0.1));
+    auto nine = testsupport::wrapped (std::vector<double> (9, 0.1));
     RTVC_CLASS tooWide (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, nine.data);
     EXPECT_EQ (tooWide.status(), 0);
     EXPECT_EQ (tooWide.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), modelFileWindowTooWide);
@@ -232,9 +232,9 @@ TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
 TEST (RtvcClass, LifecycleLines)
 {
     const auto& rate = rates[1];
-    enginetest::CapturedLines diagnostics;
+    testsupport::CapturedLines diagnostics;
     {
-        auto window = testmodels::wrapped (testmodels::deltaWindow());
+        auto window = testsupport::wrapped (testsupport::deltaWindow());
         RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, window.data);
     }
     const std::vector<std::string> expected { "fftl = 1024, framel = 882, shiftl = 221\n",
@@ -245,7 +245,7 @@ TEST (RtvcClass, LifecycleLines)
 
 TEST (RtvcClass, ConvertersOnSeparateThreadsDoNotDisturbEachOther)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const auto& rate = rates[0];
     std::vector<double> input (80 * 60);
     for (std::size_t n = 0; n < input.size(); ++n)
@@ -273,7 +273,7 @@ TEST (RtvcClass, ConvertersOnSeparateThreadsDoNotDisturbEachOther)
 
 TEST (RtvcClass, RandomModelsGiveFiniteAudibleOutput)
 {
-    enginetest::CapturedLines quiet;
+    testsupport::CapturedLines quiet;
     const auto& rate = rates[0];
     std::vector<double> input (80 * 80);
     for (std::size_t n = 0; n < input.size(); ++n)
@@ -288,7 +288,7 @@ TEST (RtvcClass, RandomModelsGiveFiniteAudibleOutput)
         };
         auto mixture = [&] (int, int)
         {
-            testmodels::Mixture m;
+            testsupport::Mixture m;
             m.weight = 0.1 + random();
             m.meanX = random() - 0.5;
             m.meanY = 0.2 * (random() - 0.5);
@@ -298,10 +298,10 @@ TEST (RtvcClass, RandomModelsGiveFiniteAudibleOutput)
             return m;
         };
         Model model;
-        model.gmm = testmodels::wrapped (testmodels::gmmValues (rate.order, 8, mixture));
-        model.intra = testmodels::wrapped (testmodels::gmmValues (rate.order, 8, mixture));
-        model.diff = testmodels::wrapped (testmodels::gmmValues (rate.order, 8, mixture));
-        model.gvpf = testmodels::wrapped (testmodels::gvValues (rate.order, 1.3, 0.01));
+        model.gmm = testsupport::wrapped (testsupport::gmmValues (rate.order, 8, mixture));
+        model.intra = testsupport::wrapped (testsupport::gmmValues (rate.order, 8, mixture));
+        model.diff = testsupport::wrapped (testsupport::gmmValues (rate.order, 8, mixture));
+        model.gvpf = testsupport::wrapped (testsupport::gvValues (rate.order, 1.3, 0.01));
         auto converter = makeConverter (rate, model);
         converter->setClipping (true);
         auto output = run (*converter, input);

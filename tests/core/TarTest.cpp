@@ -3,7 +3,7 @@
 #include "toolkit/FileData.h"
 #include "toolkit/MemData.h"
 
-#include "ArchiveTestSupport.h"
+#include "tests/support/ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <sstream>
 
 using namespace orvik;
-using archivetest::Entries;
-using archivetest::makeArchive;
+using testsupport::Entries;
+using testsupport::makeArchive;
 
 namespace
 {
@@ -324,31 +324,31 @@ TEST (Tar, WritingToAFullDiskFails)
 
 bool haveCommand (const char* name)
 {
-    return archivetest::run (std::string ("command -v ") + name + " >/dev/null 2>&1").first == 0;
+    return testsupport::run (std::string ("command -v ") + name + " >/dev/null 2>&1").first == 0;
 }
 
 TEST (TarInterop, GnuTarSingleBlockRecordsOpenAndDefaultRecordsAreRefused)
 {
     if (! haveCommand ("tar"))
         GTEST_SKIP() << "GNU tar is not installed";
-    archivetest::TempDir dir;
+    testsupport::TempDir dir;
     std::filesystem::create_directories (dir / "in" / "sub");
-    archivetest::writeFile (dir / "in" / "model.json", "{\"a\":1}");
-    archivetest::writeFile (dir / "in" / "sub" / "block.bin", std::string (512, 'b'));
-    archivetest::writeFile (dir / "in" / "empty", "");
+    testsupport::writeFile (dir / "in" / "model.json", "{\"a\":1}");
+    testsupport::writeFile (dir / "in" / "sub" / "block.bin", std::string (512, 'b'));
+    testsupport::writeFile (dir / "in" / "empty", "");
 
     const std::string in = (dir / "in").string();
     const std::string single = (dir / "single.tar").string(), padded = (dir / "padded.tar").string();
     ASSERT_EQ (
-        archivetest::run ("tar --format=ustar -b1 -cf '" + single + "' -C '" + in + "' model.json sub/block.bin empty")
+        testsupport::run ("tar --format=ustar -b1 -cf '" + single + "' -C '" + in + "' model.json sub/block.bin empty")
             .first,
         0);
     ASSERT_EQ (
-        archivetest::run ("tar --format=ustar -cf '" + padded + "' -C '" + in + "' model.json sub/block.bin empty")
+        testsupport::run ("tar --format=ustar -cf '" + padded + "' -C '" + in + "' model.json sub/block.bin empty")
             .first,
         0);
 
-    const std::string bytes = archivetest::readFile (single);
+    const std::string bytes = testsupport::readFile (single);
     const Index index = indexOf (bytes);
     ASSERT_EQ (index.result, errNone);
     ASSERT_EQ (index.entries.size(), 3u);
@@ -358,14 +358,14 @@ TEST (TarInterop, GnuTarSingleBlockRecordsOpenAndDefaultRecordsAreRefused)
     EXPECT_EQ (readEntry (bytes, 0), "{\"a\":1}");
     EXPECT_EQ (readEntry (bytes, 1), std::string (512, 'b'));
 
-    const std::string paddedBytes = archivetest::readFile (padded);
+    const std::string paddedBytes = testsupport::readFile (padded);
     EXPECT_EQ (paddedBytes.size() % 10240, 0u);
     EXPECT_EQ (indexOf (paddedBytes).result, errFormat);
 }
 
 TEST (TarInterop, OurArchivesListWithGnuTarAndPython)
 {
-    archivetest::TempDir dir;
+    testsupport::TempDir dir;
     const Entries written = { { "model.json", "{\"version\":2}" },
                               { "44100.gmm", std::string (1000, '\x7f') },
                               { "exact", std::string (512, 'e') } };
@@ -387,7 +387,7 @@ TEST (TarInterop, OurArchivesListWithGnuTarAndPython)
 
     if (haveCommand ("tar"))
     {
-        const auto [status, listing] = archivetest::run ("tar -tvf '" + path + "' 2>&1");
+        const auto [status, listing] = testsupport::run ("tar -tvf '" + path + "' 2>&1");
         EXPECT_EQ (status, 0) << listing;
         std::istringstream lines (listing);
         std::string line;
@@ -407,7 +407,7 @@ TEST (TarInterop, OurArchivesListWithGnuTarAndPython)
 
     if (haveCommand ("python3"))
     {
-        const auto [status, listing] = archivetest::run (
+        const auto [status, listing] = testsupport::run (
             "python3 -c \"import tarfile,sys,hashlib\n"
             "with tarfile.open(sys.argv[1]) as t:\n"
             "  for m in t.getmembers(): print(m.name, m.size, m.isfile(), len(t.extractfile(m).read()))\" '"

@@ -1,8 +1,8 @@
-#include "SptkReference.h"
+#include "tests/support/SptkReference.h"
 
-#include "QuietDiagnostics.h"
 #include "engine/FeatClass.h"
 #include "engine/Window.h"
+#include "tests/support/QuietDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST (Window, BlackmanMatchesReferenceWithUnitEnergy)
             energy += v * v;
         EXPECT_NEAR (energy, 1.0, 1e-12);
 
-        sptk::Run run;
+        testsupport::Run run;
         auto reference = run ("window -l " + std::to_string (n) + " -w 0 -n 1", std::vector<double> (w.size(), 1.0));
         ASSERT_EQ (reference.size(), w.size());
         for (std::size_t i = 0; i < w.size(); ++i)
@@ -55,7 +55,7 @@ TEST (Window, HighPassWeightingRemovesOnlyTheLowestBins)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.fs);
-        enginetest::CapturedLines diagnostics;
+        testsupport::CapturedLines diagnostics;
         FEAT_CLASS feat (c.fs, c.frameMs, 5.0, c.fftl, c.order, 0.5);
         ASSERT_FALSE (diagnostics.lines.empty());
         EXPECT_EQ (diagnostics.lines.front(), c.line);

@@ -1,7 +1,7 @@
 // A voice-model package over arbitrary bytes: every getter, every entry read, the image choice
 // and the copy, which must reopen with the same identity.
 
-#include "TarMutator.h"
+#include "tests/fuzz/TarMutator.h"
 
 #include "package/Pupack.h"
 #include "package/PupackKey.h"

@@ -1,6 +1,6 @@
 // The ustar reader over arbitrary bytes: index, then read every entry in full and in pieces.
 
-#include "TarMutator.h"
+#include "tests/fuzz/TarMutator.h"
 
 #include "toolkit/MemData.h"
 #include "toolkit/Tar.h"

@@ -1,4 +1,4 @@
-#include "Convert.h"
+#include "tools/ppc-tool/Convert.h"
 
 #include "engine/Larynth.h"
 #include "engine/LarynthError.h"

@@ -4,7 +4,7 @@
 //   ppc-tool pack DIR OUT.ppc
 //   ppc-tool convert --package P.ppc [options] IN.wav OUT.wav
 
-#include "Convert.h"
+#include "tools/ppc-tool/Convert.h"
 
 #include "package/Pupack.h"
 #include "package/PupackKey.h"

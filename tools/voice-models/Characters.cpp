@@ -1,4 +1,4 @@
-#include "Characters.h"
+#include "tools/voice-models/Characters.h"
 
 #include <cstdio>
 

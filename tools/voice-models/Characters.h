@@ -1,7 +1,7 @@
 #pragma once
 // The built-in cast: nine characters of our own, each built for two narrators.
 
-#include "SpeechCorpus.h"
+#include "tools/voice-models/SpeechCorpus.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "KMeans.h"
+#include "tools/voice-models/KMeans.h"
 
 #include <limits>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "LevelCheck.h"
+#include "tools/voice-models/LevelCheck.h"
 
 #include "engine/ModelFileBuffer.h"
 #include "engine/RtvcClass.h"

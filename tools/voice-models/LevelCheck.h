@@ -2,8 +2,8 @@
 // Runs a trained model through the engine's frame converter to measure how much it changes the
 // level of speech, so the package volume can keep every character at the speaker's level.
 
-#include "MelAnalysis.h"
-#include "VoiceModel.h"
+#include "tools/voice-models/MelAnalysis.h"
+#include "tools/voice-models/VoiceModel.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "MelAnalysis.h"
+#include "tools/voice-models/MelAnalysis.h"
 
 #include "engine/EngineRates.h"
 #include "engine/FeatClass.h"

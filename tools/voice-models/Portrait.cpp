@@ -1,6 +1,6 @@
-#include "Portrait.h"
+#include "tools/voice-models/Portrait.h"
 
-#include "Characters.h"
+#include "tools/voice-models/Characters.h"
 
 #include <juce_graphics/juce_graphics.h>
 

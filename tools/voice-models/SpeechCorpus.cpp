@@ -1,4 +1,4 @@
-#include "SpeechCorpus.h"
+#include "tools/voice-models/SpeechCorpus.h"
 
 #include <samplerate.h>
 #include <sndfile.h>

@@ -1,6 +1,6 @@
-#include "VoiceModel.h"
+#include "tools/voice-models/VoiceModel.h"
 
-#include "MelAnalysis.h"
+#include "tools/voice-models/MelAnalysis.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,7 +9,7 @@
 // gives each mixture's target-minus-source difference, which the synthesis filter applies to the
 // input.
 
-#include "KMeans.h"
+#include "tools/voice-models/KMeans.h"
 
 #include <cstdint>
 #include <map>

@@ -9,12 +9,12 @@
 //   parlune-voice-models speech --out FILE.wav --work DIR [--rate R] [--narrator low|high]
 //       a few seconds of speech from a voice and text the models were not trained on (16-bit WAV).
 
-#include "Characters.h"
-#include "LevelCheck.h"
-#include "MelAnalysis.h"
-#include "Portrait.h"
-#include "SpeechCorpus.h"
-#include "VoiceModel.h"
+#include "tools/voice-models/Characters.h"
+#include "tools/voice-models/LevelCheck.h"
+#include "tools/voice-models/MelAnalysis.h"
+#include "tools/voice-models/Portrait.h"
+#include "tools/voice-models/SpeechCorpus.h"
+#include "tools/voice-models/VoiceModel.h"
 
 #include "toolkit/Diagnostics.h"
 

@@ -1,4 +1,4 @@
-#include "app/EmbeddedResources.h"
+#include "resources/EmbeddedResources.h"
 
 #include "BinaryData.h"
 

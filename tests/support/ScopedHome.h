@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace apptest
+namespace testsupport
 {
 
 // Unique across the test processes ctest runs side by side.
@@ -51,4 +51,4 @@ private:
     std::optional<std::string> oldHome;
 };
 
-} // namespace apptest
+} // namespace testsupport

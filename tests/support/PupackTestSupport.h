@@ -9,7 +9,7 @@
 #include "services/PupackSelectorViewModel.h"
 #include "services/VoiceModelOutput.h"
 
-#include "ScopedHome.h"
+#include "tests/support/ScopedHome.h"
 
 #include "package/Pupack.h"
 
@@ -27,11 +27,11 @@ namespace juce
 inline void PrintTo (const StringArray& array, std::ostream* os) { *os << "[" << array.joinIntoString ("|") << "]"; }
 } // namespace juce
 
-namespace pupacktest
+namespace testsupport
 {
 
-using apptest::ScopedHome;
-using apptest::temporaryFolder;
+using testsupport::ScopedHome;
+using testsupport::temporaryFolder;
 
 struct PackageFixture
 {
@@ -261,4 +261,4 @@ inline const char* modeName (RunMode mode)
     return mode == RunMode::normal ? "normal" : mode == RunMode::client ? "client" : "develop";
 }
 
-} // namespace pupacktest
+} // namespace testsupport

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace testsupport
+{
+
 struct CapturedDiagnostics
 {
     std::vector<std::string> out, err;
@@ -38,3 +41,5 @@ private:
         (stream == orvik::diag::Stream::out ? self->out : self->err).emplace_back (text);
     }
 };
+
+} // namespace testsupport

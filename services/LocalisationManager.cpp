@@ -1,4 +1,4 @@
-#include "LocalisationManager.h"
+#include "services/LocalisationManager.h"
 
 std::atomic<LocalisationManager*> LocalisationManager::instance { nullptr };
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace archivetest
+namespace testsupport
 {
 using Entries = testsupport::ArchiveEntries;
 using testsupport::makeArchive;
@@ -66,4 +66,4 @@ inline std::pair<int, std::string> run (const std::string& command)
     }
     return { -1, out };
 }
-} // namespace archivetest
+} // namespace testsupport

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace enginetest
+namespace testsupport
 {
 struct CapturedLines
 {
@@ -31,4 +31,4 @@ private:
         static_cast<CapturedLines*> (context)->lines.emplace_back (text);
     }
 };
-} // namespace enginetest
+} // namespace testsupport

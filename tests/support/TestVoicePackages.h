@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace testpackages
+namespace testsupport
 {
 // A package with complete identity models for each of the rates (none: it opens, but
 // supports no rate).
@@ -20,4 +20,4 @@ inline std::unique_ptr<Pupack> identityPackage (const std::vector<int>& rates, c
                    R"({"formatVersion": 2, "pitch": 1, "volume": 1, "target": "%s", "narrator": "N"})", target.c_str());
     return testsupport::packageOf (testsupport::identityEntries (json, rates));
 }
-} // namespace testpackages
+} // namespace testsupport

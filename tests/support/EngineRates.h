@@ -2,7 +2,7 @@
 // The converter's settings at each engine rate, as the engine builds it: frame length, FFT
 // length, cepstrum order, delta delay in frames and all-pass constant.
 
-namespace enginetest
+namespace testsupport
 {
 struct EngineRate
 {
@@ -19,4 +19,4 @@ inline constexpr EngineRate engineRates[] = {
     { 44100.0, 20.0, 1024, 60, 5, 0.5 },
     { 48000.0, 20.0, 1024, 65, 5, 0.5 },
 };
-} // namespace enginetest
+} // namespace testsupport

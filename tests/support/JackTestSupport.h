@@ -25,7 +25,7 @@
 
 extern char** environ;
 
-namespace jacktest
+namespace testsupport
 {
 // Starts a program with its output discarded; returns its process id, or -1.
 inline pid_t spawn (const std::vector<std::string>& args)
@@ -147,4 +147,4 @@ inline void storeJackDeviceSetup (ambrel::PropertiesFileManager& store)
     store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup),
                       std::move (routing));
 }
-} // namespace jacktest
+} // namespace testsupport

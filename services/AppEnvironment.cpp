@@ -1,4 +1,4 @@
-#include "AppEnvironment.h"
+#include "services/AppEnvironment.h"
 
 #include "platform/FontData.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EmbeddedResources.h"
+#include "resources/EmbeddedResources.h"
 
 #include <juce_core/juce_core.h>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace speechtest
+namespace testsupport
 {
 inline std::filesystem::path fixtureDir() { return std::filesystem::path (PARLUNE_BINARY_DIR) / "tests" / "fixtures"; }
 
@@ -75,4 +75,4 @@ inline std::vector<double> convertWithEngine (Pupack& package, double rate, std:
     }
     return x;
 }
-} // namespace speechtest
+} // namespace testsupport

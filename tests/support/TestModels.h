@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace testmodels
+namespace testsupport
 {
 struct Mixture
 {
@@ -70,4 +70,4 @@ inline const std::vector<double>& deltaWindow()
     static const std::vector<double> window { -0.5, 0.0, 0.5 };
     return window;
 }
-} // namespace testmodels
+} // namespace testsupport

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace sptk
+namespace testsupport
 {
 inline const char* toolFolder() { return "/usr/libexec/sptk/bin"; }
 
@@ -98,4 +98,4 @@ inline std::vector<double> voicedSignal (double fs, int samples, double f0 = 123
     }
     return x;
 }
-} // namespace sptk
+} // namespace testsupport
