@@ -105,13 +105,57 @@ TEST (PlatformOperatingSystem, ParsesKernelReleases)
     EXPECT_GE (running->major, 2);
 }
 
-TEST (PlatformMenuFont, NamesAnInstalledFace)
+TEST (PlatformMenuFont, PrefersAnInstalledCJKFamily)
+{
+    struct Case
+    {
+        juce::StringArray installed;
+        juce::String expected; // empty: the default sans-serif face
+    };
+    const Case cases[] = {
+        { { "DejaVu Sans", "IPAGothic", "IPAPGothic" }, "IPAPGothic" },
+        { { "IPAGothic", "DejaVu Sans" }, "IPAGothic" },
+        { { "IPAPGothic", "Noto Sans CJK JP" }, "Noto Sans CJK JP" },
+        { { "DejaVu Sans", "ipapgothic" }, {} }, // family names match exactly
+        { {}, {} },
+    };
+
+    const auto defaultFace = platform::LinuxMenuFont ([] { return juce::StringArray(); }).getMenuFont().faceName;
+    EXPECT_TRUE (defaultFace.isNotEmpty());
+
+    for (const auto& c : cases)
+    {
+        platform::LinuxMenuFont font ([&c] { return c.installed; });
+        const auto info = font.getMenuFont();
+        EXPECT_EQ (info.faceName, c.expected.isNotEmpty() ? c.expected : defaultFace)
+            << c.installed.joinIntoString (",");
+        EXPECT_FALSE (info.bold || info.italic || info.underlined);
+    }
+}
+
+TEST (PlatformMenuFont, SystemFaceDrawsJapanese)
 {
     auto info = platform::systemMenuFont().getMenuFont();
-    EXPECT_TRUE (info.faceName.isNotEmpty());
-    EXPECT_NE (info.faceName, juce::Font::getDefaultSansSerifFontName());
-    EXPECT_TRUE (juce::Font::findAllTypefaceNames().contains (info.faceName)) << info.faceName;
-    EXPECT_FALSE (info.bold || info.italic || info.underlined);
+    ASSERT_TRUE (juce::Font::findAllTypefaceNames().contains (info.faceName)) << info.faceName;
+
+    // Without glyphs every character draws the same missing-glyph shape (or nothing), so two
+    // different texts give the same picture.
+    auto render = [&info] (const char* utf8)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 60, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (info.faceName, 40.0f, juce::Font::plain));
+        g.drawSingleLineText (juce::String (juce::CharPointer_UTF8 (utf8)), 5, 45);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (image, png);
+        return png.getMemoryBlock();
+    };
+    const auto blank = render ("");
+    const auto nihongo = render ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");  // three kanji
+    const auto katakana = render ("\xe3\x82\xa2\xe3\x82\xa6\xe3\x83\xac"); // three katakana
+    EXPECT_NE (nihongo, blank) << info.faceName;
+    EXPECT_NE (nihongo, katakana) << info.faceName << " has no Japanese glyphs";
 }
 
 TEST (PlatformWebBrowser, AddressValidation)
