@@ -1,0 +1,104 @@
+#include "ui/FooterUI.h"
+#include "ui/HeaderUI.h"
+
+#include "tests/support/StandInUIHost.h"
+#include "tests/support/WidgetPictures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RecordingBrowser : platform::WebBrowser
+{
+    bool openWebPage (const juce::String& address) override
+    {
+        opened.add (address);
+        return true;
+    }
+    juce::StringArray opened;
+};
+
+// A click goes through the message loop, as a real one does.
+void click (juce::Button& button)
+{
+    button.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+juce::Button& buttonOf (const juce::ImageButton& button) { return const_cast<juce::ImageButton&> (button); }
+}
+
+TEST (HeaderStrip, Layout)
+{
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> hairline, logoArea, gear;
+    };
+    const Case cases[] = {
+        { 1000, 100, { 0, 98, 1000, 2 }, { 0, 19, 250, 60 }, { 912, 12, 76, 74 } },
+        { 1307, 131, { 0, 129, 1307, 2 }, { 0, 25, 327, 79 }, { 1188, 12, 107, 105 } },
+        // Narrower than 2.5 x its height: the logo takes it all and the gear gets no size.
+        { 200, 100, { 0, 98, 200, 2 }, { 0, 19, 200, 60 }, { 212, 12, 0, 74 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        ambrel::HeaderUI header;
+        header.setSize (c.width, c.height);
+
+        // Children bottom to top: gear, hairline, logo.
+        EXPECT_EQ (header.getChildComponent (0)->getBounds(), c.gear);
+        EXPECT_EQ (header.getChildComponent (1)->getBounds(), c.hairline);
+
+        // The logo (590 x 180) is fitted into its area, centred, proportions kept.
+        const auto logo = header.getChildComponent (2)->getBoundsInParent();
+        EXPECT_TRUE (c.logoArea.expanded (1).contains (logo)) << logo.toString();
+        EXPECT_NEAR (logo.getCentreX(), c.logoArea.getCentreX(), 1);
+        EXPECT_NEAR (logo.getCentreY(), c.logoArea.getCentreY(), 1);
+        EXPECT_NEAR ((float) logo.getWidth() / (float) logo.getHeight(), 590.0f / 180.0f, 0.05f);
+    }
+}
+
+TEST (HeaderStrip, GearOpensTheSettingsOfTheHostItLiesIn)
+{
+    testsupport::StandInUIHost host;
+    ambrel::HeaderUI header;
+    host.setSize (1344, 840);
+    host.addAndMakeVisible (header);
+    header.setBounds (19, 0, 1307, 131);
+
+    click (buttonOf (header.getSettingsButton()));
+    EXPECT_EQ (host.settingsRequests, std::vector<bool> { true });
+
+    // One level further down the host is not the header's parent: nothing happens.
+    testsupport::StandInUIHost outer;
+    juce::Component middle;
+    ambrel::HeaderUI nested;
+    outer.addAndMakeVisible (middle);
+    middle.addAndMakeVisible (nested);
+    nested.setSize (1000, 100);
+    click (buttonOf (nested.getSettingsButton()));
+    EXPECT_TRUE (outer.settingsRequests.empty());
+}
+
+TEST (FooterStrip, LayoutAndLink)
+{
+    testsupport::ScopedUILanguage english ("en");
+    RecordingBrowser browser;
+    ambrel::FooterUI footer (browser);
+    footer.setSize (1000, 20);
+
+    EXPECT_EQ (footer.getNoticeLabel().getBounds(), juce::Rectangle<int> (0, 0, 1000, 20));
+    EXPECT_FLOAT_EQ (footer.getNoticeLabel().getFont().getHeight(), 11.0f);
+    EXPECT_EQ (footer.getNoticeLabel().getText(), TRANS ("General_Copyright"));
+
+    auto& link = footer.getPoweredByLink();
+    EXPECT_EQ (link.getBounds(), juce::Rectangle<int> (660, -6, 330, 28));
+    EXPECT_EQ (link.getButtonText(), "Powered by Zephyne");
+
+    // Opened through the platform's opener, never the framework's shell launch.
+    click (link);
+    EXPECT_EQ (browser.opened, juce::StringArray ("https://parlune.example/en/zephyne/"));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ambrel
+{
+
+// The window's background picture, stretched over the whole main UI below every panel.
+class BackGroundUI : public juce::Component
+{
+public:
+    BackGroundUI();
+    ~BackGroundUI() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+
+private:
+    juce::DrawableImage image;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackGroundUI)
+};
+
+} // namespace ambrel

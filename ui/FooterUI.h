@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/WebLinkButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ambrel
+{
+
+// The strip across the bottom of the main window: the rights notice, centred, and the
+// powered-by link at the right end.
+class FooterUI : public juce::Component
+{
+public:
+    explicit FooterUI (platform::WebBrowser& browser = platform::systemWebBrowser());
+    ~FooterUI() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+
+    const juce::Label& getNoticeLabel() const noexcept { return noticeLabel; }
+    WebLinkButton& getPoweredByLink() noexcept { return poweredByLink; }
+
+private:
+    juce::Label noticeLabel;
+    WebLinkButton poweredByLink;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FooterUI)
+};
+
+} // namespace ambrel
