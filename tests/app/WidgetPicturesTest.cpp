@@ -139,6 +139,15 @@ void lookAndFeelBoard (StandInUIHost& host, Owned& owned)
     place<PopupMenuSample> (host, owned, { 430, 70, 200, 140 });
 }
 
+// The caution banner over the background and the header, showing one message.
+void bannerOverTheWindow (StandInUIHost& host, Owned& owned, const char* messageKey, bool isError)
+{
+    host.setSize (window.whole.getWidth(), window.whole.getHeight());
+    place<ambrel::BackGroundUI> (host, owned, window.whole);
+    place<ambrel::HeaderUI> (host, owned, window.header);
+    place<ambrel::CautionUI> (host, owned, window.whole).showMessage (TRANS (messageKey), isError);
+}
+
 struct Picture
 {
     const char* name;
@@ -210,22 +219,10 @@ const Picture pictures[] = {
       } },
     { "lookandfeel",
       [] (StandInUIHost& host, Owned& owned, ambrel::ZephyneAudioService&) { lookAndFeelBoard (host, owned); } },
-    { "caution",
-      [] (StandInUIHost& host, Owned& owned, ambrel::ZephyneAudioService&)
-      {
-          host.setSize (window.whole.getWidth(), window.whole.getHeight());
-          place<ambrel::BackGroundUI> (host, owned, window.whole);
-          place<ambrel::HeaderUI> (host, owned, window.header);
-          place<ambrel::CautionUI> (host, owned, window.whole).showMessage (TRANS ("MSG_NoVoiceInputRouting"), true);
-      } },
-    { "caution-notice",
-      [] (StandInUIHost& host, Owned& owned, ambrel::ZephyneAudioService&)
-      {
-          host.setSize (window.whole.getWidth(), window.whole.getHeight());
-          place<ambrel::BackGroundUI> (host, owned, window.whole);
-          place<ambrel::HeaderUI> (host, owned, window.header);
-          place<ambrel::CautionUI> (host, owned, window.whole).showMessage (TRANS ("MSG_Recording"), false);
-      } },
+    { "caution", [] (StandInUIHost& host, Owned& owned, ambrel::ZephyneAudioService&)
+      { bannerOverTheWindow (host, owned, "MSG_NoVoiceInputRouting", true); } },
+    { "caution-notice", [] (StandInUIHost& host, Owned& owned, ambrel::ZephyneAudioService&)
+      { bannerOverTheWindow (host, owned, "MSG_Recording", false); } },
 };
 }
 
