@@ -30,9 +30,6 @@ inline void PrintTo (const StringArray& array, std::ostream* os) { *os << "[" <<
 namespace testsupport
 {
 
-using testsupport::ScopedHome;
-using testsupport::temporaryFolder;
-
 struct PackageFixture
 {
     juce::String target;
