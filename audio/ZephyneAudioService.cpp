@@ -497,10 +497,13 @@ bool ZephyneAudioService::isRecording()
     return recorder != nullptr && recorder->isRecording();
 }
 
-void ZephyneAudioService::setRecordingDirectory (const juce::String& path)
+bool ZephyneAudioService::setRecordingDirectory (const juce::String& path)
 {
-    // A relative or empty text names no folder; starting then fails.
-    recordingDirectory = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+
+    recordingDirectory = juce::File (path);
+    return true;
 }
 
 juce::File ZephyneAudioService::getRecordingDirectory() const { return recordingDirectory; }

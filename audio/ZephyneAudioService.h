@@ -74,8 +74,9 @@ public:
     void stopRecording();
     bool isRecording();
 
-    // Kept exactly as given.
-    void setRecordingDirectory (const juce::String& path);
+    // Kept exactly as given. A relative or empty path names no folder: it is refused (false)
+    // and the folder set before stays.
+    bool setRecordingDirectory (const juce::String& path);
     juce::File getRecordingDirectory() const;
 
     static juce::String createRecordingFileName();

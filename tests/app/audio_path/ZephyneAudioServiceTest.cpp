@@ -450,6 +450,25 @@ TEST_F (AudioServiceTest, SettingsRoundTripInTheStoredForm)
     EXPECT_FLOAT_EQ (parameter (reloaded, ProcessorType::OffsetGain, 0), 0.75f);
 }
 
+TEST_F (AudioServiceTest, RelativeRecordingFolderIsRefusedAndTheSetOneKept)
+{
+    const juce::String folder = "/tmp/Parlune takes";
+    ZephyneAudioService service;
+    EXPECT_TRUE (service.setRecordingDirectory (folder));
+
+    for (const char* path : { "takes", "./takes", "../takes", "" })
+    {
+        EXPECT_FALSE (service.setRecordingDirectory (path)) << path;
+        EXPECT_EQ (service.getRecordingDirectory().getFullPathName(), folder) << path;
+    }
+
+    service.saveProperties();
+    const auto* e = PropertiesFileManager::getInstance()->getSection (
+        section (PropertiesFileManager::AudioRecorderSetup));
+    ASSERT_NE (e, nullptr);
+    EXPECT_EQ (e->getStringAttribute ("Directory"), folder);
+}
+
 TEST_F (AudioServiceTest, RecordingFolderAndDeviceChangeDuringATake)
 {
     juce::TemporaryFile temporary;
