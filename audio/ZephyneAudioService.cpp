@@ -84,10 +84,16 @@ ZephyneAudioService::ZephyneAudioService()
         s->removeListener (this);
         s->addListener (this);
     }
+
+    // With no audio device and no MIDI input the device manager announces nothing at start, and
+    // the graph would stay unwired with no caution shown. This update is queued after any
+    // announcement the device manager already queued, so it builds only when none came.
+    triggerAsyncUpdate();
 }
 
 ZephyneAudioService::~ZephyneAudioService()
 {
+    cancelPendingUpdate();
     captureProcessorSetup();
     saveProperties();
     if (auto* s = store())
@@ -213,6 +219,7 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
         return;
 
     const juce::ScopedLock sl (lock);
+    graphBuilt = true;
 
     const auto setup = deviceManager.getAudioDeviceSetup();
     postMessage (ErrorMessageManager::NoOutputDevice, setup.outputDeviceName.isEmpty());
@@ -231,6 +238,12 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
     applyProcessorSetup();
 
     call (onGraphRebuilt);
+}
+
+void ZephyneAudioService::handleAsyncUpdate()
+{
+    if (! graphBuilt)
+        changeListenerCallback (&deviceManager);
 }
 
 void ZephyneAudioService::stopRecordingOnDeviceChange()
