@@ -323,6 +323,24 @@ TEST_F (AudioServiceTest, CallbacksAndMuteOperations)
                service.getProcessorNode (ProcessorType::AudioInput));
 }
 
+TEST_F (AudioServiceTest, DevicePageComesFromTheInstalledFactory)
+{
+    ZephyneAudioService service;
+    EXPECT_NE (dynamic_cast<juce::AudioDeviceSelectorComponent*> (service.createDeviceSelector().get()), nullptr);
+
+    ZephyneAudioService* askedBy = nullptr;
+    service.setDeviceSelectorFactory (
+        [&askedBy] (ZephyneAudioService& s)
+        {
+            askedBy = &s;
+            return std::make_unique<juce::Label> ("page");
+        });
+    auto page = service.createDeviceSelector();
+    EXPECT_EQ (askedBy, &service);
+    ASSERT_NE (dynamic_cast<juce::Label*> (page.get()), nullptr);
+    EXPECT_EQ (page->getName(), "page");
+}
+
 TEST_F (AudioServiceTest, PackageValuesReachTheirParameters)
 {
     ZephyneAudioService service;
