@@ -84,10 +84,16 @@ ZephyneAudioService::ZephyneAudioService()
         s->removeListener (this);
         s->addListener (this);
     }
+
+    // With no audio device and no MIDI input the device manager announces nothing at start, and
+    // the graph would stay unwired with no caution shown. This update is queued after any
+    // announcement the device manager already queued, so it builds only when none came.
+    triggerAsyncUpdate();
 }
 
 ZephyneAudioService::~ZephyneAudioService()
 {
+    cancelPendingUpdate();
     captureProcessorSetup();
     saveProperties();
     if (auto* s = store())
@@ -213,6 +219,7 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
         return;
 
     const juce::ScopedLock sl (lock);
+    graphBuilt = true;
 
     const auto setup = deviceManager.getAudioDeviceSetup();
     postMessage (ErrorMessageManager::NoOutputDevice, setup.outputDeviceName.isEmpty());
@@ -231,6 +238,12 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
     applyProcessorSetup();
 
     call (onGraphRebuilt);
+}
+
+void ZephyneAudioService::handleAsyncUpdate()
+{
+    if (! graphBuilt)
+        changeListenerCallback (&deviceManager);
 }
 
 void ZephyneAudioService::stopRecordingOnDeviceChange()
@@ -497,10 +510,13 @@ bool ZephyneAudioService::isRecording()
     return recorder != nullptr && recorder->isRecording();
 }
 
-void ZephyneAudioService::setRecordingDirectory (const juce::String& path)
+bool ZephyneAudioService::setRecordingDirectory (const juce::String& path)
 {
-    // A relative or empty text names no folder; starting then fails.
-    recordingDirectory = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+
+    recordingDirectory = juce::File (path);
+    return true;
 }
 
 juce::File ZephyneAudioService::getRecordingDirectory() const { return recordingDirectory; }

@@ -20,7 +20,10 @@ namespace ambrel
 // nodes, wired from the input routing and rebuilt completely on every device announcement,
 // with the processor values and the voice model carried across in a snapshot. Message thread
 // only; the UI learns of changes through the three callbacks.
-class ZephyneAudioService : public AudioService, public PropertiesFileManager::Listener, public VoiceModelOutput
+class ZephyneAudioService : public AudioService,
+                            public PropertiesFileManager::Listener,
+                            public VoiceModelOutput,
+                            private juce::AsyncUpdater
 {
 public:
     ZephyneAudioService();
@@ -74,8 +77,9 @@ public:
     void stopRecording();
     bool isRecording();
 
-    // Kept exactly as given.
-    void setRecordingDirectory (const juce::String& path);
+    // Kept exactly as given. A relative or empty path names no folder: it is refused (false)
+    // and the folder set before stays.
+    bool setRecordingDirectory (const juce::String& path);
     juce::File getRecordingDirectory() const;
 
     static juce::String createRecordingFileName();
@@ -97,9 +101,13 @@ private:
     void stopRecordingOnDeviceChange();
     static void call (const std::function<void()>& callback);
 
+    // The first build when the device manager has nothing to announce at start.
+    void handleAsyncUpdate() override;
+
     std::array<NodePtr, numProcessors> nodes; // indexed by ProcessorType 0 to 11, guarded by lock
     ProcessorSetup processorSetup;
     AudioRouting routing;
+    bool graphBuilt = false; // by a rebuild since construction
     bool voiceInputConnected = false;
     bool bgmLeftConnected = false;
     bool bgmRightConnected = false;

@@ -2,6 +2,11 @@
 // The converter's settings at each engine rate. The engine builds from this table, and the model
 // generator and the benchmarks analyse with it, so trained features and run-time features agree.
 
+#include "package/EngineRateList.h"
+
+#include <cstddef>
+#include <iterator>
+
 namespace engine_rates
 {
 struct RateParameters
@@ -21,6 +26,19 @@ inline constexpr RateParameters table[] = {
     { 44100, 20.0, 1024, 60, 5, 0.5 },
     { 48000, 20.0, 1024, 65, 5, 0.5 },
 };
+
+// One row per engine rate, in the list's order.
+static_assert (
+    []
+    {
+        if (std::size (table) != std::size (rates))
+            return false;
+        for (std::size_t i = 0; i < std::size (rates); ++i)
+            if (table[i].rate != rates[i])
+                return false;
+        return true;
+    }(),
+    "the settings table and the rate list disagree");
 
 // The row for a rate the engine runs at, or null.
 inline const RateParameters* find (double rate)

@@ -1,5 +1,6 @@
 #include "package/Pupack_private.h"
 
+#include "package/EngineRateList.h"
 #include "toolkit/Diagnostics.h"
 #include "toolkit/EscapeControls.h"
 #include "toolkit/FileData.h"
@@ -20,7 +21,6 @@
 
 namespace
 {
-constexpr double engineRates[] = { 16000.0, 44100.0, 48000.0 };
 constexpr const char* modelExtensions[] = { ".gmm", ".intragmm", ".diffgmm", ".gvpf" };
 
 std::string storedName (const orvik::TarContent& entry)
@@ -52,7 +52,7 @@ bool isModelFileName (const std::string& name)
     const double rate = std::strtod (ratePart.c_str(), &end);
     if (end == ratePart.c_str())
         return false;
-    for (double r : engineRates)
+    for (int r : engine_rates::rates)
         if (rate == r)
             return true;
     return false;
@@ -216,13 +216,13 @@ int Pupack_private::parseDescription()
         return pupackBadDescription;
     }
 
-    for (double rate : engineRates)
+    for (int rate : engine_rates::rates)
     {
         bool complete = true;
         for (const char* extension : modelExtensions)
         {
             char name[64];
-            std::snprintf (name, sizeof (name), "%.0f%s", rate, extension);
+            std::snprintf (name, sizeof (name), "%d%s", rate, extension);
             complete = complete && findEntry (name) >= 0;
         }
         if (complete)

@@ -1,18 +1,12 @@
 #include "services/AppEnvironment.h"
 
-#include "platform/FontData.h"
+#include "services/LazySingleton.h"
 
-std::atomic<AppEnvironment*> AppEnvironment::instance { nullptr };
+#include "platform/FontData.h"
 
 namespace
 {
-juce::CriticalSection& instanceLock()
-{
-    static juce::CriticalSection lock;
-    return lock;
-}
-
-bool creatingInstance = false;
+using Singleton = LazySingleton<AppEnvironment>;
 }
 
 AppEnvironment::Platform AppEnvironment::systemPlatform()
@@ -31,41 +25,14 @@ AppEnvironment::AppEnvironment (Platform p)
     jassert (platform.locale != nullptr && platform.menuFont != nullptr);
 }
 
-AppEnvironment* AppEnvironment::getInstance()
-{
-    if (auto* existing = instance.load (std::memory_order_acquire))
-        return existing;
-
-    return createInstance (systemPlatform());
-}
+AppEnvironment* AppEnvironment::getInstance() { return Singleton::get(); }
 
 AppEnvironment* AppEnvironment::createInstance (Platform p)
 {
-    const juce::ScopedLock sl (instanceLock());
-
-    if (auto* existing = instance.load (std::memory_order_relaxed))
-        return existing;
-
-    // The constructor must not ask for the instance it is building.
-    if (creatingInstance)
-    {
-        jassertfalse;
-        return nullptr;
-    }
-
-    creatingInstance = true;
-    auto* created = new AppEnvironment (std::move (p));
-    creatingInstance = false;
-
-    instance.store (created, std::memory_order_release);
-    return created;
+    return Singleton::get ([&p] { return new AppEnvironment (std::move (p)); });
 }
 
-void AppEnvironment::deleteInstance()
-{
-    const juce::ScopedLock sl (instanceLock());
-    delete instance.exchange (nullptr, std::memory_order_acq_rel);
-}
+void AppEnvironment::deleteInstance() { Singleton::reset(); }
 
 void AppEnvironment::detectRunMode()
 {

@@ -5,7 +5,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <atomic>
 #include <map>
 
 enum class RunMode : int
@@ -62,8 +61,6 @@ public:
 private:
     Platform platform;
     RunMode runMode = RunMode::normal;
-
-    static std::atomic<AppEnvironment*> instance;
 
     JUCE_DECLARE_NON_COPYABLE (AppEnvironment)
 };

@@ -1,16 +1,12 @@
 #include "services/ErrorMessageManager.h"
 
-#include <atomic>
+#include "services/LazySingleton.h"
 
 namespace ambrel
 {
 
 namespace
 {
-std::atomic<ErrorMessageManager*> instance { nullptr };
-juce::CriticalSection instanceLock;
-bool instanceBeingCreated = false;
-
 struct MessageEntry
 {
     int id;
@@ -39,32 +35,9 @@ ErrorMessageManager::ErrorMessageManager() = default;
 
 ErrorMessageManager::~ErrorMessageManager() { cancelPendingUpdate(); }
 
-ErrorMessageManager* ErrorMessageManager::getInstance()
-{
-    if (auto* existing = instance.load (std::memory_order_acquire))
-        return existing;
+ErrorMessageManager* ErrorMessageManager::getInstance() { return LazySingleton<ErrorMessageManager>::get(); }
 
-    const juce::ScopedLock lock (instanceLock);
-
-    auto* created = instance.load (std::memory_order_relaxed);
-
-    // The lock is re-entrant: a constructor that asked for the instance would get here.
-    if (created == nullptr && ! instanceBeingCreated)
-    {
-        instanceBeingCreated = true;
-        created = new ErrorMessageManager();
-        instance.store (created, std::memory_order_release);
-        instanceBeingCreated = false;
-    }
-
-    return created;
-}
-
-void ErrorMessageManager::deleteInstance()
-{
-    const juce::ScopedLock lock (instanceLock);
-    delete instance.exchange (nullptr, std::memory_order_acq_rel);
-}
+void ErrorMessageManager::deleteInstance() { LazySingleton<ErrorMessageManager>::reset(); }
 
 void ErrorMessageManager::post (int id)
 {

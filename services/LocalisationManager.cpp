@@ -1,17 +1,6 @@
 #include "services/LocalisationManager.h"
 
-std::atomic<LocalisationManager*> LocalisationManager::instance { nullptr };
-
-namespace
-{
-juce::CriticalSection& instanceLock()
-{
-    static juce::CriticalSection lock;
-    return lock;
-}
-
-bool creatingInstance = false;
-}
+#include "services/LazySingleton.h"
 
 LocalisationManager::LocalisationManager (ResourceTable table)
     : resources (std::move (table))
@@ -21,35 +10,9 @@ LocalisationManager::LocalisationManager (ResourceTable table)
 
 LocalisationManager::~LocalisationManager() { clear(); }
 
-LocalisationManager* LocalisationManager::getInstance()
-{
-    if (auto* existing = instance.load (std::memory_order_acquire))
-        return existing;
+LocalisationManager* LocalisationManager::getInstance() { return LazySingleton<LocalisationManager>::get(); }
 
-    const juce::ScopedLock sl (instanceLock());
-
-    if (auto* existing = instance.load (std::memory_order_relaxed))
-        return existing;
-
-    if (creatingInstance)
-    {
-        jassertfalse; // asked for from inside its own construction
-        return nullptr;
-    }
-
-    creatingInstance = true;
-    auto* created = new LocalisationManager();
-    creatingInstance = false;
-
-    instance.store (created, std::memory_order_release);
-    return created;
-}
-
-void LocalisationManager::deleteInstance()
-{
-    const juce::ScopedLock sl (instanceLock());
-    delete instance.exchange (nullptr, std::memory_order_acq_rel);
-}
+void LocalisationManager::deleteInstance() { LazySingleton<LocalisationManager>::reset(); }
 
 void LocalisationManager::loadTranslations()
 {

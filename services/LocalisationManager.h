@@ -4,8 +4,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
-
 // The translation tables of the embedded ".tra" files; installs one as the framework's
 // current mappings, after which every text comes through juce::translate.
 class LocalisationManager
@@ -27,8 +25,6 @@ public:
 private:
     ResourceTable resources;
     juce::OwnedArray<juce::LocalisedStrings> translations;
-
-    static std::atomic<LocalisationManager*> instance;
 
     JUCE_DECLARE_NON_COPYABLE (LocalisationManager)
 };

@@ -1,5 +1,6 @@
 #include "services/PropertiesFileManager.h"
 
+#include "services/LazySingleton.h"
 #include "services/VersionStringToNumber.h"
 
 #include "ParluneConfig.h"
@@ -7,18 +8,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <mutex>
 
 namespace ambrel
 {
 
 namespace
 {
-std::atomic<PropertiesFileManager*> instance { nullptr };
-std::mutex instanceLock;
-
 const char* const sectionNames[PropertiesFileManager::numSections] = { "BootLog",
                                                                        "AudioDeviceSetup",
                                                                        "AudioRoutingSetup",
@@ -108,29 +104,9 @@ PropertiesFileManager::PropertiesFileManager()
 
 PropertiesFileManager::~PropertiesFileManager() = default;
 
-PropertiesFileManager* PropertiesFileManager::getInstance()
-{
-    if (auto* existing = instance.load (std::memory_order_acquire))
-        return existing;
+PropertiesFileManager* PropertiesFileManager::getInstance() { return LazySingleton<PropertiesFileManager>::get(); }
 
-    std::lock_guard<std::mutex> lock (instanceLock);
-
-    auto* created = instance.load (std::memory_order_relaxed);
-
-    if (created == nullptr)
-    {
-        created = new PropertiesFileManager();
-        instance.store (created, std::memory_order_release);
-    }
-
-    return created;
-}
-
-void PropertiesFileManager::deleteInstance()
-{
-    std::lock_guard<std::mutex> lock (instanceLock);
-    delete instance.exchange (nullptr, std::memory_order_acq_rel);
-}
+void PropertiesFileManager::deleteInstance() { LazySingleton<PropertiesFileManager>::reset(); }
 
 juce::File PropertiesFileManager::getDefaultSettingsFile()
 {

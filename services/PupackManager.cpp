@@ -22,13 +22,20 @@ enum class CopyResult
     blocked, // the older file could not be removed: the new copy was taken back
 };
 
+bool opens (const juce::File& file)
+{
+    return Pupack (file.getFullPathName().toStdString()).getPrivate()->getError() == pupackOk;
+}
+
 CopyResult writeCopyReplacing (Pupack& package, const juce::File& destination,
+                               const std::function<int (Pupack&, const juce::File&)>& saveCopy,
                                const std::function<bool (const juce::File&)>& removeOlder)
 {
-    // The new copy is complete before anything old goes, so a failed write loses nothing.
+    // The new copy is written and read back before anything old goes, so a failed write loses
+    // nothing.
     const auto temporary = destination.getParentDirectory().getNonexistentChildFile (".parlune-copy", ".tmp", false);
 
-    if (package.getPrivate()->saveCopyAs (temporary.getFullPathName().toRawUTF8()) != pupackOk)
+    if (saveCopy (package, temporary) != pupackOk || ! opens (temporary))
     {
         temporary.deleteFile();
         return CopyResult::failed;
@@ -69,7 +76,12 @@ PupackManager::PupackManager (juce::PropertiesFile* properties, VoiceModelOutput
     , language (environment.language)
     , resources (std::move (environment.resources))
     , alerts (environment.alerts)
+    , saveCopy (std::move (environment.saveCopy))
 {
+    if (! saveCopy)
+        saveCopy = [] (Pupack& package, const juce::File& path)
+        { return package.getPrivate()->saveCopyAs (path.getFullPathName().toRawUTF8()); };
+
     if (alerts == nullptr)
     {
         defaultAlerts = std::make_unique<PupackAlertPresenter>();
@@ -160,7 +172,7 @@ bool PupackManager::removeReplacedFile (const PupackInfo* older, const juce::Fil
 
 bool PupackManager::writeCopy (Pupack& package, const juce::File& destination, const PupackInfo* older) const
 {
-    return writeCopyReplacing (package, destination,
+    return writeCopyReplacing (package, destination, saveCopy,
                                [this, older] (const juce::File& written)
                                { return removeReplacedFile (older, written); })
            == CopyResult::copied;
@@ -225,7 +237,7 @@ bool PupackManager::copyIntoAppendData (Pupack& package, const juce::File& sourc
     if (destination.exists() && destination != olderFile)
         destination = destination.getNonexistentSibling (true);
 
-    const auto result = writeCopyReplacing (package, destination,
+    const auto result = writeCopyReplacing (package, destination, saveCopy,
                                             [this, older] (const juce::File& written)
                                             { return removeReplacedFile (older, written); });
 
@@ -271,16 +283,7 @@ bool PupackManager::install (const juce::String& filePath)
         if (! copyIntoAppendData (package, source, older, copyFile))
             return false;
 
-        Pupack copy (copyFile.getFullPathName().toStdString());
-
-        if (copy.getPrivate()->getError() != pupackOk)
-        {
-            copyFile.deleteFile();
-            showInstallFailure (source.getFullPathName());
-            return false;
-        }
-
-        infos.add (copy, language, pupackAppended);
+        infos.add (Pupack (copyFile.getFullPathName().toStdString()), language, pupackAppended);
     }
     else
     {

@@ -3,8 +3,8 @@
 #include "services/PropertiesFileManager.h"
 #include "services/PupackInfoList.h"
 
-#include "services/AppEnvironment.h"
 #include "resources/EmbeddedResources.h"
+#include "services/AppEnvironment.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -34,6 +34,10 @@ public:
         ResourceTable resources;
         PropertiesFileManager* store = nullptr;
         PupackAlertPresenter* alerts = nullptr; // null: the modal alert window
+
+        // Writes a package's copy to a path, answering a PupackError code; tests put a failing
+        // disk in its place. Null: the package's own copy.
+        std::function<int (Pupack&, const juce::File&)> saveCopy;
     };
 
     static Environment applicationEnvironment();
@@ -86,6 +90,7 @@ private:
     ResourceTable resources;
     PupackAlertPresenter* alerts = nullptr;
     std::unique_ptr<PupackAlertPresenter> defaultAlerts;
+    std::function<int (Pupack&, const juce::File&)> saveCopy;
 
     PupackInfoList infos;
     std::unique_ptr<PupackSelectorViewModel> viewModel;

@@ -26,6 +26,8 @@
 #include "toolkit/MemData.h"
 #include "toolkit/Tar.h"
 
+#include "tests/support/FloatFiles.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -38,7 +40,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -62,6 +63,8 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 namespace
 {
 using Rate = engine_rates::RateParameters;
+using testsupport::readFloats;
+using testsupport::writeFloats;
 const auto& rates = engine_rates::table;
 
 const char* sptkBin = "/usr/libexec/sptk/bin";
@@ -94,23 +97,6 @@ bool run (const std::string& command)
         return false;
     }
     return true;
-}
-
-std::vector<double> readFloats (const fs::path& file)
-{
-    std::ifstream in (file, std::ios::binary);
-    std::vector<double> values;
-    float f;
-    while (in.read (reinterpret_cast<char*> (&f), sizeof f))
-        values.push_back (f);
-    return values;
-}
-
-void writeFloats (const fs::path& file, const std::vector<double>& values)
-{
-    std::vector<float> f (values.begin(), values.end());
-    std::ofstream out (file, std::ios::binary);
-    out.write (reinterpret_cast<const char*> (f.data()), static_cast<std::streamsize> (f.size() * sizeof (float)));
 }
 
 // Speech at the rate, with a faint deterministic noise floor so that no frame is exactly silent

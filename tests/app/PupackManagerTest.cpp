@@ -240,6 +240,48 @@ TEST (PupackManager, FailedCopyAnswersFalseAndKeepsTheOlderVersion)
     EXPECT_TRUE (newer.existsAsFile());
 }
 
+TEST (PupackManager, NewerCopyThatDoesNotReadBackKeepsTheOlderVersion)
+{
+    // The newer package dropped under the installed copy's name, and under another name.
+    for (const char* droppedName : { "voice.ppc", "voice-v2.ppc" })
+    {
+        SCOPED_TRACE (droppedName);
+        ScopedHome home;
+        const auto drops = home.folder.getChildFile ("drops");
+        const auto v1 = makePackage (drops.getChildFile ("voice.ppc"), { "Marrow", "Deep", 1.0 });
+        const auto v2 = makePackage (drops.getChildFile ("v2").getChildFile (droppedName), { "Marrow", "Deep", 2.0 });
+
+        Launch run (RunMode::normal);
+        bool diskLosesCopies = false;
+        run.saveCopy = [&diskLosesCopies] (Pupack& package, const juce::File& path)
+        {
+            if (! diskLosesCopies)
+                return package.getPrivate()->saveCopyAs (path.getFullPathName().toRawUTF8());
+
+            // The write reports success, but what lands on the disk is not the package.
+            path.replaceWithText ("lost on the way");
+            return int (pupackOk);
+        };
+        auto& library = run.start();
+        ASSERT_TRUE (library.install (v1.getFullPathName()));
+        const auto installed = run.appendData().getChildFile ("voice.ppc");
+        const auto before = contentOf (installed);
+
+        diskLosesCopies = true;
+        EXPECT_FALSE (library.install (v2.getFullPathName()));
+        ASSERT_EQ (run.alerts.titles.size(), 1);
+        EXPECT_EQ (run.alerts.titles[0], TRANS ("Pupack_Msg_CanNotInstall"));
+
+        // Version 1 is still listed, and its file is still there, untouched.
+        ASSERT_EQ (library.getNumPupackInfos(), 1);
+        EXPECT_EQ (library.getPupackInfo (0)->version, 1.0);
+        EXPECT_EQ (library.getPupackInfo (0)->filePath, installed.getFullPathName());
+        ASSERT_TRUE (installed.existsAsFile());
+        EXPECT_TRUE (contentOf (installed) == before);
+        EXPECT_EQ (fileNamesIn (run.appendData()), juce::StringArray ("voice.ppc"));
+    }
+}
+
 TEST (PupackManager, LinuxPathsKeepTheDroppedFileAndEveryInstalledCopy)
 {
     ScopedHome home;

@@ -1,6 +1,7 @@
 // The generated voice models: the built-in packages, the 16000 Hz test model and the generator's
 // reproducibility. Skipped where the build did not make them (core-only builds).
 
+#include "engine/EngineRates.h"
 #include "engine/Fft.h"
 #include "engine/Larynth.h"
 #include "engine/ModelFileBuffer.h"
@@ -8,7 +9,6 @@
 #include "package/Pupack.h"
 
 #include "tests/support/CapturedDiagnostics.h"
-#include "tests/support/EngineRates.h"
 #include "tests/support/SpeechFixtures.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +79,9 @@ std::pair<int, int> pngSize (const std::vector<unsigned char>& png)
     return { be32 (16), be32 (20) };
 }
 
-using testsupport::EngineRate;
-const EngineRate& row16000 = testsupport::engineRates[0];
-const EngineRate& row44100 = testsupport::engineRates[1];
+using EngineRate = engine_rates::RateParameters;
+const EngineRate& row16000 = *engine_rates::find (16000);
+const EngineRate& row44100 = *engine_rates::find (44100);
 
 // A converter loaded with the package's model for one rate; null with a failure recorded.
 std::unique_ptr<RTVC_CLASS> loadConverter (Pupack_private& p, const EngineRate& row, int& mixtures)
@@ -92,13 +92,13 @@ std::unique_ptr<RTVC_CLASS> loadConverter (Pupack_private& p, const EngineRate& 
     dynWin.wrap (window.data(), int (window.size()));
     for (auto [buffer, ext] :
          { std::pair { &gmm, ".gmm" }, { &intra, ".intragmm" }, { &diff, ".diffgmm" }, { &gv, ".gvpf" } })
-        if (buffer->load (p, row.fs, ext) != 0)
+        if (buffer->load (p, row.rate, ext) != 0)
         {
             ADD_FAILURE() << "cannot read " << ext;
             return nullptr;
         }
-    auto converter = std::make_unique<RTVC_CLASS> (row.fs, row.frameMs, 5.0, row.fftl, row.order, row.delay, row.alpha,
-                                                   dynWin.data);
+    auto converter = std::make_unique<RTVC_CLASS> (row.rate, row.frameMs, engine_rates::hopMs, row.fftLength, row.order,
+                                                   row.mlpgDelay, row.alpha, dynWin.data);
     const int result = converter->setModel (gmm.data, intra.data, diff.data, gv.data);
     EXPECT_EQ (result, 0);
     if (result != 0)

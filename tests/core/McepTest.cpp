@@ -1,7 +1,7 @@
-#include "tests/support/EngineRates.h"
 #include "tests/support/QuietDiagnostics.h"
 #include "tests/support/SptkReference.h"
 
+#include "engine/EngineRates.h"
 #include "engine/FeatClass.h"
 #include "engine/Mcep.h"
 
@@ -16,14 +16,15 @@
 
 namespace
 {
-using testsupport::EngineRate;
-using testsupport::engineRates;
+using EngineRate = engine_rates::RateParameters;
+using engine_rates::hopMs;
+const auto& engineRates = engine_rates::table;
 
 // The weighted magnitude spectra of a few frames of the voiced test signal.
 std::vector<std::vector<double>> spectraOf (const EngineRate& rate)
 {
-    FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
-    auto signal = testsupport::voicedSignal (rate.fs, feat.framel * 4);
+    FEAT_CLASS feat (rate.rate, rate.frameMs, hopMs, rate.fftLength, rate.order, rate.alpha);
+    auto signal = testsupport::voicedSignal (rate.rate, feat.framel * 4);
     std::vector<std::vector<double>> spectra;
     std::vector<double> mc (static_cast<std::size_t> (rate.order + 1));
     for (int start : { 0, feat.framel, feat.framel * 3 - 17 })
@@ -40,10 +41,10 @@ TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
     testsupport::CapturedLines quietScope;
     for (const auto& rate : engineRates)
     {
-        SCOPED_TRACE (rate.fs);
-        const int half = rate.fftl / 2;
+        SCOPED_TRACE (rate.rate);
+        const int half = rate.fftLength / 2;
         const double alpha = static_cast<float> (rate.alpha);
-        McepAnalyzer analyzer (rate.fftl, rate.order, alpha);
+        McepAnalyzer analyzer (rate.fftLength, rate.order, alpha);
 
         std::vector<double> bins;
         for (const auto& spectrum : spectraOf (rate))
@@ -53,7 +54,7 @@ TEST (Mcep, MatchesReferenceOnWeightedSpectraAtEveryRate)
         char alphaText[64];
         std::snprintf (alphaText, sizeof alphaText, "%.17g", alpha);
         testsupport::Run run;
-        auto reference = run ("mcep -q 3 -l " + std::to_string (rate.fftl) + " -m " + std::to_string (rate.order)
+        auto reference = run ("mcep -q 3 -l " + std::to_string (rate.fftLength) + " -m " + std::to_string (rate.order)
                                   + " -a " + alphaText + " -i 1 -j 1 -d 0.001 -e 0 -f 1e-6",
                               bins);
         const auto frames = bins.size() / static_cast<std::size_t> (half + 1);
@@ -77,15 +78,15 @@ TEST (Mcep, PlannedAnalysisEqualsGeneralForm)
     testsupport::CapturedLines quietScope;
     for (const auto& rate : engineRates)
     {
-        SCOPED_TRACE (rate.fs);
-        McepAnalyzer analyzer (rate.fftl, rate.order, static_cast<float> (rate.alpha));
-        McepWork work (rate.fftl, rate.order);
+        SCOPED_TRACE (rate.rate);
+        McepAnalyzer analyzer (rate.fftLength, rate.order, static_cast<float> (rate.alpha));
+        McepWork work (rate.fftLength, rate.order);
         std::vector<double> planned (static_cast<std::size_t> (rate.order + 1)), general (planned.size());
         for (const auto& spectrum : spectraOf (rate))
         {
             auto a = analyzer.analyze (spectrum.data(), planned.data(), 0.001);
-            auto b = mcep (spectrum.data(), rate.fftl, general.data(), rate.order, static_cast<float> (rate.alpha), 1,
-                           1, 0.001, 0.0, work);
+            auto b = mcep (spectrum.data(), rate.fftLength, general.data(), rate.order, static_cast<float> (rate.alpha),
+                           1, 1, 0.001, 0.0, work);
             EXPECT_EQ (a, b);
             for (std::size_t i = 0; i < planned.size(); ++i)
                 EXPECT_NEAR (planned[i], general[i], 1e-9);
@@ -97,7 +98,7 @@ TEST (Mcep, AnalyzersBuiltAtOnceOrBeyondTheSharedSetsAgreeWithTheGeneralForm)
 {
     testsupport::CapturedLines quietScope;
     const auto spectra = spectraOf (engineRates[0]);
-    const int fftl = engineRates[0].fftl;
+    const int fftl = engineRates[0].fftLength;
     auto check = [&] (McepAnalyzer& analyzer, int order, float alpha)
     {
         McepWork work (fftl, order);

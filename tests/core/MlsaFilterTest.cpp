@@ -1,9 +1,9 @@
-#include "tests/support/EngineRates.h"
+#include "tests/support/QuietDiagnostics.h"
 #include "tests/support/SptkReference.h"
 
+#include "engine/EngineRates.h"
 #include "engine/FeatClass.h"
 #include "engine/MlsaFilter.h"
-#include "tests/support/QuietDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 namespace
 {
-using testsupport::EngineRate;
-using testsupport::engineRates;
+using EngineRate = engine_rates::RateParameters;
+const auto& engineRates = engine_rates::table;
 
 std::string text (double v)
 {
@@ -28,8 +28,8 @@ std::string text (double v)
 std::vector<std::vector<double>> cepstraOf (const EngineRate& rate, int frames)
 {
     testsupport::CapturedLines quiet;
-    FEAT_CLASS feat (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.alpha);
-    auto signal = testsupport::voicedSignal (rate.fs, feat.framel + feat.shiftl * frames, 180.0, 3);
+    FEAT_CLASS feat (rate.rate, rate.frameMs, engine_rates::hopMs, rate.fftLength, rate.order, rate.alpha);
+    auto signal = testsupport::voicedSignal (rate.rate, feat.framel + feat.shiftl * frames, 180.0, 3);
     std::vector<std::vector<double>> cepstra;
     for (int f = 0; f < frames; ++f)
     {
@@ -60,12 +60,12 @@ TEST (MlsaFilter, FilteredHopsMatchReferenceOneHopLater)
     const EngineRate rates[] = { engineRates[0], engineRates[2] };
     for (const auto& rate : rates)
     {
-        SCOPED_TRACE (rate.fs);
+        SCOPED_TRACE (rate.rate);
         const int frames = 12;
-        const int period = static_cast<int> (std::lround (rate.fs * 0.005));
+        const int period = static_cast<int> (std::lround (rate.rate * 0.005));
         const double alpha = static_cast<float> (rate.alpha);
         auto cepstra = cepstraOf (rate, frames);
-        auto input = testsupport::asFloat (testsupport::voicedSignal (rate.fs, period * frames, 97.0, 11));
+        auto input = testsupport::asFloat (testsupport::voicedSignal (rate.rate, period * frames, 97.0, 11));
 
         testsupport::Run run;
         std::vector<double> allCepstra;

@@ -1,7 +1,7 @@
-#include "tests/support/EngineRates.h"
 #include "tests/support/QuietDiagnostics.h"
 #include "tests/support/TestModels.h"
 
+#include "engine/EngineRates.h"
 #include "engine/RtvcClass.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +13,15 @@
 
 namespace
 {
-struct Rate : testsupport::EngineRate
+struct Rate : engine_rates::RateParameters
 {
     int expectedDelay; // samples from input to output
 };
 
 const Rate rates[] = {
-    { testsupport::engineRates[0], 400 },
-    { testsupport::engineRates[1], 1435 },
-    { testsupport::engineRates[2], 1560 },
+    { engine_rates::table[0], 400 },
+    { engine_rates::table[1], 1435 },
+    { engine_rates::table[2], 1560 },
 };
 
 struct Model
@@ -43,8 +43,8 @@ Model constantModel (int order, double intraValue, double diffValue, double gvSc
 std::unique_ptr<RTVC_CLASS> makeConverter (const Rate& rate, const Model& model)
 {
     auto window = testsupport::wrapped (testsupport::deltaWindow());
-    auto converter = std::make_unique<RTVC_CLASS> (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay,
-                                                   rate.alpha, window.data);
+    auto converter = std::make_unique<RTVC_CLASS> (rate.rate, rate.frameMs, engine_rates::hopMs, rate.fftLength,
+                                                   rate.order, rate.mlpgDelay, rate.alpha, window.data);
     EXPECT_EQ (converter->setModel (model.gmm.data, model.intra.data, model.diff.data, model.gvpf.data), 0);
     return converter;
 }
@@ -70,7 +70,7 @@ TEST (RtvcClass, IdentityModelGivesTheDelayedInputExactly)
 {
     for (const auto& rate : rates)
     {
-        SCOPED_TRACE (rate.fs);
+        SCOPED_TRACE (rate.rate);
         testsupport::CapturedLines quiet;
         auto converter = makeConverter (rate, constantModel (rate.order, 0.0, 0.0, 1.0, 0.0));
         converter->setClipping (true);
@@ -201,7 +201,8 @@ TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
     testsupport::CapturedLines diagnostics;
     const auto& rate = rates[0];
     auto window = testsupport::wrapped (testsupport::deltaWindow());
-    RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, window.data);
+    RTVC_CLASS converter (rate.rate, rate.frameMs, engine_rates::hopMs, rate.fftLength, rate.order, rate.mlpgDelay,
+                          rate.alpha, window.data);
     ASSERT_EQ (converter.status(), 0);
 
     auto two = constantModel (rate.order, 0.0, 0.0, 1.0, 0.0, 2);
@@ -220,11 +221,13 @@ TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
 
     // A window wider than the converter's copy, and one wider than the generator's bands.
     auto wide = testsupport::wrapped (std::vector<double> (40, 0.1));
-    RTVC_CLASS tooLarge (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, wide.data);
+    RTVC_CLASS tooLarge (rate.rate, rate.frameMs, engine_rates::hopMs, rate.fftLength, rate.order, rate.mlpgDelay,
+                         rate.alpha, wide.data);
     EXPECT_EQ (tooLarge.status(), modelFileWindowTooWide);
     EXPECT_NE (tooLarge.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), 0);
     auto nine = testsupport::wrapped (std::vector<double> (9, 0.1));
-    RTVC_CLASS tooWide (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, nine.data);
+    RTVC_CLASS tooWide (rate.rate, rate.frameMs, engine_rates::hopMs, rate.fftLength, rate.order, rate.mlpgDelay,
+                        rate.alpha, nine.data);
     EXPECT_EQ (tooWide.status(), 0);
     EXPECT_EQ (tooWide.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), modelFileWindowTooWide);
 }
@@ -235,7 +238,8 @@ TEST (RtvcClass, LifecycleLines)
     testsupport::CapturedLines diagnostics;
     {
         auto window = testsupport::wrapped (testsupport::deltaWindow());
-        RTVC_CLASS converter (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, window.data);
+        RTVC_CLASS converter (rate.rate, rate.frameMs, engine_rates::hopMs, rate.fftLength, rate.order, rate.mlpgDelay,
+                              rate.alpha, window.data);
     }
     const std::vector<std::string> expected { "fftl = 1024, framel = 882, shiftl = 221\n",
                                               "Constractor has been done!\n", "FEAT_CLASS was destructed.\n",

@@ -3,6 +3,7 @@
 
 #include "tests/fuzz/TarMutator.h"
 
+#include "package/EngineRateList.h"
 #include "package/Pupack.h"
 #include "package/PupackKey.h"
 #include "toolkit/Diagnostics.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     readAll (p, int (p.getEntryNames().size()));
 
     const auto& description = p.getModelJsonBytes();
-    for (double rate : { 16000.0, 44100.0, 48000.0, 22050.0 })
+    std::vector<double> rates (std::begin (engine_rates::rates), std::end (engine_rates::rates));
+    rates.push_back (22050.0); // no engine rate
+    for (double rate : rates)
     {
         const bool supported = p.supportsSampleRate (rate);
         for (const char* extension : { ".gmm", ".intragmm", ".diffgmm", ".gvpf" })

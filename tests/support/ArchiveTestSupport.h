@@ -15,8 +15,7 @@
 
 namespace testsupport
 {
-using Entries = testsupport::ArchiveEntries;
-using testsupport::makeArchive;
+using Entries = ArchiveEntries;
 
 inline std::string readFile (const std::filesystem::path& path)
 {

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,30 @@ struct JackDummyServer
         ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
     }
     ~JackDummyServer() { stop (pid); }
+};
+
+// Points JACK clients at a server nobody runs while it lives, so no JACK device opens.
+class NoJackServer
+{
+public:
+    NoJackServer()
+    {
+        if (const char* value = std::getenv ("JACK_DEFAULT_SERVER"))
+            previous = value;
+        const auto name = "parlune-nobody-" + std::to_string (getpid()) + "-"
+                          + juce::String::toHexString (juce::Random().nextInt()).toStdString();
+        ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    }
+    ~NoJackServer()
+    {
+        if (previous.has_value())
+            ::setenv ("JACK_DEFAULT_SERVER", previous->c_str(), 1);
+        else
+            ::unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+private:
+    std::optional<std::string> previous;
 };
 
 // Runs the message loop for a while, or until done() holds.

@@ -30,9 +30,6 @@ inline void PrintTo (const StringArray& array, std::ostream* os) { *os << "[" <<
 namespace testsupport
 {
 
-using testsupport::ScopedHome;
-using testsupport::temporaryFolder;
-
 struct PackageFixture
 {
     juce::String target;
@@ -220,6 +217,7 @@ public:
         environment.language = "en";
         environment.store = &store;
         environment.alerts = &alerts;
+        environment.saveCopy = saveCopy;
 
         // Without built-in packages of its own the run still reaches the embedded images.
         static const BundledPackages none;
@@ -238,6 +236,7 @@ public:
     ambrel::PropertiesFileManager store;
     RecordingOutput output;
     RecordingAlerts alerts;
+    std::function<int (Pupack&, const juce::File&)> saveCopy; // null: the package's own copy
     std::unique_ptr<ambrel::PupackManager> library;
 
 private:

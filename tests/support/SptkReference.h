@@ -2,6 +2,8 @@
 // Runs a tool of the SPTK 3.9 reference toolkit on float32 data through a private temporary
 // folder, for parity tests. Only used by tests.
 
+#include "tests/support/FloatFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,23 +35,6 @@ public:
     }
     std::filesystem::path path;
 };
-
-inline void writeFloats (const std::filesystem::path& file, const std::vector<double>& values)
-{
-    std::vector<float> f (values.begin(), values.end());
-    std::ofstream out (file, std::ios::binary);
-    out.write (reinterpret_cast<const char*> (f.data()), static_cast<std::streamsize> (f.size() * sizeof (float)));
-}
-
-inline std::vector<double> readFloats (const std::filesystem::path& file)
-{
-    std::ifstream in (file, std::ios::binary);
-    std::vector<double> values;
-    float f;
-    while (in.read (reinterpret_cast<char*> (&f), sizeof f))
-        values.push_back (f);
-    return values;
-}
 
 // Runs "tool arguments < input > output" and returns the output; extra files can be written into
 // folder() before. Fails the test when the tool fails.

@@ -3,6 +3,7 @@
 // models (the converter then passes the voice through a flat MLSA filter) for any set of rates.
 // Framework-free, so both test binaries can use it.
 
+#include "engine/EngineRates.h"
 #include "package/Pupack.h"
 #include "toolkit/MemData.h"
 #include "toolkit/Tar.h"
@@ -45,8 +46,8 @@ inline std::string doubles (const std::vector<double>& values)
     return bytes;
 }
 
-// The converter's cepstrum order at each engine rate.
-inline int orderFor (int rate) { return rate == 16000 ? 24 : rate == 44100 ? 60 : 65; }
+// The converter's cepstrum order at an engine rate.
+inline int orderFor (int rate) { return engine_rates::find (rate)->order; }
 
 // One-mixture model of the order whose maps give a zero difference.
 inline std::string identityGmm (int order)

@@ -20,9 +20,6 @@
 
 namespace
 {
-// The engine rates in the order the voice-conversion processor tries them, so a file sounds as
-// it would live.
-constexpr double engineRates[] = { 16000.0, 44100.0, 48000.0 };
 constexpr int blockSize = 512;
 
 struct Options
@@ -251,12 +248,11 @@ int run (const Options& options)
                                                                : pupackErrorText (model.getError());
         return fail (options.package, std::string (meaning) + " (error " + std::to_string (model.getError()) + ")");
     }
-    double engineRate = 0.0;
-    for (double rate : engineRates)
-        if (engineRate == 0.0 && model.supportsSampleRate (rate))
-            engineRate = rate;
-    if (engineRate == 0.0)
+    // The first rate the package holds every model file for, as the voice-conversion processor
+    // chooses it, so a file sounds as it would live.
+    if (model.getSupportedRates().empty())
         return fail (options.package, "has no model for 16000, 44100 or 48000 Hz");
+    const double engineRate = model.getSupportedRates().front();
 
     std::vector<float> input;
     int rate = 0, format = 0, channels = 0;

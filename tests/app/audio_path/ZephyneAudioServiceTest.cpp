@@ -323,6 +323,24 @@ TEST_F (AudioServiceTest, CallbacksAndMuteOperations)
                service.getProcessorNode (ProcessorType::AudioInput));
 }
 
+TEST_F (AudioServiceTest, DevicePageComesFromTheInstalledFactory)
+{
+    ZephyneAudioService service;
+    EXPECT_NE (dynamic_cast<juce::AudioDeviceSelectorComponent*> (service.createDeviceSelector().get()), nullptr);
+
+    ZephyneAudioService* askedBy = nullptr;
+    service.setDeviceSelectorFactory (
+        [&askedBy] (ZephyneAudioService& s)
+        {
+            askedBy = &s;
+            return std::make_unique<juce::Label> ("page");
+        });
+    auto page = service.createDeviceSelector();
+    EXPECT_EQ (askedBy, &service);
+    ASSERT_NE (dynamic_cast<juce::Label*> (page.get()), nullptr);
+    EXPECT_EQ (page->getName(), "page");
+}
+
 TEST_F (AudioServiceTest, PackageValuesReachTheirParameters)
 {
     ZephyneAudioService service;
@@ -448,6 +466,25 @@ TEST_F (AudioServiceTest, SettingsRoundTripInTheStoredForm)
     EXPECT_EQ (reloaded.getRecordingDirectory().getFullPathName(), folder);
     EXPECT_TRUE (reloaded.getProcessorNode (ProcessorType::Larynth)->isBypassed());
     EXPECT_FLOAT_EQ (parameter (reloaded, ProcessorType::OffsetGain, 0), 0.75f);
+}
+
+TEST_F (AudioServiceTest, RelativeRecordingFolderIsRefusedAndTheSetOneKept)
+{
+    const juce::String folder = "/tmp/Parlune takes";
+    ZephyneAudioService service;
+    EXPECT_TRUE (service.setRecordingDirectory (folder));
+
+    for (const char* path : { "takes", "./takes", "../takes", "" })
+    {
+        EXPECT_FALSE (service.setRecordingDirectory (path)) << path;
+        EXPECT_EQ (service.getRecordingDirectory().getFullPathName(), folder) << path;
+    }
+
+    service.saveProperties();
+    const auto* e = PropertiesFileManager::getInstance()->getSection (
+        section (PropertiesFileManager::AudioRecorderSetup));
+    ASSERT_NE (e, nullptr);
+    EXPECT_EQ (e->getStringAttribute ("Directory"), folder);
 }
 
 TEST_F (AudioServiceTest, RecordingFolderAndDeviceChangeDuringATake)

@@ -5,6 +5,7 @@
 #include "audio/ZephyneAudioService.h"
 #include "engine/Larynth.h"
 #include "engine/Larynth_private.h"
+#include "services/ErrorMessageManager.h"
 #include "services/PropertiesFileManager.h"
 
 #include "tests/support/JackTestSupport.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+using ambrel::ErrorMessageManager;
 using ambrel::PropertiesFileManager;
 using ambrel::ZephyneAudioService;
 using testsupport::JackDummyServer;
@@ -169,6 +171,44 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     EXPECT_GT (reader->lengthInSamples, 24000);
     EXPECT_GT (peak (*reader, 0), 0.05f);
     folder.deleteRecursively();
+}
+
+TEST (AudioServiceDevice, StartWithoutADeviceWiresTheGraphOnceAndShowsTheCautions)
+{
+    // No ALSA device on these machines, and no JACK server under the name the service asks for.
+    testsupport::NoJackServer noJack;
+    const char* storedSetups[] = {
+        nullptr, // first start: the device manager has nothing to announce
+        // a stored device that is not there: the device manager announces its attempt
+        R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>)",
+    };
+
+    for (const char* stored : storedSetups)
+    {
+        SCOPED_TRACE (stored != nullptr ? stored : "no stored setup");
+        auto* store = PropertiesFileManager::getInstance();
+        store->clearSections();
+        if (stored != nullptr)
+            store->setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
+                               juce::parseXML (stored));
+        auto* messages = ErrorMessageManager::getInstance();
+        for (int id : { 2, 3, 4, 5 })
+            messages->clear (id);
+
+        ZephyneAudioService service;
+        if (service.getDeviceManager().getCurrentAudioDevice() != nullptr)
+            GTEST_SKIP() << "this machine has an audio device";
+        int rebuilt = 0;
+        service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
+        ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }, 3000));
+        pump (300);
+
+        EXPECT_EQ (rebuilt, 1);
+        EXPECT_FALSE (service.getGraph().getConnections().empty());
+        EXPECT_EQ (messages->getMessage().text, TRANS ("MSG_NoOutputDevice"));
+        messages->clear (ErrorMessageManager::NoOutputDevice);
+        EXPECT_EQ (messages->getMessage().text, TRANS ("MSG_NoInputDevice"));
+    }
 }
 
 TEST (AudioServiceDevice, DestroyingTheServiceStoresTheDeviceSetup)
