@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace ambrel
+{
+
+// The acknowledgements: the licence notices in a read-only, scrollable text.
+class OSSCreditsDialog : public juce::AlertWindow
+{
+public:
+    // Set up like the framework's text block of an alert window, but sized and scrollable.
+    class CreditsComp : public juce::TextEditor
+    {
+    public:
+        CreditsComp (juce::AlertWindow& owner, const juce::String& text);
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (CreditsComp)
+    };
+
+    OSSCreditsDialog();
+    ~OSSCreditsDialog() override;
+
+    // An acknowledgements dialog exists.
+    static bool isShowing() noexcept;
+
+    CreditsComp& getContent() noexcept { return *content; }
+
+private:
+    std::unique_ptr<CreditsComp> content;
+
+    JUCE_DECLARE_NON_COPYABLE (OSSCreditsDialog)
+};
+
+// Runs an acknowledgements dialog modally unless one is showing already.
+void showOSSCreditsDialog();
+
+} // namespace ambrel
