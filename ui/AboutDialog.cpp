@@ -23,6 +23,7 @@ constexpr int imageHeight = 64;
 constexpr int imageGap = 32;
 constexpr int labelHeight = 18;
 constexpr int itemGap = 4;
+constexpr float trademarkFontHeight = 12.5f;
 }
 
 AboutDialog::AboutComponent::AboutComponent()
@@ -42,6 +43,10 @@ AboutDialog::AboutComponent::AboutComponent()
 
     for (auto* label : { &nameLabel, &versionLabel, &copyrightLabel, &trademarkLabel })
         label->setJustificationType (juce::Justification::centred);
+
+    // The one long line: small enough to fit the box's width whole.
+    trademarkLabel.setFont (juce::Font (trademarkFontHeight));
+    trademarkLabel.setMinimumHorizontalScale (0.8f);
 
     items = { &icon, &nameLabel, &versionLabel, &copyrightLabel, &asioLogo, &trademarkLabel };
 

@@ -11,14 +11,14 @@ const char* getAcknowledgementsText()
 Parlune itself is free software: you can redistribute it and/or modify it under the terms of the GNU General Public License as published by the Free Software Foundation, either version 3 of the License, or (at your option) any later version. It is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See https://www.gnu.org/licenses/gpl-3.0.html for the licence text.
 
 ----------------------------------------------------------------
-JUCE 7
+JUCE 7 (GNU General Public License, version 3)
 ----------------------------------------------------------------
 Copyright (c) 2022 - Raw Material Software Limited
 
 The application framework is used under the terms of the GNU General Public License version 3 (https://www.gnu.org/licenses/gpl-3.0.html).
 
 ----------------------------------------------------------------
-picojson
+picojson (BSD 2-Clause License)
 ----------------------------------------------------------------
 Copyright 2009-2010 Cybozu Labs, Inc.
 Copyright 2011-2014 Kazuho Oku
@@ -33,7 +33,7 @@ Redistribution and use in source and binary forms, with or without modification,
 THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS "AS IS" AND ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, BUT NOT LIMITED TO, THE IMPLIED WARRANTIES OF MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE ARE DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT HOLDER OR CONTRIBUTORS BE LIABLE FOR ANY DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY, OR CONSEQUENTIAL DAMAGES (INCLUDING, BUT NOT LIMITED TO, PROCUREMENT OF SUBSTITUTE GOODS OR SERVICES; LOSS OF USE, DATA, OR PROFITS; OR BUSINESS INTERRUPTION) HOWEVER CAUSED AND ON ANY THEORY OF LIABILITY, WHETHER IN CONTRACT, STRICT LIABILITY, OR TORT (INCLUDING NEGLIGENCE OR OTHERWISE) ARISING IN ANY WAY OUT OF THE USE OF THIS SOFTWARE, EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE.
 
 ----------------------------------------------------------------
-libmurmurhash
+libmurmurhash (public domain)
 ----------------------------------------------------------------
 libmurmurhash, and the MurmurHash3 and PMurHash code it contains, have been placed in the public domain by their authors.
 
@@ -43,7 +43,7 @@ System libraries
 The framework uses these libraries of the operating system, each under its own licence (on Debian, see /usr/share/doc/<package>/copyright): libcurl, FreeType, Fontconfig, libpng, libjpeg, zlib, FLAC, Ogg Vorbis and ALSA.
 
 ----------------------------------------------------------------
-Fonts
+Fonts (SIL Open Font License 1.1, IPA Font License 1.0, Bitstream Vera License)
 ----------------------------------------------------------------
 Text is drawn with fonts installed on the system: Noto Sans CJK JP or IPAGothic for the interface, and DejaVu Sans where the framework chooses its own default.
 
