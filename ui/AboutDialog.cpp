@@ -8,8 +8,6 @@ namespace ambrel
 
 namespace
 {
-AboutDialog* showingDialog = nullptr;
-
 juce::Image embeddedImage (const char* resourceName)
 {
     int size = 0;
@@ -98,35 +96,15 @@ void AboutDialog::AboutComponent::layoutContent()
 }
 
 AboutDialog::AboutDialog()
-    : juce::AlertWindow (TRANS ("AboutDlg_Title"), {}, juce::MessageBoxIconType::NoIcon)
-    , content (std::make_unique<AboutComponent>())
+    : SingleAlertWindow (TRANS ("AboutDlg_Title"), {}, juce::MessageBoxIconType::NoIcon)
+    , content (setContent (std::make_unique<AboutComponent>()))
 {
-    addCustomComponent (content.get());
     addButton (TRANS ("General_Close"), 1, juce::KeyPress (juce::KeyPress::returnKey));
 
     // The framework's alert windows close on Escape; this box closes only with its button.
     setEscapeKeyCancels (false);
-
-    showingDialog = this;
 }
 
-AboutDialog::~AboutDialog()
-{
-    if (showingDialog == this)
-        showingDialog = nullptr;
-
-    removeCustomComponent (0);
-}
-
-bool AboutDialog::isShowing() noexcept { return showingDialog != nullptr; }
-
-void showAboutDialog()
-{
-    if (AboutDialog::isShowing())
-        return;
-
-    AboutDialog dialog;
-    dialog.runModalLoop();
-}
+void showAboutDialog() { AboutDialog::showIfNone(); }
 
 } // namespace ambrel

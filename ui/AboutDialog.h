@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <memory>
+#include "ui/SingleAlertWindow.h"
 
 namespace ambrel
 {
@@ -12,7 +10,7 @@ inline constexpr const char* aboutEditionLabel = "DA Vazid";
 
 // The About box: icon, name, version and edition, copyright, and the driver notice. Closes with
 // its button or Return, never with Escape.
-class AboutDialog : public juce::AlertWindow
+class AboutDialog : public SingleAlertWindow<AboutDialog>
 {
 public:
     class AboutComponent : public juce::Component
@@ -41,15 +39,11 @@ public:
     };
 
     AboutDialog();
-    ~AboutDialog() override;
 
-    // An About dialog exists.
-    static bool isShowing() noexcept;
-
-    AboutComponent& getContent() noexcept { return *content; }
+    AboutComponent& getContent() noexcept { return content; }
 
 private:
-    std::unique_ptr<AboutComponent> content;
+    AboutComponent& content;
 
     JUCE_DECLARE_NON_COPYABLE (AboutDialog)
 };

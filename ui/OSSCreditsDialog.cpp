@@ -5,11 +5,6 @@
 namespace ambrel
 {
 
-namespace
-{
-OSSCreditsDialog* showingDialog = nullptr;
-}
-
 OSSCreditsDialog::CreditsComp::CreditsComp (juce::AlertWindow& owner, const juce::String& text)
     : juce::TextEditor ({}, 0)
 {
@@ -31,35 +26,14 @@ OSSCreditsDialog::CreditsComp::CreditsComp (juce::AlertWindow& owner, const juce
 }
 
 OSSCreditsDialog::OSSCreditsDialog()
-    : juce::AlertWindow (TRANS ("CreditDlg_Title"), {}, juce::MessageBoxIconType::NoIcon)
-    , content (std::make_unique<CreditsComp> (*this, juce::String (getAcknowledgementsText())))
+    : SingleAlertWindow (TRANS ("CreditDlg_Title"), {}, juce::MessageBoxIconType::NoIcon)
+    , content (setContent (std::make_unique<CreditsComp> (*this, juce::String (getAcknowledgementsText()))))
 {
-    addCustomComponent (content.get());
-
     // A small gap before the button.
     addTextBlock (" ");
     addButton (TRANS ("General_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-
-    showingDialog = this;
 }
 
-OSSCreditsDialog::~OSSCreditsDialog()
-{
-    if (showingDialog == this)
-        showingDialog = nullptr;
-
-    removeCustomComponent (0);
-}
-
-bool OSSCreditsDialog::isShowing() noexcept { return showingDialog != nullptr; }
-
-void showOSSCreditsDialog()
-{
-    if (OSSCreditsDialog::isShowing())
-        return;
-
-    OSSCreditsDialog dialog;
-    dialog.runModalLoop();
-}
+void showOSSCreditsDialog() { OSSCreditsDialog::showIfNone(); }
 
 } // namespace ambrel

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <memory>
+#include "ui/SingleAlertWindow.h"
 
 namespace ambrel
 {
 
 // The acknowledgements: the licence notices in a read-only, scrollable text.
-class OSSCreditsDialog : public juce::AlertWindow
+class OSSCreditsDialog : public SingleAlertWindow<OSSCreditsDialog>
 {
 public:
     // Set up like the framework's text block of an alert window, but sized and scrollable.
@@ -22,15 +20,11 @@ public:
     };
 
     OSSCreditsDialog();
-    ~OSSCreditsDialog() override;
 
-    // An acknowledgements dialog exists.
-    static bool isShowing() noexcept;
-
-    CreditsComp& getContent() noexcept { return *content; }
+    CreditsComp& getContent() noexcept { return content; }
 
 private:
-    std::unique_ptr<CreditsComp> content;
+    CreditsComp& content;
 
     JUCE_DECLARE_NON_COPYABLE (OSSCreditsDialog)
 };

@@ -7,8 +7,6 @@ namespace ambrel
 
 namespace
 {
-UpdateDialog* showingDialog = nullptr;
-
 constexpr int linkHeight = 22;
 constexpr int spacing = 16;
 constexpr int stackGap = 10;
@@ -142,26 +140,13 @@ void UpdateDialog::UpdateComponent::paint (juce::Graphics& g)
 UpdateDialog::UpdateDialog (const juce::String& currentVersion, const juce::String& releaseNotes,
                             const juce::String& infoAddress, bool required, bool skipTicked,
                             platform::WebBrowser* browser)
-    : juce::AlertWindow (TRANS ("VerChk_Title"), TRANS ("VerChk_Available").replace ("%s", currentVersion),
+    : SingleAlertWindow (TRANS ("VerChk_Title"), TRANS ("VerChk_Available").replace ("%s", currentVersion),
                          juce::MessageBoxIconType::InfoIcon)
 {
     addTextBlock (releaseNotes.replace ("\\n", "\n"));
 
-    content = std::make_unique<UpdateComponent> (*this, infoAddress, required, skipTicked, browser);
-    addCustomComponent (content.get());
-
-    showingDialog = this;
+    content = &setContent (std::make_unique<UpdateComponent> (*this, infoAddress, required, skipTicked, browser));
 }
-
-UpdateDialog::~UpdateDialog()
-{
-    if (showingDialog == this)
-        showingDialog = nullptr;
-
-    removeCustomComponent (0);
-}
-
-bool UpdateDialog::isShowing() noexcept { return showingDialog != nullptr; }
 
 int UpdateDialog::runUntilAnswered()
 {

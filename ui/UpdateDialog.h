@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/SingleAlertWindow.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ class SafeHyperlinkButton;
 
 // Tells of a newer version: release notes, a link to more information, a switch to skip this
 // version, and two answers: 0 use without update (Escape), 1 open the download page (Return).
-class UpdateDialog : public juce::AlertWindow
+class UpdateDialog : public SingleAlertWindow<UpdateDialog>
 {
 public:
     // The link, the skip switch and the two answer buttons in a layout of their own.
@@ -59,10 +59,6 @@ public:
     // shown as plain text.
     UpdateDialog (const juce::String& currentVersion, const juce::String& releaseNotes, const juce::String& infoAddress,
                   bool required, bool skipTicked, platform::WebBrowser* browser = nullptr);
-    ~UpdateDialog() override;
-
-    // An update dialog exists.
-    static bool isShowing() noexcept;
 
     UpdateComponent& getContent() noexcept { return *content; }
 
@@ -73,7 +69,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
 private:
-    std::unique_ptr<UpdateComponent> content;
+    UpdateComponent* content = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateDialog)
 };
