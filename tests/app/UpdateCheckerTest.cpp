@@ -2,6 +2,7 @@
 // answers that must end in a warning, the dialog's outcome in the settings, and the addresses
 // the dialog may open.
 #include "app/UpdateChecker.h"
+#include "ParluneConfig.h"
 #include "app/UpdateDecision.h"
 #include "platform/WebBrowser.h"
 #include "services/PropertiesFileManager.h"
@@ -490,4 +491,19 @@ TEST (UpdateChecker, HostileAddressesFromTheDocumentOpenNothing)
     };
     check.run (true, server.address ("plain.xml"));
     EXPECT_EQ (check.launched, juce::StringArray ("xdg-open https://example.com/info"));
+}
+
+TEST (UpdateChecker, TheEnvironmentVariableOverridesTheBuildsAddress)
+{
+    ::unsetenv ("PARLUNE_UPDATE_URL");
+    EXPECT_EQ (UpdateChecker::getConfiguredAddress(), PARLUNE_UPDATE_URL);
+
+    ::setenv ("PARLUNE_UPDATE_URL", "https://updates.example.org/_appresource/a01/version_tracker.xml", 1);
+    EXPECT_EQ (UpdateChecker::getConfiguredAddress(),
+               "https://updates.example.org/_appresource/a01/version_tracker.xml");
+
+    // Set but empty: no check, whatever the build says.
+    ::setenv ("PARLUNE_UPDATE_URL", "", 1);
+    EXPECT_EQ (UpdateChecker::getConfiguredAddress(), "");
+    ::unsetenv ("PARLUNE_UPDATE_URL");
 }
