@@ -4,7 +4,8 @@
 Serves the files of FOLDER by name, and a few misbehaving answers: /stall never answers,
 /trickle sends one byte a second, /steady two hundred bytes a second (above curl's own
 low-speed floor, so only the client's deadline stops it), /redirect points elsewhere. Writes the
-port it listens on to PORTFILE once it accepts connections.
+port it listens on to PORTFILE once it accepts connections, and exits when the test that started
+it is gone, even one that crashed before it could stop the server.
 
     update_server.py FOLDER PORTFILE
 """
@@ -13,6 +14,7 @@ import http.server
 import os
 import socketserver
 import sys
+import threading
 import time
 
 folder, port_file = sys.argv[1], sys.argv[2]
@@ -64,6 +66,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
+
+def exit_with_parent(parent):
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+threading.Thread(target=exit_with_parent, args=(os.getppid(),), daemon=True).start()
 
 server = Server(("127.0.0.1", 0), Handler)
 with open(port_file + ".part", "w") as f:
