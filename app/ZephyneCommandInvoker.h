@@ -1,0 +1,68 @@
+#pragma once
+
+#include "services/AppEnvironment.h"
+#include "services/CommandID.h"
+#include "services/CommandSink.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace platform
+{
+class WebBrowser;
+}
+
+namespace ambrel
+{
+
+class PupackSelectorViewModel;
+class UIHost;
+class ZephyneAudioService;
+
+// Runs the numbered commands of the menu bar, the keyboard shortcuts and OSC. The first target
+// of the application's command manager; the OSC receiver calls it as its command sink. Keeps no
+// state of its own. Message thread only.
+class ZephyneCommandInvoker : public juce::ApplicationCommandTarget, public CommandSink
+{
+public:
+    // What the invoker takes from the rest of the application; tests supply their own.
+    struct Environment
+    {
+        RunMode runMode = RunMode::normal;
+        platform::WebBrowser* browser = nullptr;           // null: the system's safe opener
+        std::function<void (bool manual)> checkForUpdates; // empty: UpdateChecker
+        std::function<void()> quit;                        // empty: the application's quit
+    };
+
+    static Environment applicationEnvironment();
+
+    ZephyneCommandInvoker (ZephyneAudioService& audioService, PupackSelectorViewModel& selector, UIHost& ui,
+                           Environment environment = applicationEnvironment());
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    bool performCommand (int commandID) override { return perform (InvocationInfo (commandID)); }
+
+    void selectModelByOrder (int number);
+
+    // The translation key of the address that commands 18 to 22 open, else empty.
+    static const char* webPageKeyFor (int commandID);
+
+private:
+    void toggleMute();
+    void startOrStopRecording();
+    void launchURL (const char* addressKey);
+
+    ZephyneAudioService& audioService;
+    PupackSelectorViewModel& selector;
+    UIHost& ui;
+    Environment environment;
+
+    JUCE_DECLARE_NON_COPYABLE (ZephyneCommandInvoker)
+};
+
+} // namespace ambrel

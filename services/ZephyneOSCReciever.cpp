@@ -1,0 +1,197 @@
+#include "services/ZephyneOSCReciever.h"
+
+#include "services/CommandID.h"
+#include "services/CommandSink.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ambrel
+{
+
+namespace
+{
+struct AddressCommand
+{
+    const char* address;
+    int command;
+};
+
+// In the order they are registered and compared.
+const AddressCommand addressCommands[] {
+    { "/MUTEOFF", CommandID::changeMuteOff },    { "/MUTEON", CommandID::changeMuteOn },
+    { "/VOICE1", CommandID::selectModelOrder1 }, { "/VOICE2", CommandID::selectModelOrder2 },
+    { "/VOICE3", CommandID::selectModelOrder3 }, { "/VOICE4", CommandID::selectModelOrder4 },
+    { "/VOICE5", CommandID::selectModelOrder5 }, { "/VOICE6", CommandID::selectModelOrder6 },
+    { "/VOICE7", CommandID::selectModelOrder7 }, { "/VOICE8", CommandID::selectModelOrder8 },
+    { "/VOICE9", CommandID::selectModelOrder9 },
+};
+
+const char* const sectionTag = "OSCSETUP";
+
+juce::String sectionName() { return PropertiesFileManager::getSectionName (PropertiesFileManager::OSCSetup); }
+
+bool isDottedIPv4 (const juce::String& text)
+{
+    juce::StringArray parts;
+    parts.addTokens (text, ".", "");
+
+    if (parts.size() != 4)
+        return false;
+
+    for (const auto& part : parts)
+        if (part.isEmpty() || part.length() > 3 || ! part.containsOnly ("0123456789") || part.getIntValue() > 255)
+            return false;
+
+    return true;
+}
+}
+
+ZephyneOSCReciever::Environment ZephyneOSCReciever::applicationEnvironment()
+{
+    Environment environment;
+    environment.runMode = AppEnvironment::getInstance()->getRunMode();
+    environment.store = PropertiesFileManager::getInstance();
+    return environment;
+}
+
+ZephyneOSCReciever::ZephyneOSCReciever (Environment environment)
+    : juce::OSCReceiver ("Zephyne OSC Reciever")
+    , store (environment.store != nullptr ? *environment.store : *PropertiesFileManager::getInstance())
+    , runMode (environment.runMode)
+    , showError (std::move (environment.showError))
+{
+    loadProperties();
+
+    for (const auto& entry : addressCommands)
+        addListener (this, juce::OSCAddress (entry.address));
+
+    store.addListener (this);
+}
+
+ZephyneOSCReciever::~ZephyneOSCReciever()
+{
+    saveProperties();
+    store.removeListener (this);
+
+    // The receiving thread must stop before the socket it reads is destroyed.
+    disconnect();
+}
+
+void ZephyneOSCReciever::connect()
+{
+    if (runMode == RunMode::normal)
+        return;
+
+    disconnect();
+
+    auto fresh = std::make_unique<juce::DatagramSocket>();
+
+    // The socket allows address reuse from its constructor on, which would let it bind a port
+    // another program holds.
+    fresh->setEnablePortReuse (false);
+
+    if (isValidPortNumber (portNumber) && fresh->bindToPort (portNumber, bindAddress))
+    {
+        socket = std::move (fresh);
+        connected = juce::OSCReceiver::connectToSocket (*socket);
+    }
+    else
+    {
+        connected = false;
+    }
+
+    if (! connected)
+    {
+        juce::OSCReceiver::disconnect();
+        socket.reset();
+        showConnectionError();
+    }
+}
+
+bool ZephyneOSCReciever::disconnect()
+{
+    connected = ! juce::OSCReceiver::disconnect();
+
+    if (! connected)
+        socket.reset();
+
+    return connected;
+}
+
+bool ZephyneOSCReciever::setPortNumber (int port)
+{
+    if (! isValidPortNumber (port))
+        return false;
+
+    portNumber = port;
+    saveProperties();
+    return true;
+}
+
+void ZephyneOSCReciever::setPortAndReconnect (int port)
+{
+    disconnect();
+    setPortNumber (port);
+    connect();
+}
+
+void ZephyneOSCReciever::setBindAddress (const juce::String& address)
+{
+    bindAddress = bindAddressOrDefault (address);
+    saveProperties();
+}
+
+juce::String ZephyneOSCReciever::bindAddressOrDefault (const juce::String& address)
+{
+    return isDottedIPv4 (address) ? address : juce::String (defaultBindAddress);
+}
+
+int ZephyneOSCReciever::commandForAddress (const juce::String& address)
+{
+    for (const auto& entry : addressCommands)
+        if (address == entry.address)
+            return entry.command;
+
+    return CommandID::noCommand;
+}
+
+void ZephyneOSCReciever::showConnectionError()
+{
+    const auto title = TRANS ("OSC_ErrTitle_UDPConnection");
+    const auto message = TRANS ("OSC_ErrMsg_UDPConnection") + juce::String (portNumber);
+    const auto button = TRANS ("General_OK");
+
+    if (showError)
+        showError (title, message, button);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, button);
+}
+
+void ZephyneOSCReciever::saveProperties()
+{
+    auto element = std::make_unique<juce::XmlElement> (sectionTag);
+    element->setAttribute ("PortNumber", portNumber);
+    element->setAttribute ("BindAddress", bindAddress);
+    store.setSection (sectionName(), std::move (element));
+}
+
+void ZephyneOSCReciever::loadProperties()
+{
+    auto* element = store.getSection (sectionName());
+    if (element == nullptr)
+        return;
+
+    const auto port = element->getIntAttribute ("PortNumber", defaultPortNumber);
+    portNumber = isValidPortNumber (port) ? port : defaultPortNumber;
+    bindAddress = bindAddressOrDefault (element->getStringAttribute ("BindAddress"));
+}
+
+void ZephyneOSCReciever::oscMessageReceived (const juce::OSCMessage& message)
+{
+    if (commandSink == nullptr)
+        return;
+
+    commandSink->performCommand (commandForAddress (message.getAddressPattern().toString()));
+}
+
+} // namespace ambrel

@@ -1,0 +1,248 @@
+// The About, acknowledgements and update dialogs: their keys, their layout, and their pictures in
+// English and Japanese (build/screenshots/dialog-<name>-<lang>.png).
+#include "platform/MenuFont.h"
+#include "platform/WebBrowser.h"
+#include "services/AppEnvironment.h"
+#include "services/LocalisationManager.h"
+#include "ui/AboutDialog.h"
+#include "ui/OSSCreditsDialog.h"
+#include "ui/SafeHyperlinkButton.h"
+#include "ui/UpdateDialog.h"
+
+#include "tests/support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using ambrel::AboutDialog;
+using ambrel::OSSCreditsDialog;
+using ambrel::UpdateDialog;
+
+namespace
+{
+// Runs the dialog's modal loop while the keys arrive one by one as the desktop delivers them;
+// once each key's effects have run, notes whether the dialog is still open.
+int pressWhileModal (juce::Component& dialog, std::vector<int> keys, std::vector<bool>& openAfter)
+{
+    std::function<void (size_t)> press = [&] (size_t index)
+    {
+        if (index == keys.size())
+            return;
+
+        dialog.getPeer()->handleKeyPress (juce::KeyPress (keys[index]));
+        juce::MessageManager::callAsync (
+            [&, index]
+            {
+                openAfter.push_back (dialog.isCurrentlyModal());
+                press (index + 1);
+            });
+    };
+
+    juce::MessageManager::callAsync ([&] { press (0); });
+    return dialog.runModalLoop();
+}
+
+// Installs a language's table for the test, and the system's CJK face as the UI typeface the way
+// the application's look-and-feel does: through the run-mode environment's menu font.
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage (const juce::String& language)
+    {
+        LocalisationManager::getInstance()->setLanguage (language);
+
+        struct CjkMenuFont : platform::MenuFont
+        {
+            platform::MenuFontInfo getMenuFont() const override
+            {
+                auto names = juce::Font::findAllTypefaceNames();
+                for (const char* family : { "Noto Sans CJK JP", "IPAPGothic", "IPAGothic" })
+                    if (names.contains (family))
+                        return { family };
+                return platform::systemMenuFont().getMenuFont();
+            }
+        } menuFont;
+
+        AppEnvironment::Platform platform;
+        platform.locale = &platform::systemLocale();
+        platform.menuFont = &menuFont;
+        platform.executableFolder = fontless.folder; // no font files below it
+        face = AppEnvironment (platform).createUITypeface().getTypefaceName();
+
+        auto& lf = juce::LookAndFeel::getDefaultLookAndFeel();
+        lf.setDefaultSansSerifTypeface (juce::Font (face, 16.0f, juce::Font::plain).getTypefacePtr());
+    }
+
+    ~ScopedLanguage()
+    {
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (nullptr);
+        juce::LocalisedStrings::setCurrentMappings (nullptr);
+    }
+
+    juce::String face;
+
+private:
+    testsupport::ScopedHome fontless;
+};
+
+// Writes the picture and fails on one of a single flat colour.
+void savePicture (juce::Component& component, const juce::String& name)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds());
+    const auto folder = juce::File (PARLUNE_BINARY_DIR).getChildFile ("screenshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat().writeImageToStream (image, out);
+
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    EXPECT_GT (colours.size(), 8u) << name;
+}
+
+void renderDialogs (const juce::String& language, const juce::String& notes)
+{
+    ScopedLanguage scoped (language);
+    SCOPED_TRACE (scoped.face);
+    platform::LinuxWebBrowser browser ([] (const juce::StringArray&) { return true; });
+
+    {
+        AboutDialog about;
+        savePicture (about, "dialog-about-" + language);
+
+        // The end of the scrolling content: the badge and the trademark line.
+        auto& viewport = about.getContent().getViewport();
+        viewport.setViewPosition (0, viewport.getViewedComponent()->getHeight());
+        savePicture (about, "dialog-about-scrolled-" + language);
+    }
+    {
+        OSSCreditsDialog credits;
+        savePicture (credits, "dialog-credits-" + language);
+    }
+    {
+        UpdateDialog required ("1.3.0", notes, "https://example.com/info", true, true, &browser);
+        savePicture (required, "dialog-update-required-" + language);
+    }
+    {
+        UpdateDialog skippable ("1.3.0", notes, "https://example.com/info", false, false, &browser);
+        savePicture (skippable, "dialog-update-skippable-" + language);
+    }
+}
+} // namespace
+
+TEST (AboutDialog, ClosesWithReturnButNotEscapeAndOpensOnce)
+{
+    AboutDialog dialog;
+    EXPECT_TRUE (AboutDialog::isShowing());
+
+    // A request while one exists returns at once.
+    ambrel::showAboutDialog();
+
+    std::vector<bool> openAfter;
+    EXPECT_EQ (pressWhileModal (dialog, { juce::KeyPress::escapeKey, juce::KeyPress::returnKey }, openAfter), 1);
+    EXPECT_EQ (openAfter, (std::vector<bool> { true, false }));
+}
+
+TEST (AboutDialog, ShowsTheVersionLineInEveryLanguageAndScrollsItsItems)
+{
+    for (const char* language : { "en", "ja", "zh" })
+    {
+        LocalisationManager::getInstance()->setLanguage (language);
+        EXPECT_EQ (AboutDialog::AboutComponent::getVersionLine(), "Version 1.2.0 DA Vazid");
+    }
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+
+    AboutDialog::AboutComponent about;
+    EXPECT_EQ (about.getBounds(), juce::Rectangle<int> (0, 0, 352, 198));
+
+    // Icon, three lines, the badge after a wider gap, the trademark line: taller than the box.
+    auto& content = about.getContent();
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 342, 256));
+    std::vector<int> tops;
+    for (auto* item : content.getChildren())
+        tops.push_back (juce::roundToInt (item->getBoundsInParent().toFloat().getY()));
+    EXPECT_EQ (tops, (std::vector<int> { 0, 68, 90, 112, 166, 234 }));
+    EXPECT_TRUE (about.getViewport().canScrollVertically());
+}
+
+TEST (OSSCreditsDialog, HoldsTheNoticesReadOnlyAndClosesWithReturn)
+{
+    OSSCreditsDialog dialog;
+    auto& text = dialog.getContent();
+    const auto notices = text.getText();
+
+    EXPECT_TRUE (notices.startsWith ("This software includes the following open source libraries and fonts."));
+    EXPECT_TRUE (notices.containsOnly (juce::String::charToString (' ') + "\n\t" +
+                                       []
+                                       {
+                                           juce::String printable;
+                                           for (char c = 33; c < 127; ++c)
+                                               printable += c;
+                                           return printable;
+                                       }()));
+    for (const char* part : { "JUCE", "GNU General Public License", "picojson", "BSD", "libmurmurhash", "public domain",
+                              "SIL OPEN FONT LICENSE Version 1.1", "IPAGothic", "DejaVu" })
+        EXPECT_TRUE (notices.contains (part)) << part;
+
+    EXPECT_TRUE (text.isReadOnly());
+    EXPECT_FALSE (text.getWantsKeyboardFocus());
+    EXPECT_EQ (text.getBounds().getWidth(), 700);
+    EXPECT_GT (text.getTextHeight(), text.getHeight()); // scrolls
+
+    std::vector<bool> openAfter;
+    EXPECT_EQ (pressWhileModal (dialog, { juce::KeyPress::returnKey }, openAfter), 1);
+    EXPECT_EQ (openAfter, std::vector<bool> { false });
+}
+
+TEST (UpdateDialog, LaysOutTheLinkSwitchAndAnswersAndLocksTheSwitchWhenRequired)
+{
+    struct Case
+    {
+        bool required, skipTicked;
+        bool expectTicked, expectEnabled;
+    };
+
+    for (const auto& c : { Case { false, false, false, true }, Case { false, true, true, true },
+                           Case { true, true, false, false }, Case { true, false, false, false } })
+    {
+        UpdateDialog dialog ("1.3.0", "notes", "https://example.com/info", c.required, c.skipTicked);
+        auto& content = dialog.getContent();
+        auto& toggle = content.getSkipToggle();
+        EXPECT_EQ (content.isSkipTicked(), c.expectTicked);
+        EXPECT_EQ (toggle.isEnabled(), c.expectEnabled);
+        EXPECT_NEAR (toggle.getAlpha(), c.required ? 0.25f : 1.0f, 0.01f);
+
+        // The link above the switch at the left; the answers in one row near the bottom, centred.
+        auto& link = content.getLink();
+        EXPECT_EQ (link.getPosition(), juce::Point<int> (16, 0));
+        EXPECT_EQ (link.getHeight(), 22);
+        EXPECT_EQ (toggle.getPosition(), juce::Point<int> (16, 32));
+
+        ASSERT_EQ (content.getNumButtons(), 2);
+        auto* cancel = content.getButton (0);
+        auto* proceed = content.getButton (1);
+        EXPECT_EQ (cancel->getButtonText(), TRANS ("VerChk_Cancel"));
+        EXPECT_EQ (proceed->getButtonText(), TRANS ("VerChk_Proceed"));
+        EXPECT_EQ (cancel->getBottom(), juce::roundToInt (0.95 * content.getHeight()));
+        EXPECT_EQ (proceed->getX(), cancel->getRight() + 16);
+        EXPECT_EQ (content.getHeight(), cancel->getHeight() + 16 + (22 + 8) + (toggle.getHeight() + 8));
+        EXPECT_NEAR (cancel->getX(), content.getWidth() - proceed->getRight(), 1);
+        EXPECT_TRUE (content.getLocalBounds().contains (proceed->getBounds()));
+    }
+}
+
+TEST (DialogPictures, English)
+{
+    renderDialogs ("en", "Faster start-up.\\nClearer level meters.\\nFixes for JACK devices.");
+}
+
+TEST (DialogPictures, Japanese)
+{
+    renderDialogs ("ja", juce::String::fromUTF8 ("起動が速くなりました。\\nレベルメーターが見やすくなりました。\\n"
+                                                 "JACK デバイスの不具合を修正しました。"));
+}

@@ -1,0 +1,447 @@
+// The command invoker with the real audio service and selection, a stand-in UI host and recording
+// stand-ins for the browser, the update check and quitting; the menu bar built on it; and the OSC
+// receiver driving it end to end.
+#include "app/ZephyneCommandInvoker.h"
+#include "app/ZephyneMenuBarModel.h"
+#include "audio/ZephyneAudioService.h"
+#include "platform/WebBrowser.h"
+#include "services/LocalisationManager.h"
+#include "services/ZephyneOSCReciever.h"
+#include "ui/AboutDialog.h"
+#include "ui/OSSCreditsDialog.h"
+#include "ui/UIHost.h"
+#include "ui/UpdateDialog.h"
+
+#include "tests/support/JackTestSupport.h"
+#include "tests/support/PupackTestSupport.h"
+
+using namespace testsupport;
+using ambrel::ZephyneCommandInvoker;
+
+namespace
+{
+const RunMode allModes[] { RunMode::normal, RunMode::client, RunMode::develop };
+
+class StandInHost : public ambrel::UIHost
+{
+public:
+    void showSettings (bool show) override
+    {
+        calls.add (show ? "show" : "hide");
+        shown = show;
+    }
+    bool isSettingsShown() const override { return shown; }
+    int getUIReferenceHeight() const override { return 1800; }
+
+    juce::StringArray calls;
+    bool shown = false;
+};
+
+// The English table installed for texts the test compares; no table afterwards.
+struct ScopedEnglish
+{
+    ScopedEnglish() { LocalisationManager::getInstance()->setLanguage ("en"); }
+    ~ScopedEnglish() { juce::LocalisedStrings::setCurrentMappings (nullptr); }
+};
+
+// Two targets, three packages, listed by name: Brindle Low, Quill Bright, Quill Soft.
+const BundledPackages& packages()
+{
+    static const BundledPackages bundled = []
+    {
+        BundledPackages b;
+        b.add ("quill-soft.ppc", { "Quill", "Soft" });
+        b.add ("brindle-low.ppc", { "Brindle", "Low" });
+        b.add ("quill-bright.ppc", { "Quill", "Bright" });
+        return b;
+    }();
+    return bundled;
+}
+
+// One run: the audio service, the library in the given mode with the service as its output, and
+// the invoker over both.
+struct Session
+{
+    explicit Session (RunMode mode)
+        : launch (mode, &packages())
+    {
+        ambrel::PupackManager::Environment environment;
+        environment.runMode = mode;
+        environment.language = "en";
+        environment.store = &launch.store;
+        environment.alerts = &launch.alerts;
+        environment.resources = packages().table();
+        library = std::make_unique<ambrel::PupackManager> (&launch.file, &service, environment);
+        selector().rebuildItems();
+
+        // A device as the recorder needs one: the graph rebuilt and prepared as the player would.
+        service.getDeviceManager().closeAudioDevice();
+        service.getGraph().setPlayConfigDetails (1, 2, 48000, 256);
+        service.changeListenerCallback (&service.getDeviceManager());
+        service.getGraph().prepareToPlay (48000, 256);
+
+        ZephyneCommandInvoker::Environment commands;
+        commands.runMode = mode;
+        commands.browser = &browser;
+        commands.checkForUpdates = [this] (bool manual) { checks.add (manual ? "manual" : "automatic"); };
+        commands.quit = [this] { ++quits; };
+        invoker = std::make_unique<ZephyneCommandInvoker> (service, selector(), host, commands);
+    }
+
+    ~Session()
+    {
+        invoker.reset();
+        library.reset();
+    }
+
+    ambrel::PupackSelectorViewModel& selector() { return *library->getPupackSelectorViewModel(); }
+
+    bool perform (int id) { return invoker->perform (juce::ApplicationCommandTarget::InvocationInfo (id)); }
+
+    float parameter (ProcessorType type)
+    {
+        return service.getProcessorNode (type)->getProcessor()->getParameters()[0]->getValue();
+    }
+
+    bool isBypassed() { return service.getProcessorNode (ProcessorType::Larynth)->isBypassed(); }
+
+    ScopedHome home;
+    Launch launch;
+    ambrel::ZephyneAudioService service;
+    std::unique_ptr<ambrel::PupackManager> library;
+    StandInHost host;
+    juce::StringArray launched;
+    platform::LinuxWebBrowser browser { [this] (const juce::StringArray& arguments)
+                                        {
+                                            launched.add (arguments[1]);
+                                            return true;
+                                        } };
+    juce::StringArray checks;
+    int quits = 0;
+    std::unique_ptr<ZephyneCommandInvoker> invoker;
+};
+
+int countShowing (const std::function<bool (juce::Component*)>& isKind)
+{
+    int n = 0;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (isKind (juce::Desktop::getInstance().getComponent (i)))
+            ++n;
+    return n;
+}
+} // namespace
+
+TEST (CommandInvoker, ListsTheCommandsWithTheirNamesAndDefaultKeys)
+{
+    ScopedEnglish english;
+    Session session (RunMode::normal);
+    constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
+
+    struct Case
+    {
+        int id;
+        const char* name;
+        juce::KeyPress key;
+    };
+
+    const Case cases[] {
+        { 1, "Select Model Order 1", { '1', ctrl, 0 } },
+        { 5, "Select Model Order 5", { '5', ctrl, 0 } },
+        { 9, "Select Model Order 9", { '9', ctrl, 0 } },
+        { 10, "Change Bypass On", { '0', ctrl, 0 } },
+        { 11, "Change Mute On", {} },
+        { 12, "Change Mute Off", {} },
+        { 13, "Change Mute On/Off", { juce::KeyPress::spaceKey, 0, 0 } },
+        { 14, "Start/Stop Recording", { 'r', ctrl, 0 } },
+        { 15, "Show Settings UI", { ',', ctrl, 0 } },
+        { 16, "Parlune Version Information...", {} },
+        { 17, "Acknowledgements...", {} },
+        { 18, "User Guide", {} },
+        { 19, "About Zephyne", {} },
+        { 20, "End User License Agreement", {} },
+        { 21, "Privacy Policy", {} },
+        { 22, "Guidelines for using Characters", {} },
+        { 23, "Check Update...", {} },
+        { 24, "Exit Parlune", { juce::KeyPress::F4Key, juce::ModifierKeys::altModifier, 0 } },
+    };
+
+    juce::Array<juce::CommandID> all;
+    session.invoker->getAllCommands (all);
+    juce::Array<juce::CommandID> oneTo24;
+    for (int id = 1; id <= 24; ++id)
+        oneTo24.add (id);
+    EXPECT_EQ (all, oneTo24);
+
+    // The keys as the command manager maps them.
+    juce::ApplicationCommandManager manager;
+    manager.registerAllCommandsForTarget (session.invoker.get());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        juce::ApplicationCommandInfo info (c.id);
+        session.invoker->getCommandInfo (c.id, info);
+        EXPECT_EQ (info.shortName, c.name);
+        EXPECT_TRUE (info.description.isEmpty() && info.categoryName.isEmpty());
+        EXPECT_EQ (info.flags, 0);
+
+        if (c.key.isValid())
+        {
+            ASSERT_EQ (info.defaultKeypresses.size(), 1);
+            EXPECT_EQ (info.defaultKeypresses[0], c.key);
+            EXPECT_EQ (manager.getKeyMappings()->findCommandForKeyPress (c.key), c.id);
+        }
+        else
+        {
+            EXPECT_TRUE (info.defaultKeypresses.isEmpty());
+        }
+    }
+
+    EXPECT_EQ (manager.getCommandForID (25), nullptr);
+}
+
+TEST (CommandInvoker, AnswersFalseOnlyOutsideItsNumbers)
+{
+    Session session (RunMode::develop);
+    for (int id : { -1, 0, 26, 1000 })
+        EXPECT_FALSE (session.perform (id)) << id;
+
+    // 25 does nothing and counts as handled.
+    session.service.setMute (true);
+    EXPECT_TRUE (session.perform (CommandID::noCommand));
+    EXPECT_EQ (session.parameter (ProcessorType::VoiceMute), 1.0f);
+    EXPECT_TRUE (session.host.calls.isEmpty() && session.launched.isEmpty() && session.checks.isEmpty());
+    EXPECT_EQ (session.quits, 0);
+}
+
+TEST (CommandInvoker, MuteCommandsSetVoiceAndBackgroundTogether)
+{
+    Session session (RunMode::normal);
+    session.service.setVoiceMute (false);
+    session.service.setBGMMute (true); // out of step: the voice leads
+
+    struct Step
+    {
+        int id;
+        float muted;
+    };
+
+    for (const auto& step : { Step { CommandID::changeMuteOnOff, 1.0f }, Step { CommandID::changeMuteOnOff, 0.0f },
+                              Step { CommandID::changeMuteOn, 1.0f }, Step { CommandID::changeMuteOn, 1.0f },
+                              Step { CommandID::changeMuteOff, 0.0f }, Step { CommandID::changeMuteOnOff, 1.0f } })
+    {
+        EXPECT_TRUE (session.perform (step.id));
+        EXPECT_EQ (session.parameter (ProcessorType::VoiceMute), step.muted);
+        EXPECT_EQ (session.parameter (ProcessorType::BGMMute), step.muted);
+    }
+}
+
+TEST (CommandInvoker, ModelNumbersSelectIntoTheSelectedSlotAndEndTheBypass)
+{
+    struct Case
+    {
+        RunMode mode;
+        int id;
+        const char* selected; // null: nothing happens
+    };
+
+    // Normal: the N-th target's first narrator; other modes: the package listed N-th.
+    const Case cases[] {
+        { RunMode::normal, 1, "brindlelow" },  { RunMode::normal, 2, "quillbright" }, { RunMode::normal, 3, nullptr },
+        { RunMode::develop, 1, "brindlelow" }, { RunMode::develop, 3, "quillsoft" },  { RunMode::client, 4, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (modeName (c.mode)) + " " + juce::String (c.id));
+        Session session (c.mode);
+        session.selector().setSelectedSlot (1);
+        const auto before = session.selector().getSlotIdentifier (1);
+
+        EXPECT_TRUE (session.perform (CommandID::changeBypassOn));
+        EXPECT_TRUE (session.isBypassed());
+
+        EXPECT_TRUE (session.perform (c.id));
+        EXPECT_EQ (session.selector().getSlotIdentifier (1), c.selected != nullptr ? c.selected : before);
+        EXPECT_EQ (session.isBypassed(), c.selected == nullptr);
+    }
+}
+
+TEST (CommandInvoker, RecordsOnlyInTheDevelopMode)
+{
+    for (auto mode : allModes)
+    {
+        SCOPED_TRACE (modeName (mode));
+        Session session (mode);
+        const auto folder = session.home.folder.getChildFile ("takes");
+        folder.createDirectory();
+        session.service.setRecordingDirectory (folder.getFullPathName());
+
+        EXPECT_TRUE (session.perform (CommandID::startStopRecording));
+        EXPECT_EQ (session.service.isRecording(), mode == RunMode::develop);
+
+        EXPECT_TRUE (session.perform (CommandID::startStopRecording));
+        EXPECT_FALSE (session.service.isRecording());
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), mode == RunMode::develop ? 1 : 0);
+    }
+}
+
+TEST (CommandInvoker, SettingsWebPagesUpdateCheckAndQuitGoThroughTheirHosts)
+{
+    ScopedEnglish english;
+    Session session (RunMode::client);
+
+    EXPECT_TRUE (session.perform (CommandID::showSettingsUI));
+    EXPECT_TRUE (session.perform (CommandID::showSettingsUI));
+    EXPECT_EQ (session.host.calls, juce::StringArray ({ "show", "hide" }));
+
+    for (int id = CommandID::openUserGuide; id <= CommandID::openGuidelineUsingCharacters; ++id)
+        EXPECT_TRUE (session.perform (id));
+    EXPECT_EQ (session.launched,
+               juce::StringArray ({ "https://parlune.example/en/user-guide/", "https://parlune.example/en/zephyne/",
+                                    "https://parlune.example/en/eula/", "https://parlune.example/en/privacy/",
+                                    "https://parlune.example/en/character-guidelines/" }));
+
+    // Whatever a translation file says, only a plain web address is opened.
+    session.launched.clear();
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: en\n\"URL_EULA\" = \"javascript:alert(1)\"\n\"URL_Zephyne\" = \"https://a.org/$(id)\"\n", false));
+    EXPECT_TRUE (session.perform (CommandID::openEULA));
+    EXPECT_TRUE (session.perform (CommandID::openZephyneSite));
+    EXPECT_TRUE (session.launched.isEmpty());
+
+    EXPECT_TRUE (session.perform (CommandID::checkUpdate));
+    EXPECT_EQ (session.checks, juce::StringArray ("manual"));
+    {
+        // Refused while an update dialog is open.
+        ambrel::UpdateDialog open ("1.3.0", "notes", "https://a.org/", false, false, &session.browser);
+        EXPECT_TRUE (session.perform (CommandID::checkUpdate));
+        EXPECT_EQ (session.checks.size(), 1);
+    }
+
+    EXPECT_TRUE (session.perform (CommandID::exitApp));
+    EXPECT_EQ (session.quits, 1);
+}
+
+TEST (CommandInvoker, AboutAndAcknowledgementsOpenOnceAndCloseWithReturn)
+{
+    Session session (RunMode::normal);
+
+    struct Case
+    {
+        int id;
+        std::function<bool (juce::Component*)> isKind;
+    };
+
+    const Case cases[] {
+        { CommandID::showAbout, [] (juce::Component* c) { return dynamic_cast<ambrel::AboutDialog*> (c) != nullptr; } },
+        { CommandID::showAcknowledgements,
+          [] (juce::Component* c) { return dynamic_cast<ambrel::OSSCreditsDialog*> (c) != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        int showingInside = 0, showingAfterSecond = 0;
+
+        juce::MessageManager::callAsync (
+            [&]
+            {
+                showingInside = countShowing (c.isKind);
+
+                // A second request while it shows returns at once and opens nothing.
+                session.perform (c.id);
+                showingAfterSecond = countShowing (c.isKind);
+
+                auto* dialog = juce::Component::getCurrentlyModalComponent();
+                dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+            });
+
+        EXPECT_TRUE (session.perform (c.id));
+        EXPECT_EQ (showingInside, 1);
+        EXPECT_EQ (showingAfterSecond, 1);
+        EXPECT_EQ (countShowing (c.isKind), 0);
+    }
+}
+
+TEST (CommandInvoker, OscMessagesDriveTheCommands)
+{
+    Session session (RunMode::develop);
+
+    ambrel::ZephyneOSCReciever::Environment environment;
+    environment.runMode = RunMode::develop;
+    environment.store = &session.launch.store;
+    ambrel::ZephyneOSCReciever receiver (environment);
+    receiver.setCommandInvoker (session.invoker.get());
+
+    juce::DatagramSocket probe;
+    probe.bindToPort (0, "127.0.0.1");
+    const int port = probe.getBoundPort();
+    probe.shutdown();
+    receiver.setPortNumber (port);
+    receiver.connect();
+    ASSERT_TRUE (receiver.isConnected());
+
+    const auto send = [port] (const char* address) {
+        EXPECT_EQ (run ({ "oscsend", "127.0.0.1", std::to_string (port), address }), 0);
+    };
+
+    session.perform (CommandID::changeBypassOn);
+    send ("/VOICE3");
+    EXPECT_TRUE (pumpUntil ([&] { return session.selector().getSelectedSlotIdentifier() == "quillsoft"; }, 5000));
+    EXPECT_FALSE (session.isBypassed());
+
+    send ("/voice1");
+    send ("/MUTEON");
+    EXPECT_TRUE (pumpUntil ([&] { return session.parameter (ProcessorType::VoiceMute) == 1.0f; }, 5000));
+    EXPECT_EQ (session.parameter (ProcessorType::BGMMute), 1.0f);
+    EXPECT_EQ (session.selector().getSelectedSlotIdentifier(), "quillsoft");
+
+    send ("/MUTEOFF");
+    EXPECT_TRUE (pumpUntil ([&] { return session.parameter (ProcessorType::BGMMute) == 0.0f; }, 5000));
+    EXPECT_EQ (session.parameter (ProcessorType::VoiceMute), 0.0f);
+}
+
+TEST (MenuBar, TheSameTwoMenusInEveryRunMode)
+{
+    ScopedEnglish english;
+
+    for (auto mode : allModes)
+    {
+        SCOPED_TRACE (modeName (mode));
+        Session session (mode);
+        juce::ApplicationCommandManager manager;
+        manager.registerAllCommandsForTarget (session.invoker.get());
+        manager.setFirstCommandTarget (session.invoker.get());
+
+        ambrel::ZephyneMenuBarModel model;
+        EXPECT_EQ (model.getMenuForIndex (0, "FIle").getNumItems(), 0); // no command manager yet
+        model.setCommandManager (&manager);
+
+        EXPECT_EQ (model.getMenuBarNames(), juce::StringArray ({ "FIle", "Help" }));
+
+        // Each item: its command number and text, or "-" for a separator.
+        const auto items = [&model] (int index)
+        {
+            juce::StringArray list;
+            const auto menu = model.getMenuForIndex (index, {});
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            {
+                const auto& item = it.getItem();
+                list.add (item.isSeparator ? juce::String ("-") : juce::String (item.itemID) + " " + item.text);
+            }
+            return list;
+        };
+
+        EXPECT_EQ (items (0), juce::StringArray ({ "23 Check Update...", "-", "24 Exit Parlune" }));
+        EXPECT_EQ (items (1),
+                   juce::StringArray ({ "18 User Guide", "19 About Zephyne", "20 End User License Agreement",
+                                        "21 Privacy Policy", "22 Guidelines for using Characters",
+                                        "17 Acknowledgements...", "-", "16 Parlune Version Information..." }));
+        EXPECT_TRUE (items (2).isEmpty());
+
+        // Choosing quit ends the application through the command.
+        EXPECT_TRUE (manager.invokeDirectly (CommandID::exitApp, false));
+        EXPECT_EQ (session.quits, 1);
+    }
+}
