@@ -1,0 +1,3 @@
+#include "app/ZephynePCApplication.h"
+
+START_JUCE_APPLICATION (ZephynePCApplication)
