@@ -117,6 +117,8 @@ juce::Array<juce::Component*> ZephyneUI::getBackgroundInputPanels() const
 
 void ZephyneUI::refreshAll()
 {
+    ++refreshCount;
+
     // TODO(panels): VoiceModelUI::refresh first.
     auxInputUI->updateInputName();
     // TODO(panels): ReverbUI, MixLevelUI, NoiseGateUI, OutputUI, DuckingUI refresh, in this order.

@@ -28,6 +28,7 @@ public:
 
     // Every panel pulls its state from the services.
     void refreshAll();
+    int getRefreshCount() const noexcept { return refreshCount; }
 
     void showSettings (bool show) override;
     bool isSettingsShown() const override;
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<CautionUI> cautionUI;
 
     juce::OwnedArray<juce::Component> settingsPages;
+    int refreshCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZephyneUI)
 };
