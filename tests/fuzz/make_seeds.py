@@ -64,6 +64,8 @@ SEEDS = {
                                ("dyn.win", b"v" * 513)]),
     "localised.ppc": archive([("model.json", description(zh={"title": "z", "target": ""}, en={"title": "e"}))]
                              + rate_files(48000, 8)),
+    # Objects nested far deeper than a description may be (refused before parsing).
+    "deep.ppc": archive([("model.json", b'{"a":' * 3000 + b"1" + b"}" * 3000)]),
     "empty.ppc": b"",
     "markers.ppc": b"\0" * 1024,
 }
