@@ -12,6 +12,8 @@ enum LarynthError : int
     larynthModelFileMissing = 10,    // one of the rate's model files missing or unreadable
     larynthBadPitchRatio = 20,       // pitch not a number in [0.5, 2]
     larynthPitchShifterRefused = 21, // the pitch shifter refused the frame length
+    larynthModelUnreadable = 22,     // model values no voice model has: another key seed, or changed after packing
+    larynthTooManyMixtures = 23,     // a model file has more mixtures than the engine takes
 };
 
 // A short English description of a code, for tools and logs.

@@ -2,6 +2,7 @@
 
 #include "engine/EngineRates.h"
 #include "engine/ModelFileBuffer.h"
+#include "engine/ModelFileCheck.h"
 #include "engine/RtvcClass.h"
 #include "engine/adaptiveLimiter.h"
 #include "package/PupackError.h"
@@ -184,8 +185,8 @@ int Larynth_private::buildEngine()
     ModelFileBuffer gmm, intra, diff, gv;
     for (auto [buffer, extension] : { std::pair { &gmm, ".gmm" }, std::pair { &intra, ".intragmm" },
                                       std::pair { &diff, ".diffgmm" }, std::pair { &gv, ".gvpf" } })
-        if (buffer->load (*model, sampleRate, extension) != pupackOk)
-            return larynthModelFileMissing;
+        if (const int loaded = load_model_file (*buffer, *model, sampleRate, extension, p.order); loaded != larynthOk)
+            return loaded;
 
     auto newConverter = std::make_unique<RTVC_CLASS> (sampleRate, p.frameMs, hopMs, p.fftLength, p.order, p.mlpgDelay,
                                                       p.alpha, window.data);

@@ -8,6 +8,7 @@ usage: check_hostile.py PPC_TOOL EXAMPLE_FOLDER FIXTURE_DIR SCRATCH_DIR
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -145,6 +146,60 @@ for name, args, code, pattern in refusals:
     check(after == before, "%s: files changed: %r" % (name, set(after.items()) ^ set(before.items())))
 check(os.path.islink(null_link) and os.path.islink(wav_link), "a link given as output was replaced")
 check(open(wav, "rb").read() == open(speech, "rb").read(), "the input WAV changed")
+
+# Packages whose engine cannot be built: read with another key seed, changed after packing, or
+# holding values no voice model has. They are refused at the build with a message, not converted
+# to silence.
+
+def values(name):
+    data = open(os.path.join(example, name), "rb").read()
+    return list(struct.unpack("<%dd" % (len(data) // 8), data))
+
+
+def packed(name, **files):
+    """The example packed with some model files replaced by lists of values."""
+    extra = [(n.encode(), struct.pack("<%dd" % len(v), *v)) for n, v in files.items()]
+    folder = folder_of(name, extra=extra)
+    package = os.path.join(scratch, name + ".ppc")
+    check(run(["pack", folder, package]) == (0, ""), "packing %s failed" % name)
+    return package
+
+
+order = 24
+gv = values("16000.gvpf")
+diff = values("16000.diffgmm")
+mixture = values("16000.gmm")  # one mixture: weight, then 2D values of each kind
+mixtures = [1.0 / 1025] * 1025 + sum((mixture[1 + k * 2 * order:1 + (k + 1) * 2 * order] * 1025 for k in range(5)), [])
+changed = os.path.join(scratch, "changed.ppc")
+data = open(good, "rb").read()
+check(data.count(b"Example voice") == 1, "the example's title is not where expected")
+with open(changed, "wb") as f:
+    f.write(data.replace(b"Example voice", b"Example voicf"))
+unreadable = r"the engine cannot be built: the model files cannot be read with this build's package key seed, " \
+             r"or changed after packing \(error 22\)"
+unbuildable = [
+    ("another key seed", good, {"PARLUNE_PACKAGE_KEY_SEED": "0"}, unreadable),
+    ("model.json changed after packing", changed, {}, unreadable),
+    ("GV scale 1e10", packed("gv-scale-1e10", **{"16000.gvpf": [1e10] * order + gv[order:]}), {}, unreadable),
+    ("GV scale 1e300", packed("gv-scale-1e300", **{"16000.gvpf": [1e300] * order + gv[order:]}), {}, unreadable),
+    ("GV bias 1e10", packed("gv-bias-1e10", **{"16000.gvpf": gv[:order] + [1e10] * order}), {}, unreadable),
+    ("GV bias 1e300", packed("gv-bias-1e300", **{"16000.gvpf": gv[:order] + [1e300] * order}), {}, unreadable),
+    ("difference means 1e300", packed("diff-mean", **{"16000.diffgmm": diff[:1 + 2 * order] + [1e300] * 2 * order
+                                                      + diff[1 + 4 * order:]}), {}, unreadable),
+    ("difference variances 5e-324", packed("diff-var", **{"16000.diffgmm": diff[:1 + 8 * order] + [5e-324] * 2 * order}),
+     {}, unreadable),
+    ("1025 mixtures", packed("mixtures", **{"16000.gmm": mixtures, "16000.intragmm": mixtures,
+                                            "16000.diffgmm": mixtures}), {},
+     r"a model file has more than 1024 mixtures, the most the engine takes \(error 23\)"),
+]
+for name, package, env, pattern in unbuildable:
+    result = run(["convert", "--package", package, wav, out], env)
+    check(result is not None and result[0] == 1, "convert, %s: %r" % (name, result))
+    check(result is not None and re.search(pattern, result[1]), "convert, %s: message %r" % (name, result and result[1][-300:]))
+    check(not os.path.exists(out), "convert, %s: wrote an output" % name)
+result = run(["convert", "--package", good, wav, out])
+check(result is not None and result[0] == 0, "the example does not convert: %r" % (result,))
+os.remove(out)
 
 # Writes through a name someone planted beside the output: neither the link's target nor a file
 # of that name is touched, and the output becomes a file of its own.
