@@ -77,6 +77,20 @@ def files_in(folder):
     return sorted(os.listdir(folder))
 
 
+def values(name):
+    data = open(os.path.join(example, name), "rb").read()
+    return list(struct.unpack("<%dd" % (len(data) // 8), data))
+
+
+def packed(name, **files):
+    """The example packed with some model files replaced by lists of values."""
+    extra = [(n.encode(), struct.pack("<%dd" % len(v), *v)) for n, v in files.items()]
+    folder = folder_of(name, extra=extra)
+    package = os.path.join(scratch, name + ".ppc")
+    check(run(["pack", folder, package]) == (0, ""), "packing %s failed" % name)
+    return package
+
+
 shutil.rmtree(scratch, ignore_errors=True)
 os.makedirs(scratch)
 good = os.path.join(scratch, "good.ppc")
@@ -104,67 +118,9 @@ os.symlink(wav, wav_link)
 package_hard_link = os.path.join(scratch, "same.ppc")
 os.link(good, package_hard_link)
 model_json_in_folder = os.path.join(huge_folder, "model.json")
-
-# Runs that must fail: arguments, exit code, message. No signal, no hang, and every file that was
-# there before stays as it was.
-refusals = [
-    ("inspect: nested objects", ["inspect", deep_package], 1, r"deep.ppc: model.json is missing or invalid.*\(error 10\)"),
-    ("convert: nested objects", ["convert", "--package", deep_package, wav, out], 1, r"\(error 10\)"),
-    ("pack: nested objects", ["pack", deep_folder, out_ppc], 1, r"model.json: not a JSON object: nested deeper than 64"),
-    ("inspect: FIFO", ["inspect", fifo], 1, r"fifo: the file cannot be opened: it is a FIFO, not a regular file"),
-    ("convert: FIFO package", ["convert", "--package", fifo, wav, out], 1,
-     r"fifo: the file cannot be opened: it is a FIFO, not a regular file"),
-    ("convert: FIFO input", ["convert", "--package", good, fifo, out], 1,
-     r"fifo: cannot be read: it is a FIFO, not a regular file"),
-    ("convert: FIFO output", ["convert", "--package", good, wav, fifo], 1,
-     r"fifo: it is a FIFO, not a regular file: not replaced"),
-    ("convert: device output", ["convert", "--package", good, wav, null_link], 1,
-     r"null.wav: it is a character device, not a regular file: not replaced"),
-    ("convert: folder output", ["convert", "--package", good, wav, scratch], 1, r"it is a folder, not a regular file"),
-    ("convert: output is the input", ["convert", "--package", good, wav, wav], 1,
-     r"in.wav: it is the same file as .*in.wav: not replaced"),
-    ("convert: output links to the input", ["convert", "--package", good, wav, wav_link], 1,
-     r"link.wav: it is the same file as .*in.wav: not replaced"),
-    ("convert: output is the package", ["convert", "--package", good, wav, package_hard_link], 1,
-     r"same.ppc: it is the same file as .*good.ppc: not replaced"),
-    ("pack: FIFO output", ["pack", example, fifo], 1, r"fifo: it is a FIFO, not a regular file: not replaced"),
-    ("pack: output is a packed file", ["pack", huge_folder, model_json_in_folder], 1,
-     r"model.json: it is the same file as .*model.json: not replaced"),
-    ("pack: FIFO description", ["pack", fifo_folder, out_ppc], 1, r"fifo-folder: no model.json"),
-    ("pack: 300 MiB entry", ["pack", huge_folder, out_ppc], 1,
-     r"video.bin: larger than a package entry may hold \(268435456 bytes\)"),
-]
-for name, args, code, pattern in refusals:
-    before = {f: os.lstat(os.path.join(scratch, f)).st_mtime_ns for f in files_in(scratch)}
-    result = run(args)
-    check(result is not None, "%s: still running after 30 s" % name)
-    if result is None:
-        continue
-    check(result[0] == code, "%s: exit %d, expected %d: %s" % (name, result[0], code, result[1]))
-    check(re.search(pattern, result[1]), "%s: message %r" % (name, result[1]))
-    after = {f: os.lstat(os.path.join(scratch, f)).st_mtime_ns for f in files_in(scratch)}
-    check(after == before, "%s: files changed: %r" % (name, set(after.items()) ^ set(before.items())))
-check(os.path.islink(null_link) and os.path.islink(wav_link), "a link given as output was replaced")
-check(open(wav, "rb").read() == open(speech, "rb").read(), "the input WAV changed")
-
 # Packages whose engine cannot be built: read with another key seed, changed after packing, or
 # holding values no voice model has. They are refused at the build with a message, not converted
 # to silence.
-
-def values(name):
-    data = open(os.path.join(example, name), "rb").read()
-    return list(struct.unpack("<%dd" % (len(data) // 8), data))
-
-
-def packed(name, **files):
-    """The example packed with some model files replaced by lists of values."""
-    extra = [(n.encode(), struct.pack("<%dd" % len(v), *v)) for n, v in files.items()]
-    folder = folder_of(name, extra=extra)
-    package = os.path.join(scratch, name + ".ppc")
-    check(run(["pack", folder, package]) == (0, ""), "packing %s failed" % name)
-    return package
-
-
 order = 24
 gv = values("16000.gvpf")
 diff = values("16000.diffgmm")
@@ -192,14 +148,52 @@ unbuildable = [
                                             "16000.diffgmm": mixtures}), {},
      r"a model file has more than 1024 mixtures, the most the engine takes \(error 23\)"),
 ]
-for name, package, env, pattern in unbuildable:
-    result = run(["convert", "--package", package, wav, out], env)
-    check(result is not None and result[0] == 1, "convert, %s: %r" % (name, result))
-    check(result is not None and re.search(pattern, result[1]), "convert, %s: message %r" % (name, result and result[1][-300:]))
-    check(not os.path.exists(out), "convert, %s: wrote an output" % name)
+
+# Runs that must fail: arguments, exit code, message (and environment). No signal, no hang, and
+# every file that was there before stays as it was.
+refusals = [(name, ["convert", "--package", package, wav, out], 1, pattern, env)
+            for name, package, env, pattern in unbuildable] + [
+    ("inspect: nested objects", ["inspect", deep_package], 1, r"deep.ppc: model.json is missing or invalid.*\(error 10\)"),
+    ("convert: nested objects", ["convert", "--package", deep_package, wav, out], 1, r"\(error 10\)"),
+    ("pack: nested objects", ["pack", deep_folder, out_ppc], 1, r"model.json: not a JSON object: nested deeper than 64"),
+    ("inspect: FIFO", ["inspect", fifo], 1, r"fifo: the file cannot be opened: it is a FIFO, not a regular file"),
+    ("convert: FIFO package", ["convert", "--package", fifo, wav, out], 1,
+     r"fifo: the file cannot be opened: it is a FIFO, not a regular file"),
+    ("convert: FIFO input", ["convert", "--package", good, fifo, out], 1,
+     r"fifo: cannot be read: it is a FIFO, not a regular file"),
+    ("convert: FIFO output", ["convert", "--package", good, wav, fifo], 1,
+     r"fifo: it is a FIFO, not a regular file: not replaced"),
+    ("convert: device output", ["convert", "--package", good, wav, null_link], 1,
+     r"null.wav: it is a character device, not a regular file: not replaced"),
+    ("convert: folder output", ["convert", "--package", good, wav, scratch], 1, r"it is a folder, not a regular file"),
+    ("convert: output is the input", ["convert", "--package", good, wav, wav], 1,
+     r"in.wav: it is the same file as .*in.wav: not replaced"),
+    ("convert: output links to the input", ["convert", "--package", good, wav, wav_link], 1,
+     r"link.wav: it is the same file as .*in.wav: not replaced"),
+    ("convert: output is the package", ["convert", "--package", good, wav, package_hard_link], 1,
+     r"same.ppc: it is the same file as .*good.ppc: not replaced"),
+    ("pack: FIFO output", ["pack", example, fifo], 1, r"fifo: it is a FIFO, not a regular file: not replaced"),
+    ("pack: output is a packed file", ["pack", huge_folder, model_json_in_folder], 1,
+     r"model.json: it is the same file as .*model.json: not replaced"),
+    ("pack: FIFO description", ["pack", fifo_folder, out_ppc], 1, r"fifo-folder: no model.json"),
+    ("pack: 300 MiB entry", ["pack", huge_folder, out_ppc], 1,
+     r"video.bin: larger than a package entry may hold \(268435456 bytes\)"),
+]
+for name, args, code, pattern, *env in refusals:
+    before = {f: os.lstat(os.path.join(scratch, f)).st_mtime_ns for f in files_in(scratch)}
+    result = run(args, *env)
+    check(result is not None, "%s: still running after 30 s" % name)
+    if result is None:
+        continue
+    check(result[0] == code, "%s: exit %d, expected %d: %s" % (name, result[0], code, result[1]))
+    check(re.search(pattern, result[1]), "%s: message %r" % (name, result[1]))
+    after = {f: os.lstat(os.path.join(scratch, f)).st_mtime_ns for f in files_in(scratch)}
+    check(after == before, "%s: files changed: %r" % (name, set(after.items()) ^ set(before.items())))
+check(os.path.islink(null_link) and os.path.islink(wav_link), "a link given as output was replaced")
 result = run(["convert", "--package", good, wav, out])
 check(result is not None and result[0] == 0, "the example does not convert: %r" % (result,))
 os.remove(out)
+check(open(wav, "rb").read() == open(speech, "rb").read(), "the input WAV changed")
 
 # Writes through a name someone planted beside the output: neither the link's target nor a file
 # of that name is touched, and the output becomes a file of its own.
