@@ -30,7 +30,8 @@ public:
 
     // A LarynthError, or the package reader's error from its first parse.
     int prepare();
-    // Converts count samples in place; always 0.
+    // Converts count samples in place; always 0. Samples beyond +-8 count as +-8 and samples
+    // that are not finite as 0.
     int process (double* samples, int count);
 
     Larynth_private& getPrivate() const { return *impl; }

@@ -154,9 +154,9 @@ void RTVC_CLASS::convertFrame (double* frame)
     const int centre = framel / 2 - shiftl / 2;
     std::copy (frame + centre, frame + centre + shiftl, residual.begin());
 
-    feat->analyze (frame, mc.data());
-    // A frame too loud to analyse keeps the previous cepstrum rather than reach the generators.
-    if (! std::all_of (mc.begin(), mc.end(), [] (double v) { return std::isfinite (v); }))
+    // A frame the analysis cannot resolve keeps the previous cepstrum rather than reach the
+    // generators.
+    if (! feat->analyze (frame, mc.data()))
         std::copy (previousMc.begin(), previousMc.end(), mc.begin());
 
     std::copy (residual.begin(), residual.end(),
