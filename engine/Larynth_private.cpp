@@ -65,7 +65,7 @@ int Larynth_private::prepare()
         if (model->getError() == pupackNoData)
             return larynthNoData;
         if (! model->ensureParsed())
-            return model->getError() != 0 ? model->getError() : pupackBadDescription;
+            return larynthPackageError + (model->getError() != 0 ? model->getError() : pupackBadDescription);
     }
     if (! model->supportsSampleRate (sampleRate))
         return larynthRateNotSupported;
