@@ -20,6 +20,6 @@ const char* larynthErrorText (int code)
         case larynthModelUnreadable:
             return "the model files cannot be read with this build's package key seed, or changed after packing";
         case larynthTooManyMixtures: return "a model file has more than 1024 mixtures, the most the engine takes";
-        default: return pupackErrorText (code);
+        default: return code > larynthPackageError ? pupackErrorText (code - larynthPackageError) : "unknown error";
     }
 }
