@@ -258,6 +258,7 @@ int mlsa_filter_signal (const double* input, const double* c, int m, double alph
     {
         std::fill (output, output + block.period, 0.0);
         block.resetDelays();
+        ++block.silencedHops;
     }
     return block.period;
 }

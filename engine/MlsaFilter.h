@@ -38,6 +38,8 @@ struct MlsaBlock
     int period;
     int interpolationPeriod = 1;
     double firstCall = -1.0;
+    // Hops replaced by silence because they ran away, since construction.
+    int silencedHops = 0;
     // Coefficients b[0 ... order], padded with zeros to whole vectors.
     static std::size_t paddedCoefficients (int order);
     AlignedBuffer current, next, increment;

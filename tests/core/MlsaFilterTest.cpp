@@ -152,9 +152,11 @@ TEST (MlsaFilter, ARunawayHopIsSilencedAndTheDelaysStartAgain)
         std::fill (block.fir.begin(), block.fir.end(), k.badDelays);
         auto bad = input;
         bad[1] = k.badInput;
+        EXPECT_EQ (block.silencedHops, 0);
         ASSERT_EQ (mlsa_filter_signal (bad.data(), c.data(), m, 0.42, block, output.data()), 4);
         for (auto v : output)
             EXPECT_EQ (v, 0.0);
+        EXPECT_EQ (block.silencedHops, 1);
 
         // Afterwards the filter behaves like a fresh one that has taken the same coefficients.
         MlsaBlock fresh (m, 4);

@@ -3,6 +3,8 @@
 
 #include "engine/Larynth.h"
 #include "engine/LarynthError.h"
+#include "engine/Larynth_private.h"
+#include "engine/RtvcClass.h"
 #include "package/Pupack.h"
 #include "package/PupackError.h"
 #include "toolkit/Diagnostics.h"
@@ -296,6 +298,12 @@ int run (const Options& options)
         std::copy_n (block.begin(), count, converted.begin() + long (start));
         orvik::diag::drain();
     }
+
+    // Silence where there was voice is worth a word: the file would otherwise look converted.
+    if (const int dropped = engine.getPrivate().getConverter()->features().mlsa.silencedHops; dropped > 0)
+        std::fprintf (stderr,
+                      "ppc-tool: %s: the engine dropped %d frame%s of 5 ms to silence where its filter ran away\n",
+                      orvik::escapeControls (options.out).c_str(), dropped, dropped == 1 ? "" : "s");
 
     std::vector<float> output;
     if (! resample (converted, engineRate, double (rate), output, error))
