@@ -124,7 +124,13 @@ void MainWindow::activeWindowStatusChanged()
 {
     juce::DocumentWindow::activeWindowStatusChanged();
 
-    if (! isActiveWindow())
+    // Only a window that was active can stop being so: the framework also reports "inactive"
+    // while it puts the window on the desktop, before any service exists.
+    const bool active = isActiveWindow();
+    const bool deactivated = wasActive && ! active;
+    wasActive = active;
+
+    if (deactivated)
         if (auto* store = PropertiesFileManager::getInstance())
             store->saveSettings();
 }

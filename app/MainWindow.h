@@ -41,6 +41,7 @@ private:
 
     // A copy: the framework rebuilds its display list when displays come and go.
     std::optional<juce::Displays::Display> currentDisplay;
+    bool wasActive = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

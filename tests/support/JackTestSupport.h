@@ -154,22 +154,26 @@ inline bool pumpUntil (const std::function<bool()>& done, int milliseconds = 100
     return done();
 }
 
-// Stores the device and routing sections that open the dummy server's device: voice on input 1,
-// a stereo background on inputs 3 and 4.
+// The device and routing sections that open the dummy server's device: voice on input 1, a
+// stereo background on inputs 3 and 4.
+inline const char* jackDeviceSetupText()
+{
+    return R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
+           R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
+           R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)";
+}
+
+inline const char* jackRoutingText()
+{
+    return R"(<ROUTINGSETUP Voice="0" BGMLeft="2" BGMRight="3" BGMInputAsStereo="1"/>)";
+}
+
 inline void storeJackDeviceSetup (ambrel::PropertiesFileManager& store)
 {
     using ambrel::PropertiesFileManager;
-    store.setSection (
-        PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
-        juce::parseXML (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
-                        R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
-                        R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)"));
-    auto routing = std::make_unique<juce::XmlElement> ("ROUTINGSETUP");
-    routing->setAttribute ("Voice", 0);
-    routing->setAttribute ("BGMLeft", 2);
-    routing->setAttribute ("BGMRight", 3);
-    routing->setAttribute ("BGMInputAsStereo", 1);
+    store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
+                      juce::parseXML (jackDeviceSetupText()));
     store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup),
-                      std::move (routing));
+                      juce::parseXML (jackRoutingText()));
 }
 } // namespace testsupport
