@@ -15,7 +15,6 @@
 #include "audio/ReverbProcessor.h"
 #include "audio/ZephyneAudioService.h"
 #include "resources/EmbeddedResources.h"
-#include "services/PropertiesFileManager.h"
 #include "services/PupackManager.h"
 
 #include "tests/support/JackTestSupport.h"
@@ -23,6 +22,7 @@
 #include "tests/support/MainUILayout.h"
 #include "tests/support/PanelTestSupport.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/ScopedSettingsFile.h"
 #include "tests/support/SpeechFixtures.h"
 #include "tests/support/StandInUIHost.h"
 #include "tests/support/WidgetPictures.h"
@@ -32,7 +32,6 @@
 #include <memory>
 #include <vector>
 
-using ambrel::PropertiesFileManager;
 using ambrel::ZephyneAudioService;
 using testsupport::parameterOf;
 using testsupport::pump;
@@ -113,10 +112,8 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
     testsupport::JackDummyServer server;
     ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
 
-    juce::PropertiesFile settings (PropertiesFileManager::getDefaultSettingsFile(),
-                                   PropertiesFileManager::getSettingsFileOptions());
-    auto* store = PropertiesFileManager::getInstance();
-    store->setPropertiesFile (&settings);
+    testsupport::ScopedSettingsFile settings;
+    auto* store = &settings.store();
     store->clearSections();
     testsupport::storeJackDeviceSetup (*store);
 
@@ -156,7 +153,7 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
         environment.resources = embeddedResources();
         environment.store = store;
         environment.alerts = &alerts;
-        auto library = std::make_unique<ambrel::PupackManager> (&settings, service.get(), environment);
+        auto library = std::make_unique<ambrel::PupackManager> (&settings.file, service.get(), environment);
         auto& selector = *library->getPupackSelectorViewModel();
 
         {
@@ -165,7 +162,7 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
             // Slot A runs the third character; slot B holds another one.
             selector.selectModelByOrder (3);
             selector.setSlotIdentifier (1, selector.getNarratorIdentifiers (selector.getTargetIdentifiers()[5])[1]);
-            ASSERT_NE (service->getCurrentPupack(), nullptr);
+            EXPECT_NE (service->getCurrentPupack(), nullptr);
             panels.refreshAll();
 
             // Speaking: both meters up and the ducking indicators lit.
@@ -221,6 +218,4 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
     }
 
     service.reset();
-    store->saveSettings();
-    store->setPropertiesFile (nullptr);
 }

@@ -3,13 +3,13 @@
 // its number, and a voice sung into the input port. The chosen model's pitch ratio must be
 // heard on the output.
 #include "audio/ZephyneAudioService.h"
-#include "services/PropertiesFileManager.h"
 #include "services/PupackManager.h"
 #include "services/PupackSelectorViewModel.h"
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/JackVoiceClient.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/ScopedSettingsFile.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,6 @@
 #include <set>
 #include <vector>
 
-using ambrel::PropertiesFileManager;
 using ambrel::PupackManager;
 using ambrel::ZephyneAudioService;
 using testsupport::pump;
@@ -52,11 +51,8 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
 
     // The settings as the application keeps them: a file in the fresh HOME, nothing stored yet.
-    juce::PropertiesFile settings (PropertiesFileManager::getDefaultSettingsFile(),
-                                   PropertiesFileManager::getSettingsFileOptions());
-    auto* store = PropertiesFileManager::getInstance();
-    store->setPropertiesFile (&settings);
-    store->loadSettings();
+    testsupport::ScopedSettingsFile settings;
+    auto* store = &settings.store();
 
     auto service = std::make_unique<ZephyneAudioService>();
     int rebuilt = 0;
@@ -89,7 +85,7 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     environment.resources = embeddedResources();
     environment.store = store;
     environment.alerts = &alerts;
-    auto library = std::make_unique<PupackManager> (&settings, service.get(), environment);
+    auto library = std::make_unique<PupackManager> (&settings.file, service.get(), environment);
     ASSERT_EQ (library->getNumPupackInfos(), 18);
     auto& selector = *library->getPupackSelectorViewModel();
     selector.rebuildItems();
@@ -146,6 +142,4 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     // package it runs.
     service.reset();
     library.reset();
-    store->saveSettings();
-    store->setPropertiesFile (nullptr);
 }
