@@ -186,9 +186,9 @@ void VoiceModelUI::showPicture (int index)
     }
     else if (target != slot.lastTarget)
     {
-        // Once per target: another narrator of the same character keeps the picture.
-        const auto box = slot.pictureBox.isEmpty() ? slot.picture.getBounds() : slot.pictureBox;
-        slot.picture.setImage (viewModel.getSlotImage (index, box.getWidth(), box.getHeight()));
+        // Once per target: another narrator of the same character keeps the picture. The
+        // layout gives the picture the size of its box.
+        slot.picture.setImage (viewModel.getSlotImage (index, slot.picture.getWidth(), slot.picture.getHeight()));
         slot.picture.setOverlayColour (juce::Colour (0x00ffffff));
     }
 
@@ -321,8 +321,10 @@ void VoiceModelUI::resized()
         const int imageColumnWidth = juce::jmin (fw, 3 * u);
         auto imageColumn = F.withWidth (imageColumnWidth).reduced (4);
         fitDrawable (slot.check, imageColumn.removeFromLeft (u).reduced (2));
-        slot.pictureBox = imageColumn.removeFromLeft (2 * u).reduced (2);
-        fitDrawable (slot.picture, slot.pictureBox);
+        const auto pictureBox = imageColumn.removeFromLeft (2 * u).reduced (2);
+        fitDrawable (slot.picture, pictureBox);
+        // Drawables paint unclipped, so this only sizes the picture for the next request.
+        slot.picture.setBounds (0, 0, pictureBox.getWidth(), pictureBox.getHeight());
 
         const int c = (int) ((float) fh * 0.3f);
         slot.dropDown.setBounds (F.getX() + imageColumnWidth + 6, F.getY() + c + 6,

@@ -46,7 +46,6 @@ public:
         juce::TextButton button;
         VoiceModelComponent dropDown;
         juce::String lastTarget; // whose picture is shown
-        juce::Rectangle<int> pictureBox;
     };
 
     Slot& getSlot (int index) { return *slots[(size_t) index]; }
