@@ -1,4 +1,4 @@
-#include "BareJackClient.h"
+#include "bench/device/BareJackClient.h"
 
 #include <cstring>
 

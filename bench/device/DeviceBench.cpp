@@ -11,7 +11,7 @@
 //
 //   device_bench [--rounds N] [--round-seconds S] [--switch-seconds S]     (6, 10, 18)
 
-#include "BareJackClient.h"
+#include "bench/device/BareJackClient.h"
 
 #include "audio/ZephyneAudioService.h"
 #include "package/Pupack.h"
