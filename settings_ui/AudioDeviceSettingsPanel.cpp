@@ -202,21 +202,27 @@ void AudioDeviceSettingsPanel::updateChannelList (std::unique_ptr<ChannelSelecto
     list->refresh();
 }
 
-void AudioDeviceSettingsPanel::updateSampleRateBox (juce::AudioIODevice& device)
+juce::ComboBox& AudioDeviceSettingsPanel::emptyFormatBox (std::unique_ptr<juce::ComboBox>& box,
+                                                          std::unique_ptr<juce::Label>& label, const juce::String& key)
 {
-    if (sampleRateBox == nullptr)
+    if (box == nullptr)
     {
-        sampleRateBox = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (*sampleRateBox);
-        attachLabel (sampleRateLabel, "AudioDevice_SampleRate", *sampleRateBox);
+        box = std::make_unique<juce::ComboBox>();
+        addAndMakeVisible (*box);
+        attachLabel (label, key, *box);
     }
     else
     {
         // A refill is not a choice: no notification.
-        sampleRateBox->onChange = nullptr;
-        sampleRateBox->clear (juce::dontSendNotification);
+        box->onChange = nullptr;
+        box->clear (juce::dontSendNotification);
     }
+    return *box;
+}
 
+void AudioDeviceSettingsPanel::updateSampleRateBox (juce::AudioIODevice& device)
+{
+    emptyFormatBox (sampleRateBox, sampleRateLabel, "AudioDevice_SampleRate");
     for (auto rate : device.getAvailableSampleRates())
         sampleRateBox->addItem (sampleRateText (juce::roundToInt (rate)), juce::roundToInt (rate));
 
@@ -226,19 +232,7 @@ void AudioDeviceSettingsPanel::updateSampleRateBox (juce::AudioIODevice& device)
 
 void AudioDeviceSettingsPanel::updateBufferSizeBox (juce::AudioIODevice& device)
 {
-    if (bufferSizeBox == nullptr)
-    {
-        bufferSizeBox = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (*bufferSizeBox);
-        attachLabel (bufferSizeLabel, "AudioDevice_BufferSize", *bufferSizeBox);
-    }
-    else
-    {
-        // A refill is not a choice: no notification.
-        bufferSizeBox->onChange = nullptr;
-        bufferSizeBox->clear (juce::dontSendNotification);
-    }
-
+    emptyFormatBox (bufferSizeBox, bufferSizeLabel, "AudioDevice_BufferSize");
     auto rate = device.getCurrentSampleRate();
     if (rate == 0.0)
         rate = fallbackSampleRate;

@@ -52,6 +52,9 @@ private:
     void updateResetButton();
     void updateChannelList (std::unique_ptr<ChannelSelectorListBox>& list, std::unique_ptr<juce::Label>& label,
                             ChannelSelectorListBox::Kind kind, juce::AudioIODevice& device);
+    // The rate or buffer-size box, made on first use, else emptied and without its handler.
+    juce::ComboBox& emptyFormatBox (std::unique_ptr<juce::ComboBox>& box, std::unique_ptr<juce::Label>& label,
+                                    const juce::String& key);
     void updateSampleRateBox (juce::AudioIODevice& device);
     void updateBufferSizeBox (juce::AudioIODevice& device);
 

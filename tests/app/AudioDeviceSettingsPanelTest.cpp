@@ -4,6 +4,7 @@
 #include "settings_ui/NoneItemText.h"
 #include "settings_ui/ZephyneAudioDeviceSelector.h"
 
+#include "tests/support/ComboBoxItems.h"
 #include "tests/support/FakeDeviceManager.h"
 #include "tests/support/JackTestSupport.h"
 
@@ -14,6 +15,7 @@
 using ambrel::AudioDeviceSettingsPanel;
 using ambrel::ChannelSelectorListBox;
 using testsupport::channelBits;
+using testsupport::comboItems;
 using testsupport::FakeDeviceManager;
 using testsupport::FakeDeviceSpec;
 
@@ -28,14 +30,6 @@ FakeDeviceSpec device (const juce::String& name, int inputs = 4, int outputs = 2
     for (int i = 1; i <= outputs; ++i)
         spec.outputs.add ("Out " + juce::String (i));
     return spec;
-}
-
-std::vector<juce::String> items (const juce::ComboBox& box)
-{
-    std::vector<juce::String> result;
-    for (int i = 0; i < box.getNumItems(); ++i)
-        result.push_back (box.getItemText (i) + "=" + juce::String (box.getItemId (i)));
-    return result;
 }
 
 // The text of the label attached to a control.
@@ -81,9 +75,10 @@ TEST (AudioDeviceSettingsPanel, ListsRatesAndBufferSizesWithTheirUnits)
     ASSERT_EQ (p.devices.open ("Card", channelBits ({ 0 }), channelBits ({ 0, 1 }), 48000.0, 480), "");
     auto& panel = p.build();
 
-    EXPECT_EQ (items (*panel.getSampleRateBox()), (std::vector<juce::String> { "44100 Hz=44100", "48000 Hz=48000" }));
+    EXPECT_EQ (comboItems (*panel.getSampleRateBox()),
+               (std::vector<juce::String> { "44100 Hz=44100", "48000 Hz=48000" }));
     EXPECT_EQ (panel.getSampleRateBox()->getSelectedId(), 48000);
-    EXPECT_EQ (items (*panel.getBufferSizeBox()),
+    EXPECT_EQ (comboItems (*panel.getBufferSizeBox()),
                (std::vector<juce::String> { "256 samples (5.3 ms)=256", "480 samples (10.0 ms)=480" }));
     EXPECT_EQ (panel.getBufferSizeBox()->getSelectedId(), 480);
 
@@ -163,8 +158,9 @@ TEST (AudioDeviceSettingsPanel, DeviceBoxesEndWithTheNoneItem)
     auto& panel = p.build();
 
     const auto none = ambrel::getNoneItemText();
-    EXPECT_EQ (items (*panel.getOutputDeviceBox()), (std::vector<juce::String> { "Card=1", none + "=-1" }));
-    EXPECT_EQ (items (*panel.getInputDeviceBox()), (std::vector<juce::String> { "Card=1", "Mic=2", none + "=-1" }));
+    EXPECT_EQ (comboItems (*panel.getOutputDeviceBox()), (std::vector<juce::String> { "Card=1", none + "=-1" }));
+    EXPECT_EQ (comboItems (*panel.getInputDeviceBox()),
+               (std::vector<juce::String> { "Card=1", "Mic=2", none + "=-1" }));
     EXPECT_EQ (labelOf (*panel.getOutputDeviceBox()), TRANS ("AudioDevice_Output"));
     EXPECT_EQ (labelOf (*panel.getInputDeviceBox()), TRANS ("AudioDevice_Input"));
     EXPECT_TRUE (panel.getTestButton()->isEnabled());

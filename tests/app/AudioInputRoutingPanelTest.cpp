@@ -4,6 +4,7 @@
 #include "settings_ui/NoneItemText.h"
 #include "settings_ui/ZephyneAudioDeviceSelector.h"
 
+#include "tests/support/ComboBoxItems.h"
 #include "tests/support/FakeDeviceManager.h"
 #include "tests/support/JackTestSupport.h"
 
@@ -14,6 +15,8 @@
 using ambrel::AudioInputRoutingPanel;
 using ambrel::getNoneItemText;
 using testsupport::channelBits;
+using testsupport::chooseItem;
+using testsupport::comboItems;
 using testsupport::FakeDeviceManager;
 using testsupport::FakeDeviceSpec;
 
@@ -34,26 +37,6 @@ FakeDeviceSpec device (const juce::String& name, const juce::StringArray& inputs
     spec.inputs = inputs;
     spec.outputs = { "Out L", "Out R" };
     return spec;
-}
-
-// What the box offers, as "text=id".
-std::vector<juce::String> items (const juce::ComboBox& box)
-{
-    std::vector<juce::String> result;
-    for (int i = 0; i < box.getNumItems(); ++i)
-        result.push_back (box.getItemText (i) + "=" + juce::String (box.getItemId (i)));
-    return result;
-}
-
-void choose (juce::ComboBox& box, const juce::String& text)
-{
-    for (int i = 0; i < box.getNumItems(); ++i)
-        if (box.getItemText (i) == text)
-        {
-            box.setSelectedItemIndex (i, juce::sendNotificationSync);
-            return;
-        }
-    ADD_FAILURE() << "no item " << text;
 }
 
 // The panel refreshed as the device page does it, on fake devices.
@@ -131,13 +114,13 @@ TEST (AudioInputRoutingPanel, OffersTheActiveChannelsByName)
         p.open (c.active);
         p.refresh();
 
-        EXPECT_EQ (items (p.panel.getVoiceBox()), c.offered);
-        EXPECT_EQ (items (p.panel.getBGMLeftBox()), c.offered);
-        EXPECT_EQ (items (p.panel.getBGMRightBox()), c.offered);
+        EXPECT_EQ (comboItems (p.panel.getVoiceBox()), c.offered);
+        EXPECT_EQ (comboItems (p.panel.getBGMLeftBox()), c.offered);
+        EXPECT_EQ (comboItems (p.panel.getBGMRightBox()), c.offered);
 
         for (const auto& [name, position] : c.positions)
         {
-            choose (p.panel.getVoiceBox(), name);
+            chooseItem (p.panel.getVoiceBox(), name);
             EXPECT_EQ (p.routing.voice, position) << name;
             p.refresh();
             EXPECT_EQ (p.panel.getVoiceBox().getText(), name);
@@ -249,7 +232,7 @@ TEST (AudioInputRoutingPanel, KeepsTheChosenChannelsWhenTheDeviceChanges)
         juce::ComboBox* boxes[] = { &p.panel.getVoiceBox(), &p.panel.getBGMLeftBox(), &p.panel.getBGMRightBox() };
         for (const auto& [box, name] : c.choices)
         {
-            choose (*boxes[box], name != nullptr ? juce::String (name) : getNoneItemText());
+            chooseItem (*boxes[box], name != nullptr ? juce::String (name) : getNoneItemText());
             p.refresh();
         }
         const auto restartsBefore = p.restarts();
@@ -272,8 +255,8 @@ TEST (AudioInputRoutingPanel, AChannelNameNoActiveChannelHasIsNotRouted)
     RoutingPanel p ({ device ("Card", fourInputs) });
     p.open (channelBits ({ 0, 1 }));
     p.refresh();
-    choose (p.panel.getVoiceBox(), "In 2");
-    choose (p.panel.getBGMLeftBox(), "In 1");
+    chooseItem (p.panel.getVoiceBox(), "In 2");
+    chooseItem (p.panel.getBGMLeftBox(), "In 1");
     ASSERT_EQ (p.routing, (AudioRouting { 1, 0, -1, 0 }));
 
     // Shown, but not a channel of the device (as a name from the last device can be).

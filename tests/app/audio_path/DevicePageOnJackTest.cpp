@@ -9,6 +9,7 @@
 #include "audio/ZephyneAudioService.h"
 #include "services/PropertiesFileManager.h"
 
+#include "tests/support/ComboBoxItems.h"
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
 
@@ -17,6 +18,7 @@
 using ambrel::PropertiesFileManager;
 using ambrel::ZephyneAudioDeviceSelector;
 using ambrel::ZephyneAudioService;
+using testsupport::chooseItem;
 using testsupport::JackDummyServer;
 using testsupport::pump;
 using testsupport::pumpUntil;
@@ -24,13 +26,6 @@ using testsupport::run;
 
 namespace
 {
-void choose (juce::ComboBox& box, const juce::String& text)
-{
-    for (int i = 0; i < box.getNumItems(); ++i)
-        if (box.getItemText (i) == text)
-            return box.setSelectedItemIndex (i, juce::sendNotificationSync);
-    ADD_FAILURE() << "no item " << text;
-}
 
 // Whether the graph feeds that input position to the voice chain.
 bool voiceComesFrom (ZephyneAudioService& service, int position)
@@ -69,7 +64,7 @@ TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
     pump (1200); // a refresh of the page's own changes nothing
     EXPECT_EQ (rebuilt, 1);
 
-    choose (routing.getVoiceBox(), "capture_2");
+    chooseItem (routing.getVoiceBox(), "capture_2");
     ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 1; }));
     pump (300);
     EXPECT_EQ (service.getRouting(), (AudioRouting { 1, 2, 3, 1 }));
