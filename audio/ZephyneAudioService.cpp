@@ -1,5 +1,7 @@
 #include "audio/ZephyneAudioService.h"
 
+#include "audio/ActiveInputPositions.h"
+
 #include "audio/AudioRecorderProcessor.h"
 #include "audio/DuckingProcessor.h"
 #include "audio/GainProcessor.h"
@@ -12,6 +14,8 @@
 #include "audio/ReverbProcessor.h"
 
 #include "services/ErrorMessageManager.h"
+
+#include <utility>
 
 namespace ambrel
 {
@@ -84,6 +88,8 @@ ZephyneAudioService::ZephyneAudioService()
         s->removeListener (this);
         s->addListener (this);
     }
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        type->addListener (this);
 
     // With no audio device and no MIDI input the device manager announces nothing at start, and
     // the graph would stay unwired with no caution shown. This update is queued after any
@@ -94,6 +100,8 @@ ZephyneAudioService::ZephyneAudioService()
 ZephyneAudioService::~ZephyneAudioService()
 {
     cancelPendingUpdate();
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        type->removeListener (this);
     captureProcessorSetup();
     saveProperties();
     if (auto* s = store())
@@ -166,6 +174,7 @@ void ZephyneAudioService::connectNodes (const AudioRouting& newRouting)
     const juce::ScopedLock sl (lock);
 
     routing = newRouting;
+    wiredRouting = routing;
     for (const auto& c : graph.getConnections())
         graph.removeConnection (c, async);
 
@@ -219,6 +228,12 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
         return;
 
     const juce::ScopedLock sl (lock);
+    const bool changedByDevice = std::exchange (channelsChangedByDevice, false);
+
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && graphBuilt)
+        if (followActiveInputs (*device, changedByDevice))
+            return;
+
     graphBuilt = true;
 
     const auto setup = deviceManager.getAudioDeviceSetup();
@@ -236,8 +251,62 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
     connectNodes (routing);
     setPupack (package);
     applyProcessorSetup();
+    rememberWiredDevice();
 
     call (onGraphRebuilt);
+}
+
+bool ZephyneAudioService::followActiveInputs (juce::AudioIODevice& device, bool changedByDevice)
+{
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    const auto active = device.getActiveInputChannels();
+    const bool sameInputDevice = wiredDevice.known && wiredDevice.type == deviceManager.getCurrentAudioDeviceType()
+                                 && wiredDevice.inputName == setup.inputDeviceName;
+
+    // Positions shift when channels below them come or go: the record keeps naming the same
+    // channels. A record the routing panel rewrote since names positions on this device already.
+    if (sameInputDevice && routing == wiredRouting)
+        routing = ActiveInputPositions::follow (routing, wiredDevice.activeInputs, active);
+
+    const bool onlyConnectionsChanged = changedByDevice && sameInputDevice
+                                        && wiredDevice.outputName == setup.outputDeviceName
+                                        && wiredDevice.sampleRate == setup.sampleRate
+                                        && wiredDevice.bufferSize == setup.bufferSize
+                                        && wiredDevice.stereoOutput
+                                               == (setup.outputChannels.countNumberOfSetBits() > 1);
+    if (! onlyConnectionsChanged || routing != wiredRouting)
+        return false;
+
+    // The player has prepared the graph for the new channels already; the processors, and a
+    // recording, carry on.
+    wiredDevice.activeInputs = active;
+    return true;
+}
+
+void ZephyneAudioService::rememberWiredDevice()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    wiredDevice.known = true;
+    wiredDevice.type = deviceManager.getCurrentAudioDeviceType();
+    wiredDevice.inputName = setup.inputDeviceName;
+    wiredDevice.outputName = setup.outputDeviceName;
+    wiredDevice.sampleRate = setup.sampleRate;
+    wiredDevice.bufferSize = setup.bufferSize;
+    wiredDevice.activeInputs = device->getActiveInputChannels();
+    wiredDevice.stereoOutput = setup.outputChannels.countNumberOfSetBits() > 1;
+}
+
+void ZephyneAudioService::audioDeviceListChanged()
+{
+    // JACK's device restarts itself with other active channels when another program connects or
+    // disconnects its ports, and announces that as a change of the device list. Its own opening
+    // announces too, but before it plays.
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->isPlaying())
+        channelsChangedByDevice = true;
 }
 
 void ZephyneAudioService::handleAsyncUpdate()
@@ -273,8 +342,7 @@ void ZephyneAudioService::applyProcessorSetup()
         reverb->applyProgram (processorSetup.reverbProgram);
     set (T::Reverb, 1, processorSetup.reverbLevel);
     set (T::NoiseGate, 0, processorSetup.noiseGateLevel);
-    if (auto node = getProcessorNode (T::Larynth))
-        node->setBypassed (processorSetup.voiceLarynthBypass != 0.0f);
+    setVoiceBypassFlags (processorSetup.voiceLarynthBypass != 0.0f);
     set (T::Larynth, gvCoefficientIndex, processorSetup.voiceLarynthCoefficientGV);
     set (T::OffsetGain, 0, processorSetup.voiceOffsetGainLevel);
     set (T::Mixer, 1, processorSetup.mixerInputBLevel);
@@ -411,11 +479,19 @@ void ZephyneAudioService::setCoefficientGV (float coefficient)
 bool ZephyneAudioService::setLarynthBypassed (bool bypassed)
 {
     const juce::ScopedLock sl (lock);
-    auto node = getProcessorNode (ProcessorType::Larynth);
-    if (node != nullptr)
-        node->setBypassed (bypassed);
+    setVoiceBypassFlags (bypassed);
     call (onStateChanged);
+    auto node = getProcessorNode (ProcessorType::Larynth);
     return node != nullptr && node->isBypassed();
+}
+
+void ZephyneAudioService::setVoiceBypassFlags (bool bypassed)
+{
+    // A bypassed voice skips the package's offset gain as well as its conversion; the two flags
+    // are only ever set together, here, so one stored flag restores both.
+    for (auto type : { ProcessorType::Larynth, ProcessorType::OffsetGain })
+        if (auto node = getProcessorNode (type))
+            node->setBypassed (bypassed);
 }
 
 bool ZephyneAudioService::setVoiceMute (bool muted)
