@@ -8,6 +8,7 @@
 #include "services/AppEnvironment.h"
 #include "services/PupackManager.h"
 #include "services/ZephyneOSCReciever.h"
+#include "settings_ui/DeviceSelectorFactory.h"
 #include "ui/WindowSizes.h"
 
 MainComponent::MainComponent (juce::PropertiesFile* settings, ambrel::MainWindow& mainWindow)
@@ -62,8 +63,7 @@ void MainComponent::initialiseServices()
 
     audioService = std::make_unique<ambrel::ZephyneAudioService>();
 
-    // TODO(settingspages): install the settings panel's device page in the audio service here
-    // (settings_ui's installer for ZephyneAudioService::setDeviceSelectorFactory).
+    ambrel::installDeviceSelectorFactory (*audioService);
 
     audioService->onGraphRebuilt = [this] { triggerAsyncUpdate(); };
     audioService->onRoutingChanged = [this] { triggerAsyncUpdate(); };

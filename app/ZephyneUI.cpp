@@ -3,11 +3,20 @@
 #include "audio/ZephyneAudioService.h"
 #include "services/ErrorMessageManager.h"
 #include "services/PupackManager.h"
+#include "services/PupackSelectorViewModel.h"
 #include "ui/AuxInputUI.h"
 #include "ui/BackGroundUI.h"
 #include "ui/CautionUI.h"
+#include "ui/DuckingUI.h"
 #include "ui/FooterUI.h"
 #include "ui/HeaderUI.h"
+#include "ui/MixLevelUI.h"
+#include "ui/NoiseGateUI.h"
+#include "ui/OutputUI.h"
+#include "ui/ReverbUI.h"
+#include "ui/SignalFlowUI.h"
+#include "ui/VoiceInputUI.h"
+#include "ui/VoiceModelUI.h"
 #include "ui/WindowSizes.h"
 
 #include <cmath>
@@ -70,23 +79,28 @@ ZephyneUI::ZephyneUI (ZephyneAudioService& service, PupackManager& library)
     : audioService (service)
     , pupackManager (library)
 {
+    auto& selection = *pupackManager.getPupackSelectorViewModel();
+
     auxInputUI = std::make_unique<AuxInputUI> (audioService);
     backGroundUI = std::make_unique<BackGroundUI>();
-    // TODO(panels): DuckingUI on audioService.getProcessorNode (ProcessorType::Ducking)
+    duckingUI = std::make_unique<DuckingUI> (audioService);
     footerUI = std::make_unique<FooterUI>();
     headerUI = std::make_unique<HeaderUI>();
-    // TODO(panels): MixLevelUI (mixer node), NoiseGateUI (noise-gate node), OutputUI (audio service),
-    // ReverbUI (reverb node), VoiceInputUI and VoiceModelUI (audio service, selection view model),
-    // SignalFlowUI, in this order.
+    mixLevelUI = std::make_unique<MixLevelUI> (audioService);
+    noiseGateUI = std::make_unique<NoiseGateUI> (audioService);
+    outputUI = std::make_unique<OutputUI> (audioService);
+    reverbUI = std::make_unique<ReverbUI> (audioService);
+    voiceInputUI = std::make_unique<VoiceInputUI> (audioService, selection);
+    // Applies the saved selection: the package opens and the engine is built here.
+    voiceModelUI = std::make_unique<VoiceModelUI> (audioService, selection);
+    signalFlowUI = std::make_unique<SignalFlowUI>();
     cautionUI = std::make_unique<CautionUI>();
 
     // Bottom to top.
-    for (auto* panel : std::initializer_list<juce::Component*> { backGroundUI.get(), auxInputUI.get(),
-                                                                 // TODO(panels): ducking, mix level, noise gate,
-                                                                 // output, reverb, voice input, voice model
-                                                                 headerUI.get(), footerUI.get(),
-                                                                 // TODO(panels): signal flow
-                                                                 cautionUI.get() })
+    for (auto* panel : std::initializer_list<juce::Component*> {
+             backGroundUI.get(), auxInputUI.get(), duckingUI.get(), mixLevelUI.get(), noiseGateUI.get(), outputUI.get(),
+             reverbUI.get(), voiceInputUI.get(), voiceModelUI.get(), headerUI.get(), footerUI.get(), signalFlowUI.get(),
+             cautionUI.get() })
         addAndMakeVisible (panel);
 
     setOpaque (true);
@@ -98,11 +112,18 @@ ZephyneUI::~ZephyneUI()
 {
     settingsPages.clear();
 
+    // The reverse of the order of creation.
     cautionUI.reset();
-    // TODO(panels): SignalFlowUI, VoiceModelUI, VoiceInputUI, ReverbUI, OutputUI, NoiseGateUI, MixLevelUI
+    signalFlowUI.reset();
+    voiceModelUI.reset();
+    voiceInputUI.reset();
+    reverbUI.reset();
+    outputUI.reset();
+    noiseGateUI.reset();
+    mixLevelUI.reset();
     headerUI.reset();
     footerUI.reset();
-    // TODO(panels): DuckingUI
+    duckingUI.reset();
     backGroundUI.reset();
     auxInputUI.reset();
 
@@ -111,17 +132,20 @@ ZephyneUI::~ZephyneUI()
 
 juce::Array<juce::Component*> ZephyneUI::getBackgroundInputPanels() const
 {
-    // TODO(panels): the ducking and mix-level panels join the AUX input panel.
-    return { auxInputUI.get() };
+    return { auxInputUI.get(), duckingUI.get(), mixLevelUI.get() };
 }
 
 void ZephyneUI::refreshAll()
 {
     ++refreshCount;
 
-    // TODO(panels): VoiceModelUI::refresh first.
+    voiceModelUI->refresh();
     auxInputUI->updateInputName();
-    // TODO(panels): ReverbUI, MixLevelUI, NoiseGateUI, OutputUI, DuckingUI refresh, in this order.
+    reverbUI->refresh();
+    mixLevelUI->refresh();
+    noiseGateUI->refresh();
+    outputUI->refresh();
+    duckingUI->refresh();
 
     const bool backgroundRouted = audioService.isBGMInputConnected();
 
@@ -186,7 +210,7 @@ void ZephyneUI::resized()
     const float x0 = W * 0.5f - cw * 0.5f;
     const float y0 = H * 0.5f - ch * 0.5f;
 
-    // TODO(panels): SignalFlowUI gets snapped (x0, y0, cw, ch).
+    signalFlowUI->setBounds (snapped (x0, y0, cw, ch));
 
     const float margin = sideMargin * cw;
     const float innerX = x0 + margin;
@@ -204,8 +228,9 @@ void ZephyneUI::resized()
         const auto voiceModel = columns.take ((2.0f * innerWidth / 3.0f) * goldenMajor);
         columns.take ((innerWidth / 3.0f) * goldenMinor);
         const auto output = columns.rest();
-        juce::ignoreUnused (voiceInput, voiceModel, output);
-        // TODO(panels): VoiceInputUI, VoiceModelUI and OutputUI get these columns of the top row.
+        voiceInputUI->setBounds (snapped (voiceInput.first, top.first, voiceInput.second, top.second));
+        voiceModelUI->setBounds (snapped (voiceModel.first, top.first, voiceModel.second, top.second));
+        outputUI->setBounds (snapped (output.first, top.first, output.second, top.second));
     }
 
     const auto footer = rows.takeFromEnd (footerShare * ch);
@@ -221,10 +246,11 @@ void ZephyneUI::resized()
         const auto mixLevel = columns.take (innerWidth / 6.0f);
         const auto reverb = columns.take (innerWidth / 3.0f);
         const auto noiseGate = columns.rest();
-        juce::ignoreUnused (ducking, mixLevel, reverb, noiseGate);
-        // TODO(panels): DuckingUI, MixLevelUI, ReverbUI and NoiseGateUI get these columns of the bottom row.
+        duckingUI->setBounds (snapped (ducking.first, bottom.first, ducking.second, bottom.second));
+        mixLevelUI->setBounds (snapped (mixLevel.first, bottom.first, mixLevel.second, bottom.second));
+        reverbUI->setBounds (snapped (reverb.first, bottom.first, reverb.second, bottom.second));
+        noiseGateUI->setBounds (snapped (noiseGate.first, bottom.first, noiseGate.second, bottom.second));
     }
-    juce::ignoreUnused (top);
 }
 
 } // namespace ambrel

@@ -12,9 +12,17 @@ namespace ambrel
 class AuxInputUI;
 class BackGroundUI;
 class CautionUI;
+class DuckingUI;
 class FooterUI;
 class HeaderUI;
+class MixLevelUI;
+class NoiseGateUI;
+class OutputUI;
 class PupackManager;
+class ReverbUI;
+class SignalFlowUI;
+class VoiceInputUI;
+class VoiceModelUI;
 class ZephyneAudioService;
 
 // The main UI container: the main window's panels, laid out in a centred rectangle of the
@@ -43,9 +51,18 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { refreshAll(); }
 
     AuxInputUI& getAuxInputUI() const noexcept { return *auxInputUI; }
-    CautionUI& getCautionUI() const noexcept { return *cautionUI; }
-    HeaderUI& getHeaderUI() const noexcept { return *headerUI; }
+    BackGroundUI& getBackGroundUI() const noexcept { return *backGroundUI; }
+    DuckingUI& getDuckingUI() const noexcept { return *duckingUI; }
     FooterUI& getFooterUI() const noexcept { return *footerUI; }
+    HeaderUI& getHeaderUI() const noexcept { return *headerUI; }
+    MixLevelUI& getMixLevelUI() const noexcept { return *mixLevelUI; }
+    NoiseGateUI& getNoiseGateUI() const noexcept { return *noiseGateUI; }
+    OutputUI& getOutputUI() const noexcept { return *outputUI; }
+    ReverbUI& getReverbUI() const noexcept { return *reverbUI; }
+    VoiceInputUI& getVoiceInputUI() const noexcept { return *voiceInputUI; }
+    VoiceModelUI& getVoiceModelUI() const noexcept { return *voiceModelUI; }
+    SignalFlowUI& getSignalFlowUI() const noexcept { return *signalFlowUI; }
+    CautionUI& getCautionUI() const noexcept { return *cautionUI; }
     juce::Component* getSettingsOverlay() const noexcept { return settingsOverlay.get(); }
 
     // The panels that work on the background input: enabled only while one is routed.
@@ -60,10 +77,16 @@ private:
 
     std::unique_ptr<AuxInputUI> auxInputUI;
     std::unique_ptr<BackGroundUI> backGroundUI;
-    // TODO(panels): DuckingUI
+    std::unique_ptr<DuckingUI> duckingUI;
     std::unique_ptr<FooterUI> footerUI;
     std::unique_ptr<HeaderUI> headerUI;
-    // TODO(panels): MixLevelUI, NoiseGateUI, OutputUI, ReverbUI, VoiceInputUI, VoiceModelUI, SignalFlowUI
+    std::unique_ptr<MixLevelUI> mixLevelUI;
+    std::unique_ptr<NoiseGateUI> noiseGateUI;
+    std::unique_ptr<OutputUI> outputUI;
+    std::unique_ptr<ReverbUI> reverbUI;
+    std::unique_ptr<VoiceInputUI> voiceInputUI;
+    std::unique_ptr<VoiceModelUI> voiceModelUI;
+    std::unique_ptr<SignalFlowUI> signalFlowUI;
     std::unique_ptr<CautionUI> cautionUI;
 
     juce::OwnedArray<juce::Component> settingsPages;

@@ -22,16 +22,25 @@ namespace testsupport
 
 inline juce::File applicationExecutable() { return juce::File (PARLUNE_BINARY_DIR).getChildFile ("app/Parlune"); }
 
-// The program as it is installed for a run mode: a folder holding a link to the executable and
-// the run mode's marker file, which the program looks for beside itself.
+// The program as it is installed for a run mode: a folder holding the executable and the run
+// mode's marker file, which the program looks for beside itself. The framework resolves a
+// symbolic link to the executable, so the folder holds a hard link (in the build tree, on the
+// executable's file system), or a copy where no link can be made.
 class RunModeInstallation
 {
 public:
     explicit RunModeInstallation (RunMode mode, juce::File executable = applicationExecutable())
     {
-        folder = temporaryFolder ("parlune-run-mode");
+        folder = juce::File (PARLUNE_BINARY_DIR)
+                     .getChildFile ("tests/run-modes")
+                     .getChildFile (juce::String (getpid()) + "-" + juce::Uuid().toString());
+        folder.createDirectory();
         program = folder.getChildFile ("Parlune");
-        executable.createSymbolicLink (program, true);
+        if (::link (executable.getFullPathName().toRawUTF8(), program.getFullPathName().toRawUTF8()) != 0)
+        {
+            executable.copyFileTo (program);
+            program.setExecutePermission (true);
+        }
         if (mode == RunMode::client)
             folder.getChildFile ("Mclient._st").create();
         if (mode == RunMode::develop)

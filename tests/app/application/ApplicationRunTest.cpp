@@ -84,31 +84,43 @@ bool pressKeys (Window window, const std::string& keys)
 }
 } // namespace
 
-TEST (ApplicationRun, FirstStartShowsTheDefaultWindowAndWritesEverySection)
+TEST (ApplicationRun, FirstStartShowsTheDefaultWindowAndWritesEverySectionOfItsRunMode)
 {
-    Machine machine;
-    ASSERT_TRUE (machine.isReady());
+    // No device was chosen yet: the device manager keeps no set-up of the user's. The client and
+    // develop modes keep their own selection and the list of packages referenced in place.
+    const juce::String common = "AudioProcessorParameters AudioRecorderSetup AudioRoutingSetup BootLog OSCSetup ";
+    const std::pair<RunMode, juce::String> modes[] = {
+        { RunMode::normal, common + "PupackMetaDataForNormal PupackSelectorSlotForNormal" },
+        { RunMode::client, common + "PupackMetaDataForDevelop PupackPathList PupackSelectorSlotForDevelop" },
+        { RunMode::develop, common + "PupackMetaDataForDevelop PupackPathList PupackSelectorSlotForDevelop" },
+    };
 
-    ApplicationProcess parlune;
-    const auto window = machine.x.waitForWindow (mainWindowTitle);
-    ASSERT_NE (window, 0u) << parlune.output();
+    for (const auto& [mode, expected] : modes)
+    {
+        SCOPED_TRACE ((int) mode);
+        Machine machine;
+        ASSERT_TRUE (machine.isReady());
+        RunModeInstallation installation (mode);
 
-    // 1920 x 1080: the content area is 1344 x 840, below the menu bar.
-    EXPECT_EQ (machine.x.boundsOf (window).getWidth(), 1344);
-    EXPECT_EQ (machine.x.boundsOf (window).getHeight(), 840 + menuBarHeight());
+        ApplicationProcess parlune (installation.program);
+        const auto window = machine.x.waitForWindow (mainWindowTitle);
+        ASSERT_NE (window, 0u) << parlune.output();
 
-    // The end of start-up saves; every owner has written its sections by then.
-    ASSERT_TRUE (pumpUntil ([&] { return machine.settings().existsAsFile(); }));
-    // No device was chosen yet: the device manager has no set-up of the user's to keep.
-    const juce::String expected = "AudioProcessorParameters AudioRecorderSetup AudioRoutingSetup BootLog OSCSetup";
-    EXPECT_EQ (sectionNames (machine.settings()), expected) << parlune.output();
+        // 1920 x 1080: the content area is 1344 x 840, below the menu bar.
+        EXPECT_EQ (machine.x.boundsOf (window).getWidth(), 1344);
+        EXPECT_EQ (machine.x.boundsOf (window).getHeight(), 840 + menuBarHeight());
 
-    machine.x.requestClose (window);
-    EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
-    EXPECT_EQ (sectionNames (machine.settings()), expected) << parlune.output();
-    auto sections = readSettingsSections (machine.settings());
-    ASSERT_NE (sections["BootLog"], nullptr);
-    EXPECT_EQ (sections["BootLog"]->getStringAttribute ("ApplicationVersion"), "1.2.0");
+        // The end of start-up saves; every owner has written its sections by then.
+        ASSERT_TRUE (pumpUntil ([&] { return machine.settings().existsAsFile(); }));
+        EXPECT_EQ (sectionNames (machine.settings()), expected) << parlune.output();
+
+        machine.x.requestClose (window);
+        EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
+        EXPECT_EQ (sectionNames (machine.settings()), expected) << parlune.output();
+        auto sections = readSettingsSections (machine.settings());
+        ASSERT_NE (sections["BootLog"], nullptr);
+        EXPECT_EQ (sections["BootLog"]->getStringAttribute ("ApplicationVersion"), "1.2.0");
+    }
 }
 
 TEST (ApplicationRun, TooSmallAScreenShowsTheStartupErrorAndQuits)
@@ -230,8 +242,9 @@ TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)
         }
 
         EXPECT_TRUE (voiceMuteStored());
-        EXPECT_EQ (sectionNames (machine.settings()), "AudioDeviceSetup AudioProcessorParameters AudioRecorderSetup "
-                                                      "AudioRoutingSetup BootLog OSCSetup");
+        EXPECT_EQ (sectionNames (machine.settings()),
+                   "AudioDeviceSetup AudioProcessorParameters AudioRecorderSetup AudioRoutingSetup BootLog OSCSetup "
+                   "PupackMetaDataForNormal PupackSelectorSlotForNormal");
     }
 }
 

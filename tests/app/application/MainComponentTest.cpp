@@ -11,9 +11,18 @@
 #include "services/PupackManager.h"
 #include "services/ZephyneOSCReciever.h"
 #include "ui/AuxInputUI.h"
+#include "ui/BackGroundUI.h"
 #include "ui/CautionUI.h"
+#include "ui/DuckingUI.h"
 #include "ui/FooterUI.h"
 #include "ui/HeaderUI.h"
+#include "ui/MixLevelUI.h"
+#include "ui/NoiseGateUI.h"
+#include "ui/OutputUI.h"
+#include "ui/ReverbUI.h"
+#include "ui/SignalFlowUI.h"
+#include "ui/VoiceInputUI.h"
+#include "ui/VoiceModelUI.h"
 #include "ui/WindowSizes.h"
 
 #include "tests/support/InProcessApplication.h"
@@ -140,7 +149,10 @@ TEST (ZephyneUI, LaysThePanelsOutInTheDesignProportions)
     EXPECT_EQ (ui.getHeaderUI().getBounds(), juce::Rectangle<int> (19, 0, 1307, 131));
     EXPECT_EQ (ui.getFooterUI().getBounds(), juce::Rectangle<int> (19, 806, 1307, 34));
     EXPECT_EQ (ui.getAuxInputUI().getBounds(), juce::Rectangle<int> (19, 569, 166, 237));
+    EXPECT_EQ (ui.getVoiceInputUI().getBounds(), juce::Rectangle<int> (19, 131, 333, 438));
+    EXPECT_EQ (ui.getVoiceModelUI().getBounds(), juce::Rectangle<int> (351, 131, 538, 438));
     EXPECT_EQ (ui.getCautionUI().getBounds(), ui.getLocalBounds());
+    EXPECT_EQ (ui.getSignalFlowUI().getBounds(), ui.getLocalBounds());
 
     // Wider, taller and tiny windows: the content keeps its proportions, centred; only the
     // background and the caution banner reach the bands beside it.
@@ -150,10 +162,17 @@ TEST (ZephyneUI, LaysThePanelsOutInTheDesignProportions)
         SCOPED_TRACE (size.toString());
         ui.setSize (size.x, size.y);
         const auto expected = testsupport::mainUILayout (size.x, size.y, getDefaultWindowWidth());
-        EXPECT_EQ (ui.getHeaderUI().getBounds(), expected.header);
-        EXPECT_EQ (ui.getFooterUI().getBounds(), expected.footer);
-        EXPECT_EQ (ui.getAuxInputUI().getBounds(), expected.auxInput);
-        EXPECT_EQ (ui.getCautionUI().getBounds(), expected.whole);
+        const std::pair<juce::Component*, juce::Rectangle<int>> panels[] = {
+            { &ui.getHeaderUI(), expected.header },         { &ui.getVoiceInputUI(), expected.voiceInput },
+            { &ui.getVoiceModelUI(), expected.voiceModel }, { &ui.getOutputUI(), expected.output },
+            { &ui.getFooterUI(), expected.footer },         { &ui.getAuxInputUI(), expected.auxInput },
+            { &ui.getDuckingUI(), expected.ducking },       { &ui.getMixLevelUI(), expected.mixLevel },
+            { &ui.getReverbUI(), expected.reverb },         { &ui.getNoiseGateUI(), expected.noiseGate },
+            { &ui.getSignalFlowUI(), expected.content },    { &ui.getBackGroundUI(), expected.whole },
+            { &ui.getCautionUI(), expected.whole },
+        };
+        for (const auto& [panel, bounds] : panels)
+            EXPECT_EQ (panel->getBounds(), bounds) << panel->getName();
     }
 
     ui.setSize (1920, 840);
