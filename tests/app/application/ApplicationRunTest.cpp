@@ -3,9 +3,7 @@
 // when, and how it ends.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "tests/support/ApplicationProcess.h"
-#include "tests/support/UpdateServer.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/support/RunningApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +12,6 @@ using namespace testsupport;
 
 namespace
 {
-constexpr const char* mainWindowTitle = "Parlune";
-
-juce::File settingsFileIn (const ScopedHome& home)
-{
-    return home.folder.getChildFile (".config/Parlune/Parlune.settings");
-}
-
 // The names of the sections the file holds, in name order, one text.
 juce::String sectionNames (const juce::File& settings)
 {
@@ -31,57 +22,8 @@ juce::String sectionNames (const juce::File& settings)
     return names.joinIntoString (" ");
 }
 
-// A machine as the program meets it: its screens, a home folder of its own, English, an update
-// server that answers that this version is current, and (unless asked otherwise) a sound device.
-struct Machine
-{
-    explicit Machine (std::vector<std::string> screens = { "1920x1080" }, bool withDevice = true)
-        : display (std::move (screens))
-    {
-        server.serve ("version_tracker.xml", trackerDocument ("1.2.0", "1.0.0", { english() }));
-        if (withDevice)
-            jack = std::make_unique<JackDummyServer>();
-        else
-            noDevice = std::make_unique<NoJackServer>();
-    }
-
-    static Language english()
-    {
-        return { "en", "Nothing new.", "https://example.com/info", "https://example.com/download" };
-    }
-
-    bool isReady() const
-    {
-        return display.isRunning() && x.isOpen() && server.isRunning() && (jack == nullptr || jack->running);
-    }
-
-    juce::File settings() const { return settingsFileIn (home); }
-
-    VirtualDisplay display;
-    XSession x;
-    ScopedHome home;
-    UpdateServer server;
-    ScopedEnvironment updateAddress { "PARLUNE_UPDATE_URL", server.address ("version_tracker.xml") };
-    ScopedEnvironment locale { "LC_ALL", "en_US.UTF-8" };
-    std::unique_ptr<JackDummyServer> jack;
-    std::unique_ptr<NoJackServer> noDevice;
-};
-
 // The skin keeps the framework's menu bar height.
 int menuBarHeight() { return juce::LookAndFeel_V4().getDefaultMenuBarHeight(); }
-
-std::map<juce::String, juce::String> jackDeviceSections()
-{
-    return { { "AudioDeviceSetup", jackDeviceSetupText() }, { "AudioRoutingSetup", jackRoutingText() } };
-}
-
-// Gives the window the keyboard focus, as a click into it would.
-bool focus (Window window) { return xdotool ({ "windowfocus", "--sync", std::to_string (window) }); }
-
-bool pressKeys (Window window, const std::string& keys)
-{
-    return focus (window) && xdotool ({ "key", "--clearmodifiers", keys });
-}
 } // namespace
 
 TEST (ApplicationRun, FirstStartShowsTheDefaultWindowAndWritesEverySectionOfItsRunMode)
