@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -65,11 +66,17 @@ public:
         const auto log = logFile.getFullPathName().toStdString();
 
         char* argv[] = { const_cast<char*> (path.c_str()), nullptr };
+        auto environment = programEnvironment();
+        std::vector<char*> envp;
+        for (auto& entry : environment)
+            envp.push_back (entry.data());
+        envp.push_back (nullptr);
+
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        if (posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, environ) != 0)
+        if (posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy (&actions);
     }
@@ -113,6 +120,21 @@ public:
     pid_t getPid() const { return pid; }
 
 private:
+    // The test's own environment; for a sanitized program with the X libraries preloaded (see
+    // tests/app/application/CMakeLists.txt).
+    static std::vector<std::string> programEnvironment()
+    {
+        std::vector<std::string> entries;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (std::string (*entry).rfind ("LD_PRELOAD=", 0) != 0)
+                entries.emplace_back (*entry);
+#ifdef PARLUNE_SANITIZER_RUNTIME
+        entries.emplace_back ("LD_PRELOAD=" PARLUNE_SANITIZER_RUNTIME " libX11.so.6 libXext.so.6 libXrandr.so.2 "
+                              "libXinerama.so.1 libXcursor.so.1 libXrender.so.1 libXcomposite.so.1");
+#endif
+        return entries;
+    }
+
     void poll()
     {
         int status = 0;

@@ -9,6 +9,7 @@
 #include "tests/support/UpdateServer.h"
 #include "tests/support/VirtualDisplay.h"
 
+#include <functional>
 #include <memory>
 
 namespace testsupport
@@ -91,12 +92,40 @@ public:
     std::unique_ptr<JackVoiceClient> voice;
 };
 
+// Waits for a condition on the program, moving the pointer over its window meanwhile.
+inline bool waitMovingPointer (XSession& x, unsigned long window, const std::function<bool()>& done,
+                               int milliseconds = 10000)
+{
+    for (int waited = 0; waited < milliseconds; waited += 200)
+    {
+        if (pumpUntil (done, 200))
+            return true;
+        x.movePointer (window);
+    }
+    return done();
+}
+
+// Closes the window as its close button does and waits for the program to end; its exit code.
+inline std::optional<int> closeAndWait (XSession& x, unsigned long window, ApplicationProcess& program,
+                                        int milliseconds = 30000)
+{
+    x.requestClose (window);
+    waitMovingPointer (
+        x, window, [&program] { return ! program.isRunning(); }, milliseconds);
+    return program.waitForExit (0);
+}
+
 // Gives the window the keyboard focus, as a click into it would, and types there.
 inline bool focus (unsigned long window) { return xdotool ({ "windowfocus", "--sync", std::to_string (window) }); }
 
+// The pointer then moves over the window, so that keys an Xlib call of the program has already
+// queued are read (see XSession::movePointer).
 inline bool pressKeys (unsigned long window, const std::string& keys)
 {
-    return focus (window) && xdotool ({ "key", "--clearmodifiers", keys });
+    const auto id = std::to_string (window);
+    return focus (window)
+           && xdotool ({ "key", "--clearmodifiers", keys, "sleep", "0.1", "mousemove", "--window", id, "12", "12",
+                         "sleep", "0.1", "mousemove", "--window", id, "14", "14", "sleep", "0.1" });
 }
 
 } // namespace testsupport

@@ -111,6 +111,9 @@ public:
     XSession()
         : display (XOpenDisplay (nullptr))
     {
+        // Windows of the program under test come and go at any moment: a request about one
+        // that is gone fails, and Xlib's default handler would end the test.
+        XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
     }
 
     ~XSession()
@@ -212,6 +215,16 @@ public:
         XFlush (display);
     }
 
+    // Moves the pointer within the window. The framework reads its events when its connection
+    // has data; an event that an Xlib call of its own has already queued waits for the next one,
+    // which on a desktop the pointer soon brings.
+    void movePointer (Window window)
+    {
+        pointerStep = (pointerStep + 1) % 8;
+        XWarpPointer (display, 0, window, 0, 0, 0, 0, 10 + pointerStep, 10 + pointerStep);
+        XFlush (display);
+    }
+
     // A window of this client's own, mapped and made the focus window.
     Window mapOtherWindow (const std::string& title = "other-client")
     {
@@ -252,6 +265,7 @@ public:
 
 private:
     ::Display* display = nullptr;
+    int pointerStep = 0;
 };
 
 } // namespace testsupport

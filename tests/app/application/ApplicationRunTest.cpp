@@ -56,12 +56,13 @@ TEST (ApplicationRun, FirstStartShowsTheDefaultWindowAndWritesEverySectionOfItsR
         ASSERT_TRUE (pumpUntil ([&] { return machine.settings().existsAsFile(); }));
         EXPECT_EQ (sectionNames (machine.settings()), expected) << parlune.output();
 
-        machine.x.requestClose (window);
-        EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
+        EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
         EXPECT_EQ (sectionNames (machine.settings()), expected) << parlune.output();
         auto sections = readSettingsSections (machine.settings());
         ASSERT_NE (sections["BootLog"], nullptr);
         EXPECT_EQ (sections["BootLog"]->getStringAttribute ("ApplicationVersion"), "1.2.0");
+        // The framework's own count of objects left behind (debug builds).
+        EXPECT_FALSE (parlune.output().contains ("Leaked objects detected")) << parlune.output();
     }
 }
 
@@ -163,15 +164,12 @@ TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)
 
         switch (way)
         {
-            case Way::closeButton:
-                machine.x.requestClose (window);
-                EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
-                break;
+            case Way::closeButton: EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output(); break;
             case Way::focusLoss:
             {
                 const auto other = machine.x.mapOtherWindow();
                 ASSERT_TRUE (focus (other));
-                EXPECT_TRUE (pumpUntil (voiceMuteStored, 5000));
+                EXPECT_TRUE (waitMovingPointer (machine.x, window, voiceMuteStored, 5000));
                 EXPECT_TRUE (parlune.isRunning());
                 parlune.signal (SIGTERM);
                 EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
@@ -184,6 +182,7 @@ TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)
         }
 
         EXPECT_TRUE (voiceMuteStored());
+        EXPECT_FALSE (parlune.output().contains ("Leaked objects detected")) << parlune.output();
         EXPECT_EQ (sectionNames (machine.settings()),
                    "AudioDeviceSetup AudioProcessorParameters AudioRecorderSetup AudioRoutingSetup BootLog OSCSetup "
                    "PupackMetaDataForNormal PupackSelectorSlotForNormal");
