@@ -120,12 +120,20 @@ inline bool focus (unsigned long window) { return xdotool ({ "windowfocus", "--s
 
 // The pointer then moves over the window, so that keys an Xlib call of the program has already
 // queued are read (see XSession::movePointer).
+// A window the keys close may be gone by then: the pointer moves only where it still is.
 inline bool pressKeys (unsigned long window, const std::string& keys)
 {
+    if (! (focus (window) && xdotool ({ "key", "--clearmodifiers", keys })))
+        return false;
+
     const auto id = std::to_string (window);
-    return focus (window)
-           && xdotool ({ "key", "--clearmodifiers", keys, "sleep", "0.1", "mousemove", "--window", id, "12", "12",
-                         "sleep", "0.1", "mousemove", "--window", id, "14", "14", "sleep", "0.1" });
+    for (auto* position : { "12", "14" })
+    {
+        juce::Thread::sleep (100);
+        xdotool ({ "mousemove", "--window", id, position, position });
+    }
+    juce::Thread::sleep (100);
+    return true;
 }
 
 } // namespace testsupport
