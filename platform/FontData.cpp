@@ -1,5 +1,7 @@
 #include "platform/FontData.h"
 
+#include "platform/FontCollection.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -25,6 +27,32 @@ bool isLoadableFontData (const void* data, std::size_t size)
 
     FT_Done_FreeType (library);
     return loadable;
+}
+
+juce::Typeface::Ptr loadFontFace (const juce::File& file, int faceIndex)
+{
+    // Mapped, not read: of a collection only the pages of the one face's tables are touched.
+    juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
+    const void* data = mapped.getData();
+    auto size = mapped.getSize();
+
+    juce::MemoryBlock face;
+    if (collectionFaceCount (data, size) > 0)
+    {
+        face = extractCollectionFace (data, size, faceIndex);
+        data = face.getData();
+        size = face.getSize();
+    }
+    else if (faceIndex != 0)
+    {
+        return nullptr;
+    }
+
+    if (! isLoadableFontData (data, size))
+        return nullptr;
+
+    // The font layer keeps its own copy of the bytes.
+    return juce::Typeface::createSystemTypefaceFor (data, size);
 }
 
 } // namespace platform
