@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ambrel
+{
+
+// The grid that the OSC and recorder pages share: a title band over one row of a caption, a
+// field and a button; the last fifth of the height stays free for a line below the row.
+struct SettingsPageGrid
+{
+    juce::Rectangle<int> title, caption, field, button, below;
+
+    static SettingsPageGrid forSize (int width, int height);
+
+    // Title 0.6, caption 0.5 and field 0.4 of their band's height, bold added.
+    static void applyFonts (juce::Label& titleLabel, juce::Label& captionLabel, juce::Label& fieldLabel);
+
+    // The label's own font with that height and bold added.
+    static void setBoldFontHeight (juce::Label& label, float height);
+};
+
+} // namespace ambrel
