@@ -1,6 +1,9 @@
 #include "engine/LarynthError.h"
 
+#include "engine/ModelFileCheck.h"
 #include "package/PupackError.h"
+
+static_assert (maxModelMixtures == 1024, "the refusal text names the limit");
 
 const char* larynthErrorText (int code)
 {
@@ -14,6 +17,9 @@ const char* larynthErrorText (int code)
         case larynthModelFileMissing: return "a model file is missing or unreadable";
         case larynthBadPitchRatio: return "the pitch ratio is not within [0.5, 2]";
         case larynthPitchShifterRefused: return "the pitch shifter cannot serve the frame length";
-        default: return pupackErrorText (code);
+        case larynthModelUnreadable:
+            return "the model files cannot be read with this build's package key seed, or changed after packing";
+        case larynthTooManyMixtures: return "a model file has more than 1024 mixtures, the most the engine takes";
+        default: return code > larynthPackageError ? pupackErrorText (code - larynthPackageError) : "unknown error";
     }
 }

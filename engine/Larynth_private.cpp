@@ -2,6 +2,7 @@
 
 #include "engine/EngineRates.h"
 #include "engine/ModelFileBuffer.h"
+#include "engine/ModelFileCheck.h"
 #include "engine/RtvcClass.h"
 #include "engine/adaptiveLimiter.h"
 #include "package/PupackError.h"
@@ -65,7 +66,7 @@ int Larynth_private::prepare()
         if (model->getError() == pupackNoData)
             return larynthNoData;
         if (! model->ensureParsed())
-            return model->getError() != 0 ? model->getError() : pupackBadDescription;
+            return larynthPackageError + (model->getError() != 0 ? model->getError() : pupackBadDescription);
     }
     if (! model->supportsSampleRate (sampleRate))
         return larynthRateNotSupported;
@@ -90,17 +91,16 @@ int Larynth_private::process (double* samples, int count)
     while (count > 0)
     {
         const int n = std::min (count, frameLength - fill);
+        // Bounded before anything keeps state: the gate's envelope and the shifter's ring would
+        // carry a NaN or a huge sample on for good.
+        std::transform (samples, samples + n, scratch, boundedInput);
         if (noiseGate != nullptr)
         {
             if (noiseGateLevel != noiseGate->getTriggerLevel())
                 noiseGate->setTriggerLevel (noiseGateLevel);
-            const double* in[] = { samples };
+            const double* in[] = { scratch };
             double* out[] = { scratch };
             noiseGate->process (out, in, n);
-        }
-        else
-        {
-            std::copy (samples, samples + n, scratch);
         }
 
         // Out goes the previous frame's result, in comes the new input.
@@ -184,8 +184,8 @@ int Larynth_private::buildEngine()
     ModelFileBuffer gmm, intra, diff, gv;
     for (auto [buffer, extension] : { std::pair { &gmm, ".gmm" }, std::pair { &intra, ".intragmm" },
                                       std::pair { &diff, ".diffgmm" }, std::pair { &gv, ".gvpf" } })
-        if (buffer->load (*model, sampleRate, extension) != pupackOk)
-            return larynthModelFileMissing;
+        if (const int loaded = load_model_file (*buffer, *model, sampleRate, extension, p.order); loaded != larynthOk)
+            return loaded;
 
     auto newConverter = std::make_unique<RTVC_CLASS> (sampleRate, p.frameMs, hopMs, p.fftLength, p.order, p.mlpgDelay,
                                                       p.alpha, window.data);

@@ -12,14 +12,17 @@ class Pupack_private;
 enum ModelFileError : int
 {
     modelFileOk = 0,
-    modelFileNotWrapped = 1,      // no "lrx" header
-    modelFileEmpty = 2,           // no values, or fewer than a reader needs
-    modelFileBadCount = 3,        // value count that does not fit the layout
-    modelFileNotFinite = 4,       // a value that is NaN or infinite
-    modelFileBadVariance = 5,     // a variance that is not positive
-    modelFileWindowTooWide = 6,   // a delta window beyond the generator's bands or the copy's room
-    modelFileTooFewRows = 7,      // a global-variance file without its scale and bias rows
-    modelFileMixtureMismatch = 8, // the three maps of one rate disagree on the mixture count
+    modelFileNotWrapped = 1,       // no "lrx" header
+    modelFileEmpty = 2,            // no values, or fewer than a reader needs
+    modelFileBadCount = 3,         // value count that does not fit the layout
+    modelFileNotFinite = 4,        // a value that is NaN or infinite
+    modelFileBadVariance = 5,      // a variance that is not positive
+    modelFileWindowTooWide = 6,    // a delta window beyond the generator's bands or the copy's room
+    modelFileTooFewRows = 7,       // a global-variance file without its scale and bias rows
+    modelFileMixtureMismatch = 8,  // the three maps of one rate disagree on the mixture count
+    modelFileOutOfRange = 9,       // a mean, variance or GV value no voice model has
+    modelFileBadWeights = 10,      // negative mixture weights, or weights of ".gmm" not summing to 1
+    modelFileTooManyMixtures = 11, // more mixtures than the engine takes
 };
 
 constexpr int modelFileHeaderBytes = 8;

@@ -1,23 +1,20 @@
 #include "package/Pupack_private.h"
 
 #include "package/EngineRateList.h"
+#include "package/ModelJson.h"
 #include "toolkit/Diagnostics.h"
+#include "toolkit/ErrorCode.h"
 #include "toolkit/EscapeControls.h"
 #include "toolkit/FileData.h"
+#include "toolkit/ReplacementFile.h"
 #include "toolkit/Tar.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <random>
 
 namespace
 {
@@ -87,35 +84,6 @@ bool lookupLocalized (const picojson::value& root, const std::string& code, cons
     return true;
 }
 
-bool sameFile (const std::string& a, const char* b)
-{
-    struct stat sa, sb;
-    if (a.empty() || ::stat (a.c_str(), &sa) != 0 || ::stat (b, &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// Creates an empty file beside the destination so the copy can be renamed over it at the end.
-std::string createTemporaryBeside (const char* destination)
-{
-    std::random_device device;
-    std::mt19937 generator (device());
-    for (int attempt = 0; attempt < 64; ++attempt)
-    {
-        char suffix[32];
-        std::snprintf (suffix, sizeof (suffix), ".part%08x", unsigned (generator()));
-        std::string candidate = std::string (destination) + suffix;
-        const int fd = ::open (candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-        {
-            ::close (fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
-}
 } // namespace
 
 Pupack_private::Pupack_private (std::unique_ptr<orvik::Data> dataSource, std::string sourcePath)
@@ -136,11 +104,24 @@ Pupack_private::Pupack_private (std::unique_ptr<orvik::Data> dataSource, std::st
 
 Pupack_private::~Pupack_private() = default;
 
+orvik::Tar* Pupack_private::indexedArchive()
+{
+    if (archive == nullptr && source != nullptr)
+    {
+        auto tar = std::make_unique<orvik::Tar> (source.get(), false);
+        if (tar->open() == 0)
+            archive = std::move (tar);
+    }
+    return archive.get();
+}
+
 int Pupack_private::scan()
 {
-    orvik::Tar tar (source.get(), false);
-    if (tar.open() != 0)
+    archive.reset();
+    orvik::Tar* indexed = indexedArchive();
+    if (indexed == nullptr)
         return pupackBadArchive;
+    orvik::Tar& tar = *indexed;
 
     entryNames.clear();
     modelJsonBytes.clear();
@@ -190,14 +171,13 @@ int Pupack_private::parseDescription()
     if (findEntry ("model.json") < 0)
         return pupackBadDescription;
 
-    // picojson throws on numbers out of range and on type mismatches.
+    // picojson throws on type mismatches.
     try
     {
         picojson::value parsedValue;
         std::string error;
-        const char* begin = reinterpret_cast<const char*> (modelJsonBytes.data());
-        picojson::parse (parsedValue, begin, begin + modelJsonBytes.size(), &error);
-        if (! error.empty() || ! parsedValue.is<picojson::object>())
+        if (! parseModelJson (modelJsonBytes.data(), modelJsonBytes.size(), parsedValue, error)
+            || ! parsedValue.is<picojson::object>())
             return pupackBadDescription;
         modelJson = std::move (parsedValue);
 
@@ -295,6 +275,9 @@ int Pupack_private::readOpenedEntry (orvik::Tar& tar, int index, void* buffer, s
     const std::int64_t entrySize = tar.getEntry (index).size;
     if (entrySize < 0 || entrySize > orvik::Tar::maxEntrySize)
         return pupackBadDescription;
+    // The index was built once; the entry's header on the source must still be the indexed one.
+    if (const int checked = tar.checkHeader (index); checked != 0)
+        return checked == orvik::errFormat ? pupackBadArchive : pupackReadFailed;
     size = int (entrySize);
     if (buffer == nullptr)
         return pupackOk;
@@ -312,14 +295,12 @@ int Pupack_private::readOpenedEntry (orvik::Tar& tar, int index, void* buffer, s
 
 int Pupack_private::readEntry (int index, void* buffer, std::size_t capacity, int& size)
 {
-    if (source == nullptr)
+    orvik::Tar* tar = indexedArchive();
+    if (tar == nullptr)
         return pupackBadArchive;
-    orvik::Tar tar (source.get(), false);
-    if (tar.open() != 0)
-        return pupackBadArchive;
-    if (index < 0 || index >= tar.getEntryCount())
+    if (index < 0 || index >= tar->getEntryCount())
         return pupackBadDescription;
-    return readOpenedEntry (tar, index, buffer, capacity, size);
+    return readOpenedEntry (*tar, index, buffer, capacity, size);
 }
 
 int Pupack_private::readModelFile (double rate, const char* extension, void* buffer, std::size_t capacity, int& size)
@@ -336,11 +317,10 @@ int Pupack_private::readModelFile (double rate, const char* extension, void* buf
 
 int Pupack_private::readImage (void* buffer, std::size_t capacity, int& size, int requestedSize)
 {
-    if (source == nullptr)
+    orvik::Tar* indexed = indexedArchive();
+    if (indexed == nullptr)
         return pupackBadArchive;
-    orvik::Tar tar (source.get(), false);
-    if (tar.open() != 0)
-        return pupackBadArchive;
+    orvik::Tar& tar = *indexed;
     if (tar.getEntryCount() == 0)
         return pupackNoData;
 
@@ -400,43 +380,41 @@ int Pupack_private::copyEntries (orvik::Tar& from, orvik::Tar& to)
 
 int Pupack_private::saveCopyAs (const char* destinationPath)
 {
-    // A failed copy never touches an existing destination: the copy goes to a temporary file
-    // beside it and replaces it only when complete.
+    // A failed copy never touches an existing destination: the copy goes to a new file beside
+    // it and replaces it only when complete.
     if (destinationPath == nullptr || *destinationPath == '\0')
         return pupackReadFailed;
     if (source == nullptr)
         return pupackNoDataToCopy;
-    if (sameFile (path, destinationPath))
+    if (! path.empty() && orvik::sameFile (path.c_str(), destinationPath))
         return pupackReadFailed;
 
-    orvik::Tar from (source.get(), false);
-    if (from.open() != 0)
+    orvik::Tar* from = indexedArchive();
+    if (from == nullptr)
         return pupackBadArchive;
 
-    const std::string temporary = createTemporaryBeside (destinationPath);
-    if (temporary.empty())
+    orvik::ReplacementFile replacement (destinationPath);
+    if (! replacement.isCreated())
         return pupackBadArchive;
 
     auto* file = new orvik::FileData();
-    if (file->open (temporary.c_str(), orvik::FileData::writeFlag) != 0)
+    if (file->adopt (replacement.releaseDescriptor(), replacement.getTemporaryPath().c_str(),
+                     orvik::FileData::writeFlag)
+        != 0)
     {
         delete file;
-        std::remove (temporary.c_str());
         return pupackBadArchive;
     }
 
     orvik::Tar to (file, true);
     int result = to.open() == 0 ? pupackOk : pupackBadArchive;
     if (result == pupackOk)
-        result = copyEntries (from, to);
+        result = copyEntries (*from, to);
     const int closed = to.close();
     if (result == pupackOk && closed != 0)
         result = pupackReadFailed;
-    from.close();
 
-    if (result == pupackOk && std::rename (temporary.c_str(), destinationPath) != 0)
+    if (result == pupackOk && ! replacement.commit())
         result = pupackReadFailed;
-    if (result != pupackOk)
-        std::remove (temporary.c_str());
     return result;
 }

@@ -69,6 +69,10 @@ public:
     bool ensureParsed();
 
 private:
+    // The archive's index, built once per scan and kept for every later read; null when the
+    // archive cannot be indexed.
+    orvik::Tar* indexedArchive();
+
     int scan();
     int parseDescription();
     int readOpenedEntry (orvik::Tar& tar, int index, void* buffer, std::size_t capacity, int& size);
@@ -76,6 +80,7 @@ private:
 
     int errorCode = 0;
     std::unique_ptr<orvik::Data> source;
+    std::unique_ptr<orvik::Tar> archive; // over source, so declared after it
     std::string path;
     std::vector<std::string> entryNames;
     std::vector<unsigned char> modelJsonBytes;

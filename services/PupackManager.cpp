@@ -3,6 +3,7 @@
 #include "services/PupackAlertPresenter.h"
 #include "services/PupackSelectorViewModel.h"
 
+#include "engine/LarynthTrialBuild.h"
 #include "package/Pupack.h"
 
 #include <filesystem>
@@ -281,8 +282,11 @@ bool PupackManager::install (const juce::String& filePath)
     const auto source = juce::File::getCurrentWorkingDirectory().getChildFile (filePath);
     Pupack package (source.getFullPathName().toStdString());
 
-    // A package without identity could never be listed or chosen: it is as unusable as a broken one.
-    if (package.getPrivate()->getError() != pupackOk || package.getIdentifier().empty())
+    // A package without identity could never be listed or chosen, and one whose engine cannot be
+    // built (models unreadable with this build's key, or absurd) could never convert: both are as
+    // unusable as a broken one.
+    if (package.getPrivate()->getError() != pupackOk || package.getIdentifier().empty()
+        || larynthTrialBuild (*package.getPrivate()) != larynthOk)
     {
         showInstallFailure (TRANS ("Pupack_Msg_FileHasError") + "\n" + filePath);
         return false;

@@ -5,6 +5,8 @@
 
 namespace orvik
 {
-// The text with every control byte (below 0x20, and 0x7f) written as \xNN; other bytes kept.
+// The text with every control written out: C0 bytes and 0x7f as \xNN, C1 controls and the
+// bidirectional formatting characters as \uNNNN, and each byte that is not part of well-formed
+// UTF-8 as \xNN. Every other character is kept.
 std::string escapeControls (const std::string& text);
 } // namespace orvik

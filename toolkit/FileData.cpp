@@ -2,8 +2,10 @@
 
 #include "toolkit/ErrorCode.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace orvik
 {
@@ -18,6 +20,60 @@ std::FILE* openFileUtf8 (const char* path, const char* mode)
 bool endsWith (const std::string& text, const std::string& suffix)
 {
     return suffix.size() <= text.size() && text.compare (text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+namespace
+{
+// The descriptor of a regular file opened with the access mode, or -1.
+int openRegular (const char* path, int access)
+{
+    if (path == nullptr || *path == '\0')
+        return -1;
+    const int fd = ::open (path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
+    {
+        ::close (fd);
+        return -1;
+    }
+    // Regular files never block; the flag goes so the stream behaves as usual.
+    const int fileFlags = fcntl (fd, F_GETFL);
+    if (fileFlags == -1 || fcntl (fd, F_SETFL, fileFlags & ~O_NONBLOCK) == -1)
+    {
+        ::close (fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+int openRegularFileForReading (const char* path) { return openRegular (path, O_RDONLY); }
+
+const char* nonRegularFileKind (const char* path)
+{
+    struct stat status;
+    if (path == nullptr || ::stat (path, &status) != 0)
+        return nullptr;
+    switch (status.st_mode & S_IFMT)
+    {
+        case S_IFREG: return nullptr;
+        case S_IFDIR: return "a folder";
+        case S_IFIFO: return "a FIFO";
+        case S_IFCHR: return "a character device";
+        case S_IFBLK: return "a block device";
+        case S_IFSOCK: return "a socket";
+        default: return "not a regular file";
+    }
+}
+
+bool sameFile (const char* a, const char* b)
+{
+    struct stat sa, sb;
+    if (a == nullptr || b == nullptr || ::stat (a, &sa) != 0 || ::stat (b, &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 FileData::FileData() = default;
@@ -84,18 +140,45 @@ int FileData::open (const char* newPath, int newFlags)
 
     const bool wantsWrite = (newFlags & (writeFlag | writeFlagAlt)) != 0;
     const bool wantsRead = (newFlags & readFlag) != 0;
-    const char* mode = wantsWrite && wantsRead ? "r+b" : wantsWrite ? "wb" : "rb";
+    if (wantsWrite && ! wantsRead)
+    {
+        file = openFileUtf8 (path.c_str(), "wb");
+        if (file == nullptr)
+            return errOpenFile;
+        // A folder is no stream of bytes.
+        struct stat status;
+        if (fstat (fileno (file), &status) != 0 || S_ISDIR (status.st_mode))
+        {
+            std::fclose (file);
+            file = nullptr;
+            return errOpenFile;
+        }
+        openFlag = true;
+        return errNone;
+    }
 
-    file = openFileUtf8 (path.c_str(), mode);
-    if (file == nullptr)
+    const int fd = openRegular (path.c_str(), wantsWrite ? O_RDWR : O_RDONLY);
+    if (fd < 0)
+        return errOpenFile;
+    return adopt (fd, path.c_str(), newFlags);
+}
+
+int FileData::adopt (int descriptor, const char* newPath, int newFlags)
+{
+    if (file != nullptr)
+        close();
+
+    path = newPath != nullptr ? newPath : "";
+    flags = newFlags;
+    if (descriptor < 0)
         return errOpenFile;
 
-    // A folder opens for reading here but is no stream of bytes.
-    struct stat status;
-    if (fstat (fileno (file), &status) != 0 || S_ISDIR (status.st_mode))
+    const bool wantsWrite = (newFlags & (writeFlag | writeFlagAlt)) != 0;
+    const bool wantsRead = (newFlags & readFlag) != 0;
+    file = fdopen (descriptor, wantsWrite && wantsRead ? "r+b" : wantsWrite ? "wb" : "rb");
+    if (file == nullptr)
     {
-        std::fclose (file);
-        file = nullptr;
+        ::close (descriptor);
         return errOpenFile;
     }
     openFlag = true;

@@ -14,6 +14,18 @@ std::FILE* openFileUtf8 (const char* path, const char* mode);
 // True when the text ends with the suffix; an empty suffix always matches.
 bool endsWith (const std::string& text, const std::string& suffix);
 
+// Opens a regular file for reading and answers its descriptor, or -1. The open does not block
+// (a FIFO or a device would wait there for ever) and the check is made on the opened file, so a
+// path swapped after a look at it cannot slip through.
+int openRegularFileForReading (const char* path);
+
+// What the path names when it exists but is no regular file ("a folder", "a FIFO", ...), for
+// messages; null for a regular file or a path that cannot be examined. Links are followed.
+const char* nonRegularFileKind (const char* path);
+
+// True when both paths name the same file (device and inode, links followed).
+bool sameFile (const char* a, const char* b);
+
 class FileData : public Data
 {
 public:
@@ -34,8 +46,11 @@ public:
     int flush() override;
     int close() override;
 
-    // Opening a second file closes the first one.
+    // Opening a second file closes the first one. Reading opens only regular files.
     virtual int open (const char* path, int flags);
+
+    // Takes over an open descriptor (the stream closes it) under the given path and flags.
+    int adopt (int descriptor, const char* path, int flags);
 
     const std::string& getPath() const { return path; }
     int getFlags() const { return flags; }

@@ -32,10 +32,12 @@ unsigned Tar::headerChecksum (const unsigned char* header)
 
 std::int64_t Tar::headerOffsetOf (int index) const
 {
-    std::int64_t offset = 0;
-    for (int i = 0; i < index; ++i)
-        offset += block + paddedSize (entries[size_t (i)]->size);
-    return offset;
+    if (index < int (entries.size()))
+        return entries[size_t (index)]->headerOffset;
+    if (entries.empty())
+        return 0;
+    const TarContent& last = *entries.back();
+    return last.headerOffset + block + paddedSize (last.size);
 }
 
 int Tar::open()
@@ -83,6 +85,7 @@ int Tar::open()
                         return errFormat;
                     if (padded > 0 && stream->seek (padded, 1) != errNone)
                         return errSeek;
+                    entry->headerOffset = archiveSize - left;
                     entries.push_back (std::move (entry));
                     left -= padded + block;
                     if (left == 0)
@@ -112,16 +115,28 @@ int Tar::open()
     return result;
 }
 
-int Tar::seekEntry (int index)
+int Tar::checkHeader (int index)
 {
     if (stream == nullptr || entryOpen)
         return errState;
     if (index < 0 || index >= int (entries.size()))
         return errBadArgument;
 
-    const std::int64_t start = headerOffsetOf (index) + block;
-    if (stream->seek (start, 0) != errNone)
+    unsigned char stored[TarContent::blockSize];
+    if (stream->seek (headerOffsetOf (index), 0) != errNone)
         return errSeek;
+    if (stream->read (stored, block) != block)
+        return errShortRead;
+    return std::memcmp (stored, entries[size_t (index)]->header, size_t (block)) == 0 ? errNone : errFormat;
+}
+
+int Tar::seekEntry (int index)
+{
+    if (const int checked = checkHeader (index); checked != errNone)
+        return checked;
+
+    // The check leaves the stream at the entry's data.
+    const std::int64_t start = headerOffsetOf (index) + block;
 
     dataStart = position = start;
     entryIndex = index;
@@ -161,6 +176,7 @@ int Tar::beginEntry (const char* name)
     entry->initHeader (name);
 
     const std::int64_t headerPosition = headerOffsetOf (int (entries.size()));
+    entry->headerOffset = headerPosition;
     if (stream->seek (headerPosition, 0) != errNone)
         return errSeek;
     if (stream->write (entry->header, block) != block)

@@ -27,7 +27,10 @@ public:
     virtual ~Tar();
 
     int open();
+    // Reads the entry's header again first: a header that differs from the indexed one (the
+    // archive changed since it was indexed) answers a format error.
     int seekEntry (int index);
+    int checkHeader (int index);
     int read (void* destination, std::int64_t count);
     int beginEntry (const char* name);
     int write (const void* source, std::int64_t count);

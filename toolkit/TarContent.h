@@ -42,5 +42,6 @@ public:
     int baseNameStart = 0;  // just after the last "/" or "\\" of the name
     int extensionStart = 0; // just after the last "."
     int nameLength = 0;
+    std::int64_t headerOffset = 0; // where the header lies in the archive, set by the archive
 };
 } // namespace orvik

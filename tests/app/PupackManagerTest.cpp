@@ -1,4 +1,9 @@
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/VoicePackages.h"
+
+#include "package/PupackKey.h"
+
+#include <sys/stat.h>
 
 using namespace testsupport;
 using ambrel::PupackManager;
@@ -35,6 +40,19 @@ juce::StringArray listedIdentifiers (const PupackManager& library)
         identifiers.add (library.getPupackInfo (i)->identifier);
 
     return identifiers;
+}
+
+// A format-3 package with identity models at 16000 Hz scrambled with the seed, and a GV scale.
+juce::File writeModelPackage (const juce::File& file, std::uint32_t seed, double gvScale = 1.0)
+{
+    auto entries = identityEntries (R"({"formatVersion": 3, "target": "Model", "narrator": "Test"})", { 16000 });
+    std::vector<double> gv (24, gvScale);
+    gv.insert (gv.end(), 24, 0.0);
+    entries["16000.gvpf"] = doubles (gv);
+    entries = scrambledEntries (entries, seed);
+    const auto bytes = makeArchive (ArchiveEntries (entries.begin(), entries.end()));
+    file.replaceWithData (bytes.data(), bytes.size());
+    return file;
 }
 
 juce::MemoryBlock contentOf (const juce::File& file)
@@ -194,11 +212,18 @@ TEST (PupackManager, UnusableFileShowsAnAlertAndCopiesNothing)
         broken.replaceWithText ("this is not a package");
         // Opens, but without an identity it could never be listed or chosen.
         const auto nameless = makePackage (home.folder.getChildFile ("nameless.ppc"), { "", "", 1.0 });
+        // Neither opened nor waited for.
+        const auto fifo = home.folder.getChildFile ("fifo.ppc");
+        ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        // Open and identified, but their engines cannot be built: models scrambled with another
+        // package key seed, and a GV post-filter no voice has.
+        const auto wrongKey = writeModelPackage (home.folder.getChildFile ("wrong-key.ppc"), pupackFileKeySeed() ^ 1u);
+        const auto absurd = writeModelPackage (home.folder.getChildFile ("absurd.ppc"), pupackFileKeySeed(), 1e10);
 
         Launch run (mode);
         auto& library = run.start();
 
-        for (const auto& file : { broken, nameless, home.folder.getChildFile ("missing.ppc") })
+        for (const auto& file : { broken, nameless, home.folder.getChildFile ("missing.ppc"), fifo, wrongKey, absurd })
         {
             run.alerts.titles.clear();
             run.alerts.messages.clear();
@@ -211,6 +236,13 @@ TEST (PupackManager, UnusableFileShowsAnAlertAndCopiesNothing)
 
         EXPECT_EQ (library.getNumPupackInfos(), 0);
         EXPECT_EQ (fileNamesIn (run.appendData()).size(), 0);
+
+        // The same models scrambled with this build's seed install.
+        const auto good = writeModelPackage (home.folder.getChildFile ("good.ppc"), pupackFileKeySeed());
+        run.alerts.titles.clear();
+        EXPECT_TRUE (library.install (good.getFullPathName()));
+        EXPECT_TRUE (run.alerts.titles.isEmpty());
+        EXPECT_EQ (library.getNumPupackInfos(), 1);
     }
 }
 

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 using namespace orvik;
@@ -263,6 +268,55 @@ TEST (FileData, OpenModesAndAClosedFile)
     ASSERT_EQ (file.open (path.c_str(), FileData::readFlag), errNone);
     EXPECT_EQ (file.write ("x", 1), 0);
     EXPECT_EQ (file.getPath(), path);
+}
+
+TEST (FileData, ReadingOpensOnlyRegularFiles)
+{
+    // A FIFO would block the open for ever; the others are no archive either.
+    testsupport::TempDir dir;
+    const std::string regular = (dir / "file.bin").string();
+    const std::string fifo = (dir / "fifo").string();
+    testsupport::writeFile (regular, "abc");
+    ASSERT_EQ (mkfifo (fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink (fifo, dir / "link-to-fifo");
+    std::filesystem::create_symlink (regular, dir / "link-to-file");
+
+    const struct
+    {
+        std::string path;
+        const char* kind;
+    } cases[] = {
+        { regular, nullptr },
+        { (dir / "link-to-file").string(), nullptr },
+        { fifo, "a FIFO" },
+        { (dir / "link-to-fifo").string(), "a FIFO" },
+        { dir.path.string(), "a folder" },
+        { "/dev/null", "a character device" },
+        { (dir / "missing").string(), nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        const bool readable = c.kind == nullptr && std::filesystem::exists (c.path);
+        EXPECT_STREQ (nonRegularFileKind (c.path.c_str()), c.kind) << c.path;
+        for (int flags : { int (FileData::readFlag), FileData::readFlag | FileData::writeFlag })
+        {
+            FileData file;
+            EXPECT_EQ (file.open (c.path.c_str(), flags), readable ? errNone : errOpenFile) << c.path;
+            EXPECT_EQ (file.isOpen(), readable) << c.path;
+        }
+        const int fd = openRegularFileForReading (c.path.c_str());
+        EXPECT_EQ (fd >= 0, readable) << c.path;
+        if (fd >= 0)
+        {
+            // The descriptor blocks as usual again.
+            EXPECT_EQ (fcntl (fd, F_GETFL) & O_NONBLOCK, 0);
+            close (fd);
+        }
+    }
+
+    EXPECT_TRUE (sameFile (regular.c_str(), (dir / "link-to-file").c_str()));
+    EXPECT_FALSE (sameFile (regular.c_str(), fifo.c_str()));
+    EXPECT_FALSE (sameFile (regular.c_str(), (dir / "missing").c_str()));
 }
 
 TEST (FileData, AFailedCloseIsReported)

@@ -1,6 +1,8 @@
 #include "package/Pupack.h"
+#include "package/ModelJson.h"
 #include "package/PupackKey.h"
 #include "toolkit/Diagnostics.h"
+#include "toolkit/MemData.h"
 
 #include "tests/support/ArchiveTestSupport.h"
 
@@ -88,6 +90,18 @@ TEST (Pupack, OpensAndReadsTheDescription)
     EXPECT_EQ (p.getPath(), "");
 }
 
+// Text nested levels deep: open repeated, then the core, then close repeated.
+std::string nested (const std::string& open, const std::string& core, const std::string& close, int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += open;
+    text += core;
+    for (int i = 0; i < levels; ++i)
+        text += close;
+    return text;
+}
+
 TEST (Pupack, DescriptionErrorsAndDefaults)
 {
     const struct
@@ -103,6 +117,13 @@ TEST (Pupack, DescriptionErrorsAndDefaults)
         { "text after the object is ignored", "{} x", pupackOk, 1, 2 },
         { "number out of range", R"({"pitch": 1e999})", pupackBadDescription, 1, 2 },
         { "deep nesting", std::string (5000, '[') + std::string (5000, ']'), pupackBadDescription, 1, 2 },
+        { "deep objects", nested ("{\"a\":", "1", "}", 100000), pupackBadDescription, 1, 2 },
+        { "objects at the depth limit", nested ("{\"a\":", R"({"pitch": 2})", "}", maxModelJsonDepth - 1), pupackOk, 1,
+          2 },
+        { "objects past the depth limit", nested ("{\"a\":", R"({"pitch": 2})", "}", maxModelJsonDepth),
+          pupackBadDescription, 1, 2 },
+        { "brackets in texts do not nest", R"({"pitch": 2, "title": ")" + std::string (1000, '{') + R"(\"[[["})",
+          pupackOk, 2, 2 },
         { "pitch as text", R"({"pitch": "1.2", "formatVersion": 3})", pupackOk, 1, 3 },
         { "members of other types", R"({"pitch": null, "formatVersion": [3], "version": {}})", pupackOk, 1, 2 },
         { "empty object", "{}", pupackOk, 1, 2 },
@@ -275,6 +296,63 @@ TEST (Pupack, ReadingEntries)
     EXPECT_EQ (p.readModelFile (44100.0, ".gvpf", nullptr, 0, size), pupackBadDescription);
 }
 
+// A memory stream that counts the bytes read through it.
+class CountingStream : public orvik::MemData
+{
+public:
+    CountingStream (std::string& bytes, std::int64_t& counter)
+        : orvik::MemData (bytes.data(), std::int64_t (bytes.size()), false)
+        , count (counter)
+    {
+    }
+    std::int64_t read (void* destination, std::int64_t n) override
+    {
+        const std::int64_t got = orvik::MemData::read (destination, n);
+        count += got;
+        return got;
+    }
+
+private:
+    std::int64_t& count;
+};
+
+TEST (Pupack, TheArchiveIsIndexedOnceAndEachReadChecksItsHeader)
+{
+    // Many small entries: indexing again for every read would read the whole chain of headers
+    // each time.
+    Entries entries { { "model.json", "{}" } };
+    for (int i = 0; i < 400; ++i)
+        entries.emplace_back ("img" + std::to_string (i) + ".png", "p");
+    std::string bytes = makeArchive (entries);
+    std::int64_t bytesRead = 0;
+    Pupack_private p (std::make_unique<CountingStream> (bytes, bytesRead), "");
+    ASSERT_EQ (p.getError(), pupackOk);
+    const std::int64_t afterOpen = bytesRead;
+    EXPECT_LE (afterOpen, std::int64_t (bytes.size()));
+
+    for (int i = 0; i < int (entries.size()); ++i)
+    {
+        int size = 0;
+        char data[2];
+        ASSERT_EQ (p.readEntry (i, nullptr, 0, size), pupackOk);
+        ASSERT_EQ (p.readEntry (i, data, sizeof (data), size), pupackOk);
+    }
+    int size = 0;
+    ASSERT_EQ (p.readImage (nullptr, 0, size, 200), pupackOk);
+    // Per read: its header block and its data, nothing more.
+    const std::int64_t perRead = 2 * 512;
+    EXPECT_LE (bytesRead - afterOpen, std::int64_t (entries.size()) * 3 * perRead);
+
+    // A header that changed on the source after indexing is not trusted.
+    const size_t header = 512 * 2; // img0.png's header, after model.json and its block
+    ASSERT_EQ (bytes.compare (header, 8, "img0.png"), 0);
+    bytes[header + 3] = '9';
+    EXPECT_EQ (p.readEntry (1, nullptr, 0, size), pupackBadArchive);
+    char buffer[4];
+    EXPECT_EQ (p.readEntry (1, buffer, sizeof (buffer), size), pupackBadArchive);
+    EXPECT_EQ (p.readEntry (2, buffer, sizeof (buffer), size), pupackOk);
+}
+
 TEST (Pupack, ChoosingAnImage)
 {
     MemoryPackage m (Entries { { "model.json", "{}" },
@@ -341,6 +419,12 @@ TEST (Pupack, FilePackages)
     EXPECT_EQ (package.getPrivate()->getPath(), path);
     EXPECT_EQ (package.getIdentifier(), "tidnid");
     EXPECT_TRUE (package.getPrivate()->supportsSampleRate (48000));
+
+    // Neither opened nor waited for: a FIFO would block the open until someone writes to it.
+    const auto fifo = dir / "fifo.ppc";
+    ASSERT_EQ (mkfifo (fifo.c_str(), 0600), 0);
+    Pupack pipe (fifo.string());
+    EXPECT_EQ (pipe.getPrivate()->getError(), pupackNoData);
 
     Pupack missing ((dir / "missing.ppc").string());
     EXPECT_EQ (missing.getPrivate()->getError(), pupackNoData);

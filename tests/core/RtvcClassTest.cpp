@@ -228,7 +228,7 @@ TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
     auto nine = testsupport::wrapped (std::vector<double> (9, 0.1));
     RTVC_CLASS tooWide (rate.rate, rate.frameMs, engine_rates::hopMs, rate.fftLength, rate.order, rate.mlpgDelay,
                         rate.alpha, nine.data);
-    EXPECT_EQ (tooWide.status(), 0);
+    EXPECT_EQ (tooWide.status(), modelFileWindowTooWide);
     EXPECT_EQ (tooWide.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), modelFileWindowTooWide);
 }
 

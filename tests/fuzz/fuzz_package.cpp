@@ -1,8 +1,10 @@
-// A voice-model package over arbitrary bytes: every getter, every entry read, the image choice
-// and the copy, which must reopen with the same identity.
+// A voice-model package over arbitrary bytes: every getter, every entry read, the image choice,
+// an engine build over whatever models it holds (refused or built, never a crash), and the copy,
+// which must reopen with the same identity.
 
 #include "tests/fuzz/TarMutator.h"
 
+#include "engine/LarynthTrialBuild.h"
 #include "package/EngineRateList.h"
 #include "package/Pupack.h"
 #include "package/PupackKey.h"
@@ -112,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (p.readImage (bytes.data(), bytes.size(), imageSize, requested) != pupackOk)
             std::abort();
     }
+
+    (void) larynthTrialBuild (p);
 
     static const std::string path = copyPath();
     const int copied = p.saveCopyAs (path.c_str());

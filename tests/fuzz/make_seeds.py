@@ -41,6 +41,64 @@ def archive(entries):
     return bytes(out + b"\0" * 1024)
 
 
+# The build's default package key seed (CMake cache variable PARLUNE_PACKAGE_KEY_SEED).
+DEFAULT_SEED = 0x7A3C5E91
+MASK = 0xFFFFFFFF
+
+
+def rotl(x, r):
+    return ((x << r) | (x >> (32 - r))) & MASK
+
+
+def murmur3_32(data, seed):
+    """MurmurHash3, x86 32-bit variant."""
+    c1, c2 = 0xCC9E2D51, 0x1B873593
+    h = seed & MASK
+    blocks = len(data) // 4
+    for i in range(blocks):
+        k = struct.unpack_from("<I", data, 4 * i)[0]
+        h ^= (rotl((k * c1) & MASK, 15) * c2) & MASK
+        h = (rotl(h, 13) * 5 + 0xE6546B64) & MASK
+    tail = data[4 * blocks:]
+    k = 0
+    for i in reversed(range(len(tail))):
+        k = (k << 8) | tail[i]
+    if tail:
+        h ^= (rotl((k * c1) & MASK, 15) * c2) & MASK
+    h ^= len(data)
+    h ^= h >> 16
+    h = (h * 0x85EBCA6B) & MASK
+    h ^= h >> 13
+    h = (h * 0xC2B2AE35) & MASK
+    return h ^ (h >> 16)
+
+
+def scrambled(data, key):
+    """A format-3 model file: 32-bit words XORed with a running key; the last 1 to 4 bytes plain."""
+    out = bytearray(data)
+    h = key
+    offset = 0
+    while offset + 4 < len(data):
+        plain = struct.unpack_from("<I", data, offset)[0]
+        struct.pack_into("<I", out, offset, plain ^ h)
+        h = plain ^ rotl(h, 1)
+        offset += 4
+    return bytes(out)
+
+
+def identity_model(seed, json, changed_json=None):
+    """A format-3 package with a one-mixture identity model at 16000 Hz (order 24), scrambled with
+    the seed; changed_json replaces the description after scrambling."""
+    order = 24
+    gmm = struct.pack("<%dd" % (1 + 10 * order), 1.0, *([0.0] * 4 * order + [1.0] * 2 * order + [0.0] * 2 * order
+                                                      + [1.0] * 2 * order))
+    gv = struct.pack("<%dd" % (2 * order), *([1.0] * order + [0.0] * order))
+    entries = [("model.json", changed_json or json), ("dyn.win", struct.pack("<3d", -0.5, 0, 0.5))]
+    for ext, data in ((".gmm", gmm), (".intragmm", gmm), (".diffgmm", gmm), (".gvpf", gv)):
+        entries.append(("16000" + ext, scrambled(data, murmur3_32(json + ext.encode(), seed))))
+    return archive(entries)
+
+
 def description(**extra):
     d = {"version": 2, "formatVersion": 3, "pitch": 1.1, "volume": 0.9, "title": "Seed", "target": "T",
          "narrator": "N", "targetIdentifier": "seed-t", "narratorIdentifier": "seed-n",
@@ -64,6 +122,13 @@ SEEDS = {
                                ("dyn.win", b"v" * 513)]),
     "localised.ppc": archive([("model.json", description(zh={"title": "z", "target": ""}, en={"title": "e"}))]
                              + rate_files(48000, 8)),
+    # Objects nested far deeper than a description may be (refused before parsing).
+    "deep.ppc": archive([("model.json", b'{"a":' * 3000 + b"1" + b"}" * 3000)]),
+    # Model files that read right with the build's seed, with another seed, and after the
+    # description changed by one letter.
+    "keyed.ppc": identity_model(DEFAULT_SEED, description()),
+    "wrong-key.ppc": identity_model(0, description()),
+    "changed.ppc": identity_model(DEFAULT_SEED, description(), description().replace(b"Seed", b"Seee")),
     "empty.ppc": b"",
     "markers.ppc": b"\0" * 1024,
 }

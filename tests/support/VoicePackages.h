@@ -5,6 +5,7 @@
 
 #include "engine/EngineRates.h"
 #include "package/Pupack.h"
+#include "package/PupackKey.h"
 #include "toolkit/MemData.h"
 #include "toolkit/Tar.h"
 
@@ -79,6 +80,22 @@ inline PackageEntries identityEntries (const std::string& description, const std
         const auto r = std::to_string (rate);
         entries[r + ".gmm"] = entries[r + ".intragmm"] = entries[r + ".diffgmm"] = identityGmm (orderFor (rate));
         entries[r + ".gvpf"] = flatGv (orderFor (rate));
+    }
+    return entries;
+}
+
+// The entries with every model file scrambled as a format-3 package writer does, with the given
+// package key seed (the reader's own is pupackFileKeySeed()) over the entries' "model.json".
+inline PackageEntries scrambledEntries (PackageEntries entries, std::uint32_t seed)
+{
+    const std::string description = entries["model.json"];
+    for (auto& [name, bytes] : entries)
+    {
+        const auto dot = name.rfind ('.');
+        const std::string extension = dot == std::string::npos ? std::string() : name.substr (dot);
+        if (extension == ".gmm" || extension == ".intragmm" || extension == ".diffgmm" || extension == ".gvpf")
+            pupackScramble (bytes.data(), bytes.size(),
+                            pupackFileKey (description.data(), description.size(), extension.c_str(), seed));
     }
     return entries;
 }

@@ -1,15 +1,24 @@
 #include "tools/ppc-tool/Convert.h"
+#include "tools/ppc-tool/FileChecks.h"
 
 #include "engine/Larynth.h"
 #include "engine/LarynthError.h"
+#include "engine/Larynth_private.h"
+#include "engine/RtvcClass.h"
 #include "package/Pupack.h"
 #include "package/PupackError.h"
 #include "toolkit/Diagnostics.h"
+#include "toolkit/EscapeControls.h"
+#include "toolkit/FileData.h"
+#include "toolkit/ReplacementFile.h"
+
+#include <unistd.h>
 
 #include <samplerate.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,29 +42,11 @@ struct Options
     double gv = 1.0;
 };
 
-// Paths and package texts come from outside: keep control bytes off the terminal.
-std::string printable (const char* text)
-{
-    std::string out;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*> (text); *c != 0; ++c)
-    {
-        if (*c < 0x20 || *c == 0x7f)
-        {
-            char hex[8];
-            std::snprintf (hex, sizeof (hex), "\\x%02x", *c);
-            out += hex;
-        }
-        else
-        {
-            out += char (*c);
-        }
-    }
-    return out;
-}
-
+// Paths and package texts come from outside: keep control characters off the terminal.
 int fail (const char* subject, const std::string& message)
 {
-    std::fprintf (stderr, "ppc-tool: %s: %s\n", printable (subject).c_str(), message.c_str());
+    std::fprintf (stderr, "ppc-tool: %s: %s\n", orvik::escapeControls (subject).c_str(),
+                  orvik::escapeControls (message).c_str());
     return 1;
 }
 
@@ -98,7 +89,7 @@ int parseOptions (int argc, char** argv, Options& options)
     std::vector<const char*> files;
     for (int i = 0; i < argc; ++i)
     {
-        const std::string name = printable (argv[i]);
+        const std::string name = orvik::escapeControls (argv[i]);
         if (name.size() < 2 || name.compare (0, 2, "--") != 0)
         {
             files.push_back (argv[i]);
@@ -171,8 +162,11 @@ bool resample (const std::vector<float>& in, double from, double to, std::vector
 // Mono samples of the file (channels averaged); false with a message.
 bool readMono (const char* path, std::vector<float>& samples, int& rate, int& format, int& channels, std::string& error)
 {
+    const int fd = openInputFile (path, error);
+    if (fd < 0)
+        return false;
     SF_INFO info {};
-    SNDFILE* file = sf_open (path, SFM_READ, &info);
+    SNDFILE* file = sf_open_fd (fd, SFM_READ, &info, SF_TRUE);
     if (file == nullptr)
     {
         error = std::string ("cannot be read: ") + sf_strerror (nullptr);
@@ -208,7 +202,8 @@ bool readMono (const char* path, std::vector<float>& samples, int& rate, int& fo
     return true;
 }
 
-// Written beside the target and renamed over it, so a failure never leaves half a file.
+// Written to a new file beside the target and renamed over it, so a failure never leaves half a
+// file.
 bool writeMono (const char* path, const std::vector<float>& samples, int rate, int inputFormat, std::string& error)
 {
     SF_INFO info {};
@@ -218,8 +213,16 @@ bool writeMono (const char* path, const std::vector<float>& samples, int rate, i
     if (! sf_format_check (&info))
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
-    const std::string temporary = std::string (path) + ".part";
-    SNDFILE* file = sf_open (temporary.c_str(), SFM_WRITE, &info);
+    orvik::ReplacementFile replacement (path);
+    if (! replacement.isCreated())
+    {
+        error = std::string ("cannot be written: ") + std::strerror (errno);
+        return false;
+    }
+    // The library gets a descriptor of its own to close; the file's own one is closed when it is
+    // put in place.
+    const int writer = ::dup (replacement.getDescriptor());
+    SNDFILE* file = writer >= 0 ? sf_open_fd (writer, SFM_WRITE, &info, SF_TRUE) : nullptr;
     if (file == nullptr)
     {
         error = std::string ("cannot be written: ") + sf_strerror (nullptr);
@@ -229,9 +232,8 @@ bool writeMono (const char* path, const std::vector<float>& samples, int rate, i
     sf_command (file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const sf_count_t written = sf_writef_float (file, samples.data(), sf_count_t (samples.size()));
     const bool closed = sf_close (file) == 0;
-    if (written != sf_count_t (samples.size()) || ! closed || std::rename (temporary.c_str(), path) != 0)
+    if (written != sf_count_t (samples.size()) || ! closed || ! replacement.commit())
     {
-        std::remove (temporary.c_str());
         error = "cannot be written";
         return false;
     }
@@ -240,13 +242,16 @@ bool writeMono (const char* path, const std::vector<float>& samples, int rate, i
 
 int run (const Options& options)
 {
+    if (const std::string refusal = outputRefusal (options.out, { options.in, options.package }); ! refusal.empty())
+        return fail (options.out, refusal);
+
     Pupack package (options.package);
     Pupack_private& model = *package.getPrivate();
     if (model.getError() != pupackOk)
     {
-        const char* meaning = model.getError() == pupackNoData ? "the file cannot be opened"
-                                                               : pupackErrorText (model.getError());
-        return fail (options.package, std::string (meaning) + " (error " + std::to_string (model.getError()) + ")");
+        const std::string meaning = model.getError() == pupackNoData ? unopenedPackageReason (options.package)
+                                                                     : pupackErrorText (model.getError());
+        return fail (options.package, meaning + " (error " + std::to_string (model.getError()) + ")");
     }
     // The first rate the package holds every model file for, as the voice-conversion processor
     // chooses it, so a file sounds as it would live.
@@ -260,8 +265,8 @@ int run (const Options& options)
     if (! readMono (options.in, input, rate, format, channels, error))
         return fail (options.in, error);
     if (channels > 1)
-        std::fprintf (stderr, "ppc-tool: %s: %d channels mixed down to one\n", printable (options.in).c_str(),
-                      channels);
+        std::fprintf (stderr, "ppc-tool: %s: %d channels mixed down to one\n",
+                      orvik::escapeControls (options.in).c_str(), channels);
 
     Larynth engine;
     engine.setModel (&model);
@@ -289,6 +294,12 @@ int run (const Options& options)
         std::copy_n (block.begin(), count, converted.begin() + long (start));
         orvik::diag::drain();
     }
+
+    // Silence where there was voice is worth a word: the file would otherwise look converted.
+    if (const int dropped = engine.getPrivate().getConverter()->features().mlsa.silencedHops; dropped > 0)
+        std::fprintf (stderr,
+                      "ppc-tool: %s: the engine dropped %d frame%s of 5 ms to silence where its filter ran away\n",
+                      orvik::escapeControls (options.out).c_str(), dropped, dropped == 1 ? "" : "s");
 
     std::vector<float> output;
     if (! resample (converted, engineRate, double (rate), output, error))

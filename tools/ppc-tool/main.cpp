@@ -5,23 +5,28 @@
 //   ppc-tool convert --package P.ppc [options] IN.wav OUT.wav
 
 #include "tools/ppc-tool/Convert.h"
+#include "tools/ppc-tool/FileChecks.h"
 
+#include "package/ModelJson.h"
 #include "package/Pupack.h"
 #include "package/PupackKey.h"
 #include "toolkit/Diagnostics.h"
 #include "toolkit/ErrorCode.h"
 #include "toolkit/EscapeControls.h"
 #include "toolkit/FileData.h"
+#include "toolkit/ReplacementFile.h"
 #include "toolkit/Tar.h"
 
 #include <picojson.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,9 +59,10 @@ int inspect (const char* file)
     Pupack_private& p = *package.getPrivate();
     if (p.getError() != pupackOk)
     {
-        const char* meaning = p.getError() == pupackNoData ? "the file cannot be opened"
-                                                           : pupackErrorText (p.getError());
-        std::fprintf (stderr, "ppc-tool: %s: %s (error %d)\n", escapeControls (file).c_str(), meaning, p.getError());
+        const std::string meaning = p.getError() == pupackNoData ? unopenedPackageReason (file)
+                                                                 : pupackErrorText (p.getError());
+        std::fprintf (stderr, "ppc-tool: %s: %s (error %d)\n", escapeControls (file).c_str(), meaning.c_str(),
+                      p.getError());
         return 1;
     }
 
@@ -93,13 +99,38 @@ int inspect (const char* file)
     return 0;
 }
 
-bool readWhole (const fs::path& file, std::vector<unsigned char>& bytes)
+// Reads a regular file whole when it holds at most limit bytes; otherwise a reason in error. The
+// size is checked on the opened file before anything is read.
+bool readWhole (const fs::path& file, std::int64_t limit, std::vector<unsigned char>& bytes, std::string& error)
 {
-    std::ifstream in (file, std::ios::binary);
-    if (! in)
+    const int fd = openInputFile (file.c_str(), error);
+    if (fd < 0)
         return false;
-    bytes.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
-    return ! in.bad();
+    struct stat status;
+    bool ok = fstat (fd, &status) == 0;
+    if (ok && status.st_size > limit)
+    {
+        error = "larger than a package entry may hold (" + std::to_string (limit) + " bytes)";
+        ::close (fd);
+        return false;
+    }
+    if (ok)
+    {
+        bytes.resize (size_t (status.st_size));
+        size_t done = 0;
+        while (ok && done < bytes.size())
+        {
+            const ssize_t got = ::read (fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            ok = got > 0;
+            done += ok ? size_t (got) : 0;
+        }
+    }
+    ::close (fd);
+    if (! ok)
+        error = "cannot be read";
+    return ok;
 }
 
 bool isModelFile (const std::string& extension)
@@ -115,6 +146,8 @@ int fail (const std::string& message)
     std::fprintf (stderr, "ppc-tool: %s\n", escapeControls (message).c_str());
     return 1;
 }
+
+std::int64_t paddedSize (std::int64_t size) { return (size + 511) / 512 * 512; }
 
 int pack (const char* folder, const char* out)
 {
@@ -139,35 +172,45 @@ int pack (const char* folder, const char* out)
     if (files.empty() || files.front().filename() != "model.json")
         return fail (std::string (folder) + ": no model.json");
 
-    std::vector<unsigned char> description;
-    if (! readWhole (files.front(), description))
-        return fail (files.front().string() + ": cannot be read");
+    std::vector<std::string> inputs;
+    for (const fs::path& file : files)
+        inputs.push_back (file.string());
+    if (const std::string refusal = outputRefusal (out, inputs); ! refusal.empty())
+        return fail (std::string (out) + ": " + refusal);
 
-    if (description.size() > Pupack_private::maxModelJsonSize)
-        return fail (files.front().string() + ": larger than packages may hold (1 MiB)");
+    // Sizes first, so a file too large for a package is refused before anything is read.
+    std::int64_t archiveSize = 1024;
+    for (const fs::path& file : files)
+    {
+        const auto size = fs::file_size (file, error);
+        if (! error)
+            archiveSize += 512 + paddedSize (std::int64_t (size));
+    }
+    if (archiveSize > orvik::Tar::maxArchiveSize)
+        return fail (std::string (folder) + ": the files make a package larger than packages may be (2 GiB)");
+
+    std::vector<unsigned char> description;
+    std::string readError;
+    if (! readWhole (files.front(), std::int64_t (Pupack_private::maxModelJsonSize), description, readError))
+        return fail (files.front().string() + ": " + readError);
 
     picojson::value json;
     std::string parseError;
-    try
-    {
-        picojson::parse (json, description.begin(), description.end(), &parseError);
-    }
-    catch (...)
-    {
-        parseError = "a value is out of range";
-    }
-    if (! parseError.empty() || ! json.is<picojson::object>())
+    if (! parseModelJson (description.data(), description.size(), json, parseError) || ! json.is<picojson::object>())
         return fail (files.front().string() + ": not a JSON object" + (parseError.empty() ? "" : ": " + parseError));
     const picojson::value& format = json.get ("formatVersion");
     const double formatVersion = format.is<double>() ? format.get<double>() : 2.0;
     const bool scramble = formatVersion >= pupackScrambledFormatVersion;
 
-    const std::string temporary = std::string (out) + ".part";
+    orvik::ReplacementFile replacement (out);
     auto* stream = new orvik::FileData();
-    if (stream->open (temporary.c_str(), orvik::FileData::writeFlag) != 0)
+    if (! replacement.isCreated()
+        || stream->adopt (replacement.releaseDescriptor(), replacement.getTemporaryPath().c_str(),
+                          orvik::FileData::writeFlag)
+               != 0)
     {
         delete stream;
-        return fail (temporary + ": cannot be created");
+        return fail (std::string (out) + ": cannot be written");
     }
 
     orvik::Tar tar (stream, true);
@@ -177,9 +220,12 @@ int pack (const char* folder, const char* out)
     {
         if (result != 0)
             break;
+        // The description is stored exactly as the keys were derived from it.
         std::vector<unsigned char> bytes;
-        if (! readWhole (file, bytes))
-            return std::remove (temporary.c_str()), fail (file.string() + ": cannot be read");
+        if (file == files.front())
+            bytes = description;
+        else if (! readWhole (file, orvik::Tar::maxEntrySize, bytes, readError))
+            return fail (file.string() + ": " + readError);
 
         const std::string extension = file.extension().string();
         if (scramble && isModelFile (extension))
@@ -198,15 +244,9 @@ int pack (const char* folder, const char* out)
         result = closed;
 
     if (result != 0)
-    {
-        std::remove (temporary.c_str());
         return fail (std::string (out) + ": writing " + failedFile + " failed: " + orvik::errorCodeText (result));
-    }
-    if (std::rename (temporary.c_str(), out) != 0)
-    {
-        std::remove (temporary.c_str());
+    if (! replacement.commit())
         return fail (std::string (out) + ": cannot be written");
-    }
     return 0;
 }
 } // namespace
