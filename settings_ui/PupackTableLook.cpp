@@ -26,9 +26,20 @@ void addColumn (juce::TableHeaderComponent& header, int columnId, const char* he
 
 void setUpArrowButton (juce::ArrowButton& button) { button.setMouseCursor (juce::MouseCursor::PointingHandCursor); }
 
-juce::Rectangle<int> buttonInCell (int x, int y, int cellWidth, int cellHeight)
+void layOutButtonRow (juce::Button& up, juce::Button& down, juce::Button* uninstall, int y, int width, int buttonSize,
+                      int rowHeight)
 {
-    return { x + 8, y + 8, juce::jmax (0, cellWidth - 16), juce::jmax (0, cellHeight - 16) };
+    const auto inCell = [y, rowHeight] (int x, int cellWidth) -> juce::Rectangle<int> {
+        return { x + 8, y + 8, juce::jmax (0, cellWidth - 16), juce::jmax (0, rowHeight - 16) };
+    };
+
+    const int upWidth = juce::jmin (buttonSize, width);
+    const int downWidth = juce::jmin (buttonSize, width - upWidth);
+    up.setBounds (inCell (0, upWidth));
+    down.setBounds (inCell (upWidth, downWidth));
+
+    if (uninstall != nullptr)
+        uninstall->setBounds (inCell (upWidth + downWidth, juce::jmin (120, width - upWidth - downWidth)));
 }
 
 int buttonSizeFor (int tableHeight) { return juce::jlimit (36, 48, (int) ((float) tableHeight * 0.15f)); }

@@ -21,8 +21,11 @@ void addColumn (juce::TableHeaderComponent& header, int columnId, const char* he
 // A white arrow button with the pointing-hand cursor.
 void setUpArrowButton (juce::ArrowButton& button);
 
-// The button cell of that size at (x, y), with 8 pixels left free on every side.
-juce::Rectangle<int> buttonInCell (int x, int y, int cellWidth, int cellHeight);
+// The row of buttons under a table at y: the up and down arrows in square cells of the button
+// size, then the uninstall button (when given) in a cell of up to 120 pixels; every button
+// leaves 8 pixels of its cell free on each side.
+void layOutButtonRow (juce::Button& up, juce::Button& down, juce::Button* uninstall, int y, int width, int buttonSize,
+                      int rowHeight);
 
 // The side of the arrow and uninstall buttons for a table of that height.
 int buttonSizeFor (int tableHeight);

@@ -25,8 +25,6 @@ public:
     void showFor (const juce::String& identifier);
     void hide();
 
-    void setUninstallBounds (juce::Rectangle<int> bounds) { uninstallButton.setBounds (bounds); }
-
     // The sliders in the left and right halves of a row, each after its label's room.
     void layOutSliders (int y, int width, int height);
 

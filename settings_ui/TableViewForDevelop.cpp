@@ -120,13 +120,7 @@ void TableViewForDevelop::resized()
 
     const int b = pupacktable::buttonSizeFor (t);
     const int rowHeight = juce::jmin (b, h - tableHeight);
-    const int upWidth = juce::jmin (b, w);
-    const int downWidth = juce::jmin (b, w - upWidth);
-
-    upButton.setBounds (pupacktable::buttonInCell (0, tableHeight, upWidth, rowHeight));
-    downButton.setBounds (pupacktable::buttonInCell (upWidth, tableHeight, downWidth, rowHeight));
-    tuning.setUninstallBounds (pupacktable::buttonInCell (upWidth + downWidth, tableHeight,
-                                                          juce::jmin (120, w - upWidth - downWidth), rowHeight));
+    pupacktable::layOutButtonRow (upButton, downButton, &tuning.uninstallButton, tableHeight, w, b, rowHeight);
 
     const int sliderY = tableHeight + rowHeight;
     tuning.layOutSliders (sliderY, w, (int) (0.8f * (float) juce::jmin (b, h - tableHeight - rowHeight)));

@@ -120,15 +120,12 @@ void TableViewForNormal::resized()
     const int topPart = juce::jmin (h, halfHeight);
     const int tableRaw = (int) ((float) halfHeight * 0.7f);
     const int b = pupacktable::buttonSizeFor (halfHeight);
-    const int upWidth = juce::jmin (b, w);
-    const int downWidth = juce::jmin (b, w - upWidth);
 
     const int targetHeight = juce::jmin (topPart, tableRaw);
     targetTable.setBounds (0, 0, w, targetHeight);
 
     const int targetRow = juce::jmin (b, topPart - targetHeight);
-    targetUpButton.setBounds (pupacktable::buttonInCell (0, targetHeight, upWidth, targetRow));
-    targetDownButton.setBounds (pupacktable::buttonInCell (upWidth, targetHeight, downWidth, targetRow));
+    pupacktable::layOutButtonRow (targetUpButton, targetDownButton, nullptr, targetHeight, w, b, targetRow);
 
     const int bottomPart = juce::jmin (halfHeight, h - topPart);
     const int narratorHeight = juce::jmin (tableRaw, bottomPart);
@@ -136,10 +133,8 @@ void TableViewForNormal::resized()
 
     const int narratorRow = juce::jmin (b, bottomPart - narratorHeight);
     const int rowY = topPart + narratorHeight;
-    narratorUpButton.setBounds (pupacktable::buttonInCell (0, rowY, upWidth, narratorRow));
-    narratorDownButton.setBounds (pupacktable::buttonInCell (upWidth, rowY, downWidth, narratorRow));
-    tuning.setUninstallBounds (
-        pupacktable::buttonInCell (upWidth + downWidth, rowY, juce::jmin (120, w - upWidth - downWidth), narratorRow));
+    pupacktable::layOutButtonRow (narratorUpButton, narratorDownButton, &tuning.uninstallButton, rowY, w, b,
+                                  narratorRow);
 
     tuning.layOutSliders (rowY + narratorRow, w,
                           (int) (0.8f * (float) juce::jmin (b, bottomPart - narratorHeight - narratorRow)));

@@ -95,8 +95,10 @@ TEST (PupackSelectorEditor, DropsInstallOnlyPackagesInTheOrderDropped)
         EXPECT_EQ (session.launch.alerts.messages, messages);
 
         if (mode == RunMode::normal)
+        {
             EXPECT_EQ (fileNamesIn (session.launch.appendData()),
                        juce::StringArray ({ "AMBER-LOW.PPC", "zinc-high.ppc" }));
+        }
     }
 }
 
