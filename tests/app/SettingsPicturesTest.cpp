@@ -37,7 +37,14 @@ TEST (SettingsPictures, EveryPageInEveryRunModeInEnglishAndJapanese)
             ScopedUILanguage scoped (language);
             OverlaySession session (mode);
 
-            // A chosen package, so the tables show a selection and its controls.
+            // A folder that reads the same in every run, and a chosen package, so the tables show a
+            // selection and its controls.
+            if (session.recorderPage != nullptr)
+            {
+                session.service.setRecordingDirectory ("/home/parlune/Music/Takes");
+                session.recorderPage->updateLabels();
+            }
+
             session.selector().setSlotIdentifier (0, "quillsoft");
             session.host.showSettings (true);
             pumpMessages (50);
