@@ -273,8 +273,7 @@ void ZephyneAudioService::applyProcessorSetup()
         reverb->applyProgram (processorSetup.reverbProgram);
     set (T::Reverb, 1, processorSetup.reverbLevel);
     set (T::NoiseGate, 0, processorSetup.noiseGateLevel);
-    if (auto node = getProcessorNode (T::Larynth))
-        node->setBypassed (processorSetup.voiceLarynthBypass != 0.0f);
+    setVoiceBypassFlags (processorSetup.voiceLarynthBypass != 0.0f);
     set (T::Larynth, gvCoefficientIndex, processorSetup.voiceLarynthCoefficientGV);
     set (T::OffsetGain, 0, processorSetup.voiceOffsetGainLevel);
     set (T::Mixer, 1, processorSetup.mixerInputBLevel);
@@ -411,11 +410,19 @@ void ZephyneAudioService::setCoefficientGV (float coefficient)
 bool ZephyneAudioService::setLarynthBypassed (bool bypassed)
 {
     const juce::ScopedLock sl (lock);
-    auto node = getProcessorNode (ProcessorType::Larynth);
-    if (node != nullptr)
-        node->setBypassed (bypassed);
+    setVoiceBypassFlags (bypassed);
     call (onStateChanged);
+    auto node = getProcessorNode (ProcessorType::Larynth);
     return node != nullptr && node->isBypassed();
+}
+
+void ZephyneAudioService::setVoiceBypassFlags (bool bypassed)
+{
+    // A bypassed voice skips the package's offset gain as well as its conversion; the two flags
+    // are only ever set together, here, so one stored flag restores both.
+    for (auto type : { ProcessorType::Larynth, ProcessorType::OffsetGain })
+        if (auto node = getProcessorNode (type))
+            node->setBypassed (bypassed);
 }
 
 bool ZephyneAudioService::setVoiceMute (bool muted)

@@ -62,6 +62,8 @@ public:
     Pupack* getCurrentPupack();
     void setOffsetDecibel (float decibels) override;
     void setCoefficientGV (float coefficient) override;
+    // Bypasses the voice conversion and the package's offset gain together; the stored
+    // processor values keep the one flag that both follow.
     bool setLarynthBypassed (bool bypassed) override;
 
     bool setVoiceMute (bool muted);
@@ -99,6 +101,7 @@ private:
     juce::AudioProcessorParameter* parameter (ProcessorType type, int index) const;
     bool addConnection (NodePtr source, int sourceChannel, NodePtr destination, int destinationChannel);
     void stopRecordingOnDeviceChange();
+    void setVoiceBypassFlags (bool bypassed);
     static void call (const std::function<void()>& callback);
 
     // The first build when the device manager has nothing to announce at start.

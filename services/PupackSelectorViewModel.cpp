@@ -311,6 +311,7 @@ void PupackSelectorViewModel::changeInstalledSet (Change&& change)
     notifyListeners (false);
 
     change();
+    slotImages.clear(); // a replaced package may bring another picture
 
     model.updateItems (library.getPupackInfoList());
     model.renumberItems();
@@ -342,15 +343,27 @@ void PupackSelectorViewModel::uninstallPupack (const PupackInfo* record)
 juce::Image PupackSelectorViewModel::getSlotImage (int slot, int width, int height) const
 {
     const auto identifier = getSlotIdentifier (slot);
+    const auto* record = identifier.isEmpty() ? nullptr : library.findPupackInfo (identifier);
 
-    if (const auto* record = identifier.isEmpty() ? nullptr : library.findPupackInfo (identifier))
-    {
-        auto package = record->openPupack();
-        return library.getPupackImage (package.get(), width, height);
-    }
+    if (record == nullptr)
+        return library.getPupackImage (nullptr, width, height);
 
-    return library.getPupackImage (nullptr, width, height);
+    const auto key = std::make_tuple (identifier, width, height);
+
+    if (const auto found = slotImages.find (key); found != slotImages.end())
+        return found->second;
+
+    // Opening a package reads its whole file; a few pictures are plenty to keep.
+    constexpr size_t maximumKept = 32;
+
+    if (slotImages.size() >= maximumKept)
+        slotImages.clear();
+
+    auto package = record->openPupack();
+    return slotImages[key] = library.getPupackImage (package.get(), width, height);
 }
+
+RunMode PupackSelectorViewModel::getRunMode() const noexcept { return library.getRunMode(); }
 
 void PupackSelectorViewModel::releaseCurrentPupack()
 {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "services/AppEnvironment.h"
 #include "services/PropertiesFileManager.h"
 #include "services/PupackSelectorModel.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 class Pupack;
 class PupackInfo;
@@ -63,7 +66,13 @@ public:
     bool installPupackFile (const juce::File& file);
     void uninstallPupack (const PupackInfo* record);
 
+    // The slot package's picture for a box of that size (the placeholder for an empty slot);
+    // each package's picture is read from its file once per size, until the installed set
+    // changes.
     juce::Image getSlotImage (int slot, int width, int height) const;
+
+    // Decides how the panels list the packages: by target (normal) or by list number.
+    RunMode getRunMode() const noexcept;
 
     void applySelection();
 
@@ -89,6 +98,9 @@ private:
     PupackManager& library;
     PupackSelectorModel model;
     std::unique_ptr<Pupack> currentPupack;
+
+    // Pictures already read, by package identifier and requested size.
+    mutable std::map<std::tuple<juce::String, int, int>, juce::Image> slotImages;
 
     // Until the sections have been read, writing them would replace the user's stored
     // slots, order and gains with empty ones.

@@ -1,6 +1,7 @@
 #include "ui/FooterUI.h"
 #include "ui/HeaderUI.h"
 
+#include "tests/support/PanelTestSupport.h"
 #include "tests/support/StandInUIHost.h"
 #include "tests/support/WidgetPictures.h"
 
@@ -18,12 +19,7 @@ struct RecordingBrowser : platform::WebBrowser
     juce::StringArray opened;
 };
 
-// A click goes through the message loop, as a real one does.
-void click (juce::Button& button)
-{
-    button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
+using testsupport::click;
 
 juce::Button& buttonOf (const juce::ImageButton& button) { return const_cast<juce::ImageButton&> (button); }
 }

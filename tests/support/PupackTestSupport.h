@@ -210,7 +210,8 @@ public:
         store.saveSettings();
     }
 
-    ambrel::PupackManager& start()
+    // The selection's choices go to the given audio service, else to the recording one.
+    ambrel::PupackManager& start (ambrel::VoiceModelOutput* audioService = nullptr)
     {
         ambrel::PupackManager::Environment environment;
         environment.runMode = runMode;
@@ -223,7 +224,8 @@ public:
         static const BundledPackages none;
         environment.resources = (bundledPackages != nullptr ? bundledPackages : &none)->table();
 
-        library = std::make_unique<ambrel::PupackManager> (&file, &output, environment);
+        library = std::make_unique<ambrel::PupackManager> (&file, audioService != nullptr ? audioService : &output,
+                                                           environment);
         return *library;
     }
 

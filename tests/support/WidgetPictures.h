@@ -70,15 +70,21 @@ inline bool isOneFlatColour (const juce::Image& image)
     return true;
 }
 
-// Renders the component to build/screenshots/<name>.png; returns the picture.
-inline juce::Image savePicture (juce::Component& component, const juce::String& name)
+// Writes the picture to build/screenshots/<name>.png.
+inline void saveImage (const juce::Image& image, const juce::String& name)
 {
-    auto image = renderComponent (component);
     auto file = screenshotFolder().getChildFile (name + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     if (out.openedOk())
         juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+// Renders the component to build/screenshots/<name>.png; returns the picture.
+inline juce::Image savePicture (juce::Component& component, const juce::String& name)
+{
+    auto image = renderComponent (component);
+    saveImage (image, name);
     return image;
 }
 

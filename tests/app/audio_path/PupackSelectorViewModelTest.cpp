@@ -522,6 +522,18 @@ TEST (PupackSelectorViewModel, SlotImageComesFromTheSlotPackage)
 
     EXPECT_EQ (selector.getSlotImage (1, 600, 500).getWidth(), 8);
 
+    // Read from the file once per size: with the file gone, the same request is still answered
+    // and only a new size finds nothing to read.
+    ASSERT_TRUE (juce::File (selector.findItem ("lumipictured").getFilePath()).deleteFile());
+    EXPECT_EQ (selector.getSlotImage (1, 600, 500).getWidth(), 8);
+    EXPECT_FALSE (selector.getSlotImage (1, 300, 200).isValid());
+
+    // A newer version of the package, without pictures, replaces what was read.
+    const auto newer = makePackage (home.folder.getChildFile ("newer.ppc"), { "Lumi", "Pictured", 2.0, false });
+    ASSERT_TRUE (selector.installPupackFile (newer));
+    EXPECT_EQ (selector.getSlotIdentifier (1), "lumipictured");
+    EXPECT_FALSE (selector.getSlotImage (1, 600, 500).isValid());
+
     int size = 0;
     if (embeddedResources().getNamedResource ("symbol_image_placeholder_png", size) != nullptr)
     {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 
 using ambrel::ErrorMessageManager;
 using ambrel::PropertiesFileManager;
@@ -279,6 +280,7 @@ TEST_F (AudioServiceTest, DeviceChangeKeepsModelValuesAndReverbProgram)
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::Larynth, 2), 0.3f);
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::OffsetGain, 0), 0.25f);
     EXPECT_TRUE (service.getProcessorNode (ProcessorType::Larynth)->isBypassed());
+    EXPECT_TRUE (service.getProcessorNode (ProcessorType::OffsetGain)->isBypassed());
     EXPECT_EQ (parameter (service, ProcessorType::VoiceMute, 0), 1.0f);
     EXPECT_EQ (parameter (service, ProcessorType::BGMMute, 0), 1.0f);
     EXPECT_EQ (processor<ReverbProcessor> (service, ProcessorType::Reverb)->getCurrentProgram(), 0);
@@ -311,8 +313,17 @@ TEST_F (AudioServiceTest, CallbacksAndMuteOperations)
     EXPECT_TRUE (service.toggleMute());
     EXPECT_EQ (state, 3);
 
+    // The conversion and the package's offset gain are bypassed together, and un-bypassed
+    // together, whoever asks.
+    const auto flags = [&service]
+    {
+        return std::pair { service.getProcessorNode (ProcessorType::Larynth)->isBypassed(),
+                           service.getProcessorNode (ProcessorType::OffsetGain)->isBypassed() };
+    };
     EXPECT_TRUE (service.setLarynthBypassed (true));
+    EXPECT_EQ (flags(), std::pair (true, true));
     EXPECT_FALSE (service.setLarynthBypassed (false));
+    EXPECT_EQ (flags(), std::pair (false, false));
     EXPECT_EQ (state, 5);
 
     // Out-of-range types reach the input meter; 12 and 13 are the device nodes.
@@ -465,6 +476,7 @@ TEST_F (AudioServiceTest, SettingsRoundTripInTheStoredForm)
     EXPECT_EQ (reloaded.getRouting(), (AudioRouting { 0, 2, 3, 1 }));
     EXPECT_EQ (reloaded.getRecordingDirectory().getFullPathName(), folder);
     EXPECT_TRUE (reloaded.getProcessorNode (ProcessorType::Larynth)->isBypassed());
+    EXPECT_TRUE (reloaded.getProcessorNode (ProcessorType::OffsetGain)->isBypassed());
     EXPECT_FLOAT_EQ (parameter (reloaded, ProcessorType::OffsetGain, 0), 0.75f);
 }
 

@@ -1,0 +1,248 @@
+#include "ui/DuckingUI.h"
+
+#include "ui/NodeProcessor.h"
+#include "ui/PanelLayout.h"
+#include "ui/SkinPalette.h"
+
+#include "audio/DuckingProcessor.h"
+
+#include "BinaryData.h"
+
+namespace ambrel
+{
+
+namespace
+{
+constexpr int pollIntervalMs = 41;
+constexpr int choiceIndex = 0; // "Ducking Level"
+constexpr int radioGroup = 15;
+const char* const choiceTexts[] = { "OFF", "WEAK", "STRONG" };
+
+using Ducking = NodeProcessor<DuckingProcessor>;
+
+Ducking duckingOf (const ZephyneAudioService& service) { return Ducking (service, ProcessorType::Ducking); }
+
+void fitIndicatorImage (juce::Component& indicator, juce::DrawableImage& image)
+{
+    fitDrawable (image, indicator.getLocalBounds());
+}
+} // namespace
+
+DuckingUI::RippleIndicator::RippleIndicator (const ZephyneAudioService& service)
+    : audioService (service)
+{
+    image.setImage (embeddedImage (BinaryData::ducking_reactor_ripple_png, BinaryData::ducking_reactor_ripple_pngSize));
+    image.setOverlayColour (skin::inactiveGrey);
+    addAndMakeVisible (image);
+    startTimer (pollIntervalMs);
+}
+
+DuckingUI::RippleIndicator::~RippleIndicator() { stopTimer(); }
+
+void DuckingUI::RippleIndicator::resized() { fitIndicatorImage (*this, image); }
+
+void DuckingUI::RippleIndicator::timerCallback()
+{
+    const auto ducking = duckingOf (audioService);
+    if (! ducking)
+        return;
+
+    if (! isEnabled())
+    {
+        image.setOverlayColour (skin::inactiveGrey);
+        return;
+    }
+
+    const bool voiceHeard = ducking->isDucking.load (std::memory_order_relaxed);
+    if (voiceHeard != lastState)
+    {
+        image.setOverlayColour (voiceHeard ? skin::activeCyan : skin::inactiveGrey);
+        repaint();
+        lastState = voiceHeard;
+    }
+}
+
+DuckingUI::ReactorIndicator::ReactorIndicator (const ZephyneAudioService& service)
+    : audioService (service)
+{
+    image.setImage (embeddedImage (BinaryData::ducking_reactor_dot_png, BinaryData::ducking_reactor_dot_pngSize));
+    image.setOverlayColour (skin::alertRed);
+    image.setOpacity (0.0f);
+    addAndMakeVisible (image);
+    startTimer (pollIntervalMs);
+}
+
+DuckingUI::ReactorIndicator::~ReactorIndicator() { stopTimer(); }
+
+void DuckingUI::ReactorIndicator::resized() { fitIndicatorImage (*this, image); }
+
+void DuckingUI::ReactorIndicator::timerCallback()
+{
+    const auto ducking = duckingOf (audioService);
+    auto* choice = ducking.parameter (choiceIndex);
+    if (choice == nullptr)
+        return;
+
+    if (! isEnabled())
+    {
+        image.setOpacity (0.0f);
+        return;
+    }
+
+    const bool lowered = choice->getCurrentValueAsText() != choiceTexts[0]
+                         && ducking->currentGain.load (std::memory_order_relaxed) < 1.0f;
+    if (lowered != lastState)
+    {
+        image.setOpacity (lowered ? 1.0f : 0.0f);
+        repaint();
+        lastState = lowered;
+    }
+}
+
+DuckingUI::DuckingUI (const ZephyneAudioService& service)
+    : audioService (service)
+    , rippleIndicator (service)
+    , reactorIndicator (service)
+{
+    titleLabel.setText (TRANS ("MainUI_Ducking"), juce::dontSendNotification);
+    titleLabel.setJustificationType (juce::Justification::centred);
+
+    const char* const keys[] = { "MainUI_DuckingOff", "MainUI_DuckingWeak", "MainUI_DuckingStrong" };
+    const char* const ids[] = { "ZPHStyle_Ducking_Off_Button", "ZPHStyle_Ducking_Weak_Button",
+                                "ZPHStyle_Ducking_Strong_Button" };
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& button = *buttons[(size_t) i];
+        button.setButtonText (juce::translate (keys[i]));
+        button.setRadioGroupId (radioGroup);
+        button.setClickingTogglesState (true);
+        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        button.setComponentID (ids[i]);
+        button.setColour (juce::TextButton::buttonColourId, skin::accentBlue);
+        button.setColour (juce::TextButton::textColourOffId, skin::accentBlue);
+        button.setColour (juce::TextButton::textColourOnId, skin::nearBlack);
+        button.onClick = [this, i] { buttonClicked (i); };
+    }
+    offButton.setToggleState (true, juce::dontSendNotification);
+
+    flatImage.setImage (embeddedImage (BinaryData::ducking_flat_png, BinaryData::ducking_flat_pngSize));
+    weakImage.setImage (embeddedImage (BinaryData::ducking_weak_png, BinaryData::ducking_weak_pngSize));
+    strongImage.setImage (embeddedImage (BinaryData::ducking_strong_png, BinaryData::ducking_strong_pngSize));
+    for (auto* curve : curves)
+        curve->setOverlayColour (skin::inactiveGrey);
+
+    for (auto* child :
+         std::initializer_list<juce::Component*> { &rippleIndicator, &reactorIndicator, &titleLabel, &offButton,
+                                                   &weakButton, &strongButton, &weakImage, &strongImage, &flatImage })
+        addAndMakeVisible (child);
+    setBufferedToImage (true);
+}
+
+DuckingUI::~DuckingUI() = default;
+
+void DuckingUI::buttonClicked (int index)
+{
+    if (! buttons[(size_t) index]->getToggleState())
+        return;
+
+    if (auto* choice = duckingOf (audioService).parameter (choiceIndex))
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (choice))
+            choice->setValue (ranged->convertTo0to1 ((float) index));
+
+    refresh();
+}
+
+void DuckingUI::refresh()
+{
+    auto* choice = duckingOf (audioService).parameter (choiceIndex);
+    if (choice == nullptr)
+        return;
+
+    const float value = choice->getValue();
+    if (lastValue == value)
+        return;
+
+    const auto text = choice->getCurrentValueAsText();
+    for (int i = 0; i < 3; ++i)
+        if (text == choiceTexts[i])
+        {
+            buttons[(size_t) i]->setToggleState (true, juce::dontSendNotification);
+            shownChoice = i + 1;
+        }
+
+    if (! isEnabled())
+        shownChoice = 0;
+
+    for (auto* curve : curves)
+        curve->setOverlayColour (skin::inactiveGrey);
+
+    if (shownChoice > 0)
+    {
+        auto* shown = curves[(size_t) shownChoice - 1];
+        shown->setOverlayColour (skin::activeCyan);
+        for (auto* curve : curves)
+            if (curve != shown)
+                curve->toBehind (shown);
+    }
+
+    repaint();
+    lastValue = value;
+}
+
+void DuckingUI::enablementChanged()
+{
+    const bool enabled = isEnabled();
+    const float alpha = enabled ? 1.0f : skin::disabledAlpha;
+
+    for (auto* child : getChildren())
+        if (child != &reactorIndicator)
+            child->setAlpha (alpha);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &offButton, &weakButton, &strongButton,
+                                                                 &rippleIndicator, &reactorIndicator, &flatImage,
+                                                                 &weakImage, &strongImage })
+        child->setEnabled (enabled);
+
+    for (auto* button : buttons)
+        button->setMouseCursor (controlCursor (enabled));
+
+    repaint();
+}
+
+void DuckingUI::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    const int top = juce::jmin (H, (int) (skin::goldenMajor * (float) H));
+    const int bottom = (int) (skin::goldenMinor * (float) H);
+    const int titleLimit = (int) ((float) bottom * skin::goldenMinor);
+    const int rowLimit = (int) ((float) bottom * skin::goldenMajor);
+
+    const juce::Rectangle<int> curveArea (24, 0, juce::jmax (0, W - 24) - 24, top);
+    for (auto* curve : curves)
+        fitDrawable (*curve, curveArea);
+
+    rippleIndicator.setBounds (24, 0, curveArea.getWidth(), juce::jmin (top, (int) ((float) top / 2.618f)));
+
+    const int titleH = juce::jmin (H - top, titleLimit);
+    titleLabel.setBounds (0, top, W, titleH);
+    setLabelFont (titleLabel, 0.6f * (float) titleH, true);
+
+    const int fifth = juce::jmin (W, (int) (0.2f * (float) W));
+    reactorIndicator.setBounds (fifth + 6, top + 6,
+                                juce::jmax (0, juce::jmin (W - fifth, (int) (0.15f * (float) W)) - 12),
+                                juce::jmax (0, titleH - 12));
+
+    const int rowY = top + titleH;
+    const int rowH = juce::jmin (H - top - titleH, rowLimit);
+    juce::Rectangle<int> row (0, rowY, W, rowH);
+    row.removeFromLeft (juce::jmin (W, 6));
+    row.removeFromRight (6);
+    const int third = row.getWidth() / 3;
+    for (auto* button : buttons)
+    {
+        const auto cell = row.removeFromLeft (third);
+        button->setBounds (cell.getX() + 2, rowY + 2, juce::jmax (0, cell.getWidth() - 4), juce::jmax (0, rowH - 4));
+    }
+}
+
+} // namespace ambrel

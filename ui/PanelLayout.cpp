@@ -1,0 +1,62 @@
+#include "ui/PanelLayout.h"
+
+#include "ui/SkinPalette.h"
+
+#include "BinaryData.h"
+
+namespace ambrel
+{
+
+HudPanelArea hudPanelArea (int width, int height)
+{
+    HudPanelArea area;
+    const int m1 = (int) ((float) height * 0.0139f * 3.0f);
+    area.frame = juce::Rectangle<int> (0, 0, width, height).reduced (m1);
+    const int m2 = (int) ((float) area.frame.getHeight() * 0.0139f * 5.0f);
+    area.content = area.frame.reduced (m2);
+    return area;
+}
+
+void setUpHudPanelFrame (Slice9& frame)
+{
+    frame.setImage (embeddedImage (BinaryData::hud_panel_slice9_l205_t190_r225_b240_png,
+                                   BinaryData::hud_panel_slice9_l205_t190_r225_b240_pngSize),
+                    { 205, 190, 225, 240 });
+    frame.setOverlayColour (skin::accentBlue);
+}
+
+void setUpValueFrame (Slice9& frame)
+{
+    frame.setImage (embeddedImage (BinaryData::button_small_default_slice9_l20_t20_r24_b24_png,
+                                   BinaryData::button_small_default_slice9_l20_t20_r24_b24_pngSize),
+                    { 20, 20, 24, 24 });
+    frame.setOverlayColour (skin::accentBlue);
+}
+
+void setLabelFont (juce::Label& label, float height, bool bold)
+{
+    auto font = label.getFont().withHeight (height);
+    if (bold)
+        font = font.boldened();
+
+    if (font != label.getFont())
+    {
+        label.setFont (font);
+        label.repaint();
+    }
+}
+
+void fitDrawable (juce::Drawable& drawable, juce::Rectangle<int> box)
+{
+    if (box.getWidth() > 0 && box.getHeight() > 0)
+        drawable.setTransformToFit (box.toFloat(), juce::RectanglePlacement::centred);
+}
+
+juce::MouseCursor controlCursor (bool enabled)
+{
+    return enabled ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
+}
+
+juce::Image embeddedImage (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+
+} // namespace ambrel

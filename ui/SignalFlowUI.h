@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+namespace ambrel
+{
+
+// The signal-flow picture laid over the main window's panels: four layered frames of the path
+// from the voice input through the conversion to the output, one set for conversion active and
+// one for bypassed, with a shared part and an annotation line. It ignores the mouse, so clicks
+// reach the panels beneath. The frames keep their start opacities: the timer is never started.
+class SignalFlowUI : public juce::Component, public juce::Timer
+{
+public:
+    // A triangle from 0 at phase 0 to 1 at pi and back to 0 at 2 pi.
+    struct Oscillator
+    {
+        float value = 0.0f;
+        float phase = 0.0f;
+        float step = 0.0f;
+
+        void evaluate();
+    };
+
+    SignalFlowUI();
+    ~SignalFlowUI() override;
+
+    void setBypassed (bool bypassed);
+    bool isShowingBypassed() const noexcept { return bypassed; }
+
+    void timerCallback() override;
+    void resized() override;
+    void paint (juce::Graphics&) override {}
+
+    const juce::DrawableImage& getFrame (int index) const { return *frames[(size_t) index]; }
+    const juce::DrawableImage& getSharedImage() const noexcept { return sharedImage; }
+    const juce::DrawableImage& getAnnotationLine() const noexcept { return annotationLine; }
+
+private:
+    static constexpr int numFrames = 4;
+
+    juce::CriticalSection lock;
+    std::array<juce::Image, numFrames> bypassOffImages;
+    std::array<juce::Image, numFrames> bypassOnImages;
+    std::array<std::unique_ptr<juce::DrawableImage>, numFrames> frames;
+    juce::DrawableImage sharedImage;
+    juce::DrawableImage annotationLine;
+    std::array<Oscillator, numFrames> oscillators;
+    bool bypassed = false;
+
+    static float opacityFor (const Oscillator& oscillator);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SignalFlowUI)
+};
+
+} // namespace ambrel

@@ -1,0 +1,336 @@
+#include "ui/VoiceModelUI.h"
+
+#include "ui/PanelLayout.h"
+#include "ui/SignalFlowUI.h"
+#include "ui/SkinPalette.h"
+
+#include "audio/ZephyneAudioService.h"
+
+#include "BinaryData.h"
+
+namespace ambrel
+{
+
+namespace
+{
+const juce::Colour bypassAmber { 0xffe6a84a };
+constexpr float unselectedFrameAlpha = 0.3f;
+} // namespace
+
+VoiceModelUI::VoiceModelUI (ZephyneAudioService& service, PupackSelectorViewModel& model)
+    : audioService (service)
+    , viewModel (model)
+{
+    placeholderImage = embeddedImage (BinaryData::symbol_image_placeholder_png,
+                                      BinaryData::symbol_image_placeholder_pngSize);
+    checkedImage = embeddedImage (BinaryData::checkmark_check_png, BinaryData::checkmark_check_pngSize);
+    uncheckedImage = embeddedImage (BinaryData::checkmark_uncheck_png, BinaryData::checkmark_uncheck_pngSize);
+
+    setUpHudPanelFrame (backgroundFrame);
+    titleLabel.setText (TRANS ("MainUI_VoiceConversionModel"), juce::dontSendNotification);
+    titleLabel.setJustificationType (juce::Justification::centredLeft);
+
+    bypassButton.setComponentID ("ZPHStyle_BypassButton");
+    bypassButton.setClickingTogglesState (true);
+    bypassButton.setButtonText ("BYPASS");
+    bypassButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    bypassButton.setColour (juce::TextButton::buttonColourId, bypassAmber);
+    bypassButton.setColour (juce::TextButton::textColourOffId, bypassAmber);
+    bypassButton.setColour (juce::TextButton::textColourOnId, skin::nearBlack);
+    bypassButton.onClick = [this]
+    {
+        // The audio service keeps both bypass flags together; the panel only shows them.
+        audioService.setLarynthBypassed (bypassButton.getToggleState());
+        refresh();
+    };
+
+    addAndMakeVisible (backgroundFrame);
+    addAndMakeVisible (titleLabel);
+    addAndMakeVisible (bypassButton);
+
+    setUpSlot (0);
+    setUpSlot (1);
+
+    viewModel.addListener (this);
+    viewModel.rebuildItems();
+    setBufferedToImage (true);
+}
+
+VoiceModelUI::~VoiceModelUI() { viewModel.removeListener (this); }
+
+void VoiceModelUI::setUpSlot (int index)
+{
+    auto& slot = *slots[(size_t) index];
+
+    slot.frame.setImage (embeddedImage (BinaryData::button_large_default_slice9_l52_t52_r53_b53_png,
+                                        BinaryData::button_large_default_slice9_l52_t52_r53_b53_pngSize),
+                         { 52, 52, 53, 53 });
+    slot.frame.setOverlayColour (skin::accentBlue);
+    slot.picture.setImage (placeholderImage);
+    slot.picture.setOverlayColour (skin::white);
+    slot.check.setImage (uncheckedImage);
+    slot.check.setOverlayColour (skin::activeCyan);
+
+    slot.button.setComponentID ("Transparent_PupackSlotButton");
+    slot.button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    slot.button.onClick = [this, index] { selectSlot (index); };
+
+    slot.dropDown.setComponentID ("ZPHStyle_PupackTargetDropDown");
+    slot.dropDown.comboBox.onChange = [this, index] { dropDownChanged (index); };
+    slot.dropDown.onTargetChanged = [this, index] { targetChanged (index); };
+
+    for (auto* c : std::initializer_list<juce::Component*> { &slot.picture, &slot.check, &slot.frame, &slot.dropDown,
+                                                             &slot.button })
+        addAndMakeVisible (c);
+}
+
+juce::String VoiceModelUI::identifierFor (int itemId) const
+{
+    const auto found = itemIdentifiers.find (itemId);
+    return found != itemIdentifiers.end() ? found->second : juce::String();
+}
+
+void VoiceModelUI::pupackSelectorChanged()
+{
+    fillDropDowns();
+
+    for (int i = 0; i < 2; ++i)
+        showPicture (i);
+
+    const int selected = viewModel.getSelectedSlot();
+    slotA.check.setImage (selected == 0 ? checkedImage : uncheckedImage);
+    slotB.check.setImage (selected == 0 ? uncheckedImage : checkedImage);
+
+    updateControlAlpha (selected, bypassButton.getToggleState());
+    bringSelectedSlotForward (selected);
+    resized();
+    repaint();
+}
+
+void VoiceModelUI::fillDropDowns()
+{
+    if (viewModel.getRunMode() != RunMode::normal)
+    {
+        // Every package by its display name, in list order.
+        itemIdentifiers.clear();
+        juce::StringArray names;
+        for (int k = 0; k < viewModel.getNumItems(); ++k)
+        {
+            const auto& item = viewModel.findItemByOrder (k);
+            itemIdentifiers[firstItemId + k] = item.identifier;
+            names.add (item.displayName);
+        }
+
+        for (int i = 0; i < 2; ++i)
+        {
+            auto& combo = slots[(size_t) i]->dropDown.comboBox;
+            combo.clear (juce::sendNotificationAsync);
+            combo.addItemList (names, firstItemId);
+            combo.setTextWhenNoChoicesAvailable (TRANS ("VoiceModel_NoPupack"));
+            combo.setTextWhenNothingSelected (TRANS ("VoiceModel_NoPupackSelection"));
+
+            const auto identifier = viewModel.getSlotIdentifier (i);
+            if (identifier.isEmpty())
+            {
+                combo.setText ({}, juce::dontSendNotification);
+                continue;
+            }
+
+            int id = -1;
+            for (const auto& [itemId, stored] : itemIdentifiers)
+                if (stored == identifier)
+                    id = itemId;
+            combo.setSelectedId (id, juce::dontSendNotification);
+        }
+        return;
+    }
+
+    // Target characters as sub-menus of their narrators.
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& dropDown = slots[(size_t) i]->dropDown;
+        dropDown.comboBox.clear (juce::sendNotificationAsync);
+        itemIdentifiers.clear();
+
+        int id = firstItemId;
+        for (const auto& target : viewModel.getTargetIdentifiers())
+        {
+            juce::PopupMenu narrators;
+            for (const auto& identifier : viewModel.getNarratorIdentifiers (target))
+            {
+                narrators.addItem (id, viewModel.findItem (identifier).getNarrator());
+                itemIdentifiers[id++] = identifier;
+            }
+            dropDown.comboBox.getRootMenu()->addSubMenu (target, narrators);
+        }
+
+        const auto identifier = viewModel.getSlotIdentifier (i);
+        int selectedId = 0;
+        for (const auto& [itemId, stored] : itemIdentifiers)
+            if (identifier.isNotEmpty() && stored == identifier)
+                selectedId = itemId;
+        dropDown.comboBox.setSelectedId (selectedId, juce::dontSendNotification);
+        dropDown.update (viewModel.findItem (identifier).getTarget(), juce::dontSendNotification);
+    }
+}
+
+void VoiceModelUI::showPicture (int index)
+{
+    auto& slot = *slots[(size_t) index];
+    const auto target = viewModel.findItem (viewModel.getSlotIdentifier (index)).getTarget();
+
+    if (target.isEmpty())
+    {
+        slot.picture.setImage (placeholderImage);
+        slot.picture.setOverlayColour (skin::white);
+    }
+    else if (target != slot.lastTarget)
+    {
+        // Once per target: another narrator of the same character keeps the picture. The
+        // layout gives the picture the size of its box.
+        slot.picture.setImage (viewModel.getSlotImage (index, slot.picture.getWidth(), slot.picture.getHeight()));
+        slot.picture.setOverlayColour (juce::Colour (0x00ffffff));
+    }
+
+    slot.lastTarget = target;
+}
+
+void VoiceModelUI::bringSelectedSlotForward (int selectedSlot)
+{
+    // The selected slot's drop-down takes the clicks; the other slot lies under its button.
+    auto& selected = selectedSlot == 0 ? slotA : slotB;
+    auto& other = selectedSlot == 0 ? slotB : slotA;
+    other.button.toFront (false);
+    selected.dropDown.toFront (false);
+    selected.dropDown.setEnabled (true);
+    other.dropDown.setEnabled (false);
+}
+
+void VoiceModelUI::selectSlot (int index)
+{
+    viewModel.setSelectedSlot (index);
+    bringSelectedSlotForward (index);
+}
+
+void VoiceModelUI::dropDownChanged (int index)
+{
+    auto& dropDown = slots[(size_t) index]->dropDown;
+    const int itemId = dropDown.comboBox.getSelectedId();
+
+    if (viewModel.getRunMode() != RunMode::normal)
+    {
+        const auto identifier = identifierFor (itemId);
+        if (identifier != viewModel.getSlotIdentifier (index))
+            viewModel.setSlotIdentifier (index, identifier);
+        return;
+    }
+
+    if (itemId != 0)
+        dropDown.update (viewModel.findItem (identifierFor (itemId)).getTarget(), juce::sendNotificationSync);
+}
+
+void VoiceModelUI::targetChanged (int index)
+{
+    const auto identifier = identifierFor (slots[(size_t) index]->dropDown.getSelectedId());
+    if (identifier != viewModel.getSlotIdentifier (index))
+        viewModel.setSlotIdentifier (index, identifier);
+}
+
+void VoiceModelUI::refresh()
+{
+    // Reads the flag only: the audio service alone sets it.
+    if (auto node = audioService.getProcessorNode (ProcessorType::Larynth))
+    {
+        const bool bypassed = node->isBypassed();
+        bypassButton.setToggleState (bypassed, juce::dontSendNotification);
+        setBypassed (bypassed);
+    }
+}
+
+void VoiceModelUI::setBypassed (bool bypassed)
+{
+    const bool enabled = ! bypassed;
+    const int selected = viewModel.getSelectedSlot();
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& slot = *slots[(size_t) i];
+        slot.frame.setEnabled (enabled);
+        slot.button.setEnabled (enabled);
+        slot.picture.setEnabled (enabled);
+        slot.dropDown.setEnabled (enabled && selected == i);
+        slot.button.setMouseCursor (controlCursor (enabled));
+        slot.dropDown.setMouseCursor (controlCursor (enabled));
+    }
+
+    updateControlAlpha (selected, bypassed);
+
+    if (auto* parent = getParentComponent())
+        for (auto* sibling : parent->getChildren())
+            if (auto* signalFlow = dynamic_cast<SignalFlowUI*> (sibling))
+                signalFlow->setBypassed (bypassed);
+
+    repaint();
+}
+
+void VoiceModelUI::updateControlAlpha (int selectedSlot, bool bypassed)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& slot = *slots[(size_t) i];
+        const float controlAlpha = bypassed ? skin::disabledAlpha : 1.0f;
+        const float frameAlpha = bypassed                          ? skin::disabledAlpha
+                                 : (selectedSlot == 0) == (i == 0) ? 1.0f
+                                                                   : unselectedFrameAlpha;
+        for (auto* c :
+             std::initializer_list<juce::Component*> { &slot.picture, &slot.check, &slot.button, &slot.dropDown })
+            c->setAlpha (controlAlpha);
+        slot.frame.setAlpha (frameAlpha);
+    }
+}
+
+void VoiceModelUI::resized()
+{
+    const auto area = hudPanelArea (getWidth(), getHeight());
+    backgroundFrame.setBounds (area.frame);
+
+    const auto content = area.content;
+    const int x0 = content.getX(), W2 = content.getWidth(), H2 = content.getHeight();
+
+    const int titleH = juce::jmin (H2, (int) ((float) H2 * 0.15f));
+    const int titleW = juce::jmin (W2, (int) ((float) W2 * 0.67f));
+    titleLabel.setBounds (x0, content.getY(), titleW, titleH);
+    setLabelFont (titleLabel, 0.5f * (float) titleH, true);
+    bypassButton.setBounds (x0 + titleW + 6, content.getY(), juce::jmax (0, W2 - titleW - 12), titleH);
+
+    const int rest = H2 - titleH;
+    const int slotTops[] = { content.getY() + titleH, content.getY() + titleH + rest / 2 };
+    const int slotHeights[] = { rest / 2, rest - rest / 2 };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& slot = *slots[(size_t) i];
+        const auto part = juce::Rectangle<int> (x0, slotTops[i], W2, slotHeights[i]).reduced (6);
+        const juce::Rectangle<int> F (part.getX(), part.getY() + 12, part.getWidth(),
+                                      juce::jmax (0, part.getHeight() - 24));
+        slot.frame.setBounds (F);
+        slot.button.setBounds (F);
+
+        const int fw = F.getWidth(), fh = F.getHeight();
+        const int u = fw / 9;
+        const int imageColumnWidth = juce::jmin (fw, 3 * u);
+        auto imageColumn = F.withWidth (imageColumnWidth).reduced (4);
+        fitDrawable (slot.check, imageColumn.removeFromLeft (u).reduced (2));
+        const auto pictureBox = imageColumn.removeFromLeft (2 * u).reduced (2);
+        fitDrawable (slot.picture, pictureBox);
+        // Drawables paint unclipped, so this only sizes the picture for the next request.
+        slot.picture.setBounds (0, 0, pictureBox.getWidth(), pictureBox.getHeight());
+
+        const int c = (int) ((float) fh * 0.3f);
+        slot.dropDown.setBounds (F.getX() + imageColumnWidth + 6, F.getY() + c + 6,
+                                 juce::jmax (0, juce::jmin (fw - imageColumnWidth, 6 * u) - 12),
+                                 juce::jmax (0, fh - 2 * c - 12));
+    }
+}
+
+} // namespace ambrel
