@@ -11,19 +11,6 @@
 
 using namespace testsupport;
 
-namespace
-{
-void saveImage (const juce::Image& image, const juce::String& name)
-{
-    auto file = screenshotFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
-}
-} // namespace
-
 TEST (SettingsPictures, EveryPageInEveryRunModeInEnglishAndJapanese)
 {
     for (auto mode : { RunMode::normal, RunMode::client, RunMode::develop })
