@@ -1,5 +1,7 @@
 #include "audio/ZephyneAudioService.h"
 
+#include "audio/ActiveInputPositions.h"
+
 #include "audio/AudioRecorderProcessor.h"
 #include "audio/DuckingProcessor.h"
 #include "audio/GainProcessor.h"
@@ -12,6 +14,8 @@
 #include "audio/ReverbProcessor.h"
 
 #include "services/ErrorMessageManager.h"
+
+#include <utility>
 
 namespace ambrel
 {
@@ -84,6 +88,8 @@ ZephyneAudioService::ZephyneAudioService()
         s->removeListener (this);
         s->addListener (this);
     }
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        type->addListener (this);
 
     // With no audio device and no MIDI input the device manager announces nothing at start, and
     // the graph would stay unwired with no caution shown. This update is queued after any
@@ -94,6 +100,8 @@ ZephyneAudioService::ZephyneAudioService()
 ZephyneAudioService::~ZephyneAudioService()
 {
     cancelPendingUpdate();
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        type->removeListener (this);
     captureProcessorSetup();
     saveProperties();
     if (auto* s = store())
@@ -166,6 +174,7 @@ void ZephyneAudioService::connectNodes (const AudioRouting& newRouting)
     const juce::ScopedLock sl (lock);
 
     routing = newRouting;
+    wiredRouting = routing;
     for (const auto& c : graph.getConnections())
         graph.removeConnection (c, async);
 
@@ -219,6 +228,12 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
         return;
 
     const juce::ScopedLock sl (lock);
+    const bool changedByDevice = std::exchange (channelsChangedByDevice, false);
+
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && graphBuilt)
+        if (followActiveInputs (*device, changedByDevice))
+            return;
+
     graphBuilt = true;
 
     const auto setup = deviceManager.getAudioDeviceSetup();
@@ -236,8 +251,62 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
     connectNodes (routing);
     setPupack (package);
     applyProcessorSetup();
+    rememberWiredDevice();
 
     call (onGraphRebuilt);
+}
+
+bool ZephyneAudioService::followActiveInputs (juce::AudioIODevice& device, bool changedByDevice)
+{
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    const auto active = device.getActiveInputChannels();
+    const bool sameInputDevice = wiredDevice.known && wiredDevice.type == deviceManager.getCurrentAudioDeviceType()
+                                 && wiredDevice.inputName == setup.inputDeviceName;
+
+    // Positions shift when channels below them come or go: the record keeps naming the same
+    // channels. A record the routing panel rewrote since names positions on this device already.
+    if (sameInputDevice && routing == wiredRouting)
+        routing = ActiveInputPositions::follow (routing, wiredDevice.activeInputs, active);
+
+    const bool onlyConnectionsChanged = changedByDevice && sameInputDevice
+                                        && wiredDevice.outputName == setup.outputDeviceName
+                                        && wiredDevice.sampleRate == setup.sampleRate
+                                        && wiredDevice.bufferSize == setup.bufferSize
+                                        && wiredDevice.stereoOutput
+                                               == (setup.outputChannels.countNumberOfSetBits() > 1);
+    if (! onlyConnectionsChanged || routing != wiredRouting)
+        return false;
+
+    // The player has prepared the graph for the new channels already; the processors, and a
+    // recording, carry on.
+    wiredDevice.activeInputs = active;
+    return true;
+}
+
+void ZephyneAudioService::rememberWiredDevice()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    wiredDevice.known = true;
+    wiredDevice.type = deviceManager.getCurrentAudioDeviceType();
+    wiredDevice.inputName = setup.inputDeviceName;
+    wiredDevice.outputName = setup.outputDeviceName;
+    wiredDevice.sampleRate = setup.sampleRate;
+    wiredDevice.bufferSize = setup.bufferSize;
+    wiredDevice.activeInputs = device->getActiveInputChannels();
+    wiredDevice.stereoOutput = setup.outputChannels.countNumberOfSetBits() > 1;
+}
+
+void ZephyneAudioService::audioDeviceListChanged()
+{
+    // JACK's device restarts itself with other active channels when another program connects or
+    // disconnects its ports, and announces that as a change of the device list. Its own opening
+    // announces too, but before it plays.
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->isPlaying())
+        channelsChangedByDevice = true;
 }
 
 void ZephyneAudioService::handleAsyncUpdate()

@@ -23,13 +23,15 @@ namespace ambrel
 class ZephyneAudioService : public AudioService,
                             public PropertiesFileManager::Listener,
                             public VoiceModelOutput,
-                            private juce::AsyncUpdater
+                            private juce::AsyncUpdater,
+                            private juce::AudioIODeviceType::Listener
 {
 public:
     ZephyneAudioService();
     ~ZephyneAudioService() override;
 
-    // The full rebuild.
+    // The full rebuild; skipped when a running device only followed connections that other
+    // programs made and the routing stays on its channels.
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void saveProperties() override;
 
@@ -107,10 +109,33 @@ private:
     // The first build when the device manager has nothing to announce at start.
     void handleAsyncUpdate() override;
 
+    // From the device types: JACK's device follows the port connections other programs make.
+    void audioDeviceListChanged() override;
+
+    // Keeps the routing on its device channels when the input device stays and its active
+    // channels change; true when nothing needs wiring anew.
+    bool followActiveInputs (juce::AudioIODevice& device, bool changedByDevice);
+    void rememberWiredDevice();
+
     std::array<NodePtr, numProcessors> nodes; // indexed by ProcessorType 0 to 11, guarded by lock
     ProcessorSetup processorSetup;
     AudioRouting routing;
     bool graphBuilt = false; // by a rebuild since construction
+
+    // The routing as last wired, and the device it was wired for (the last one there was).
+    AudioRouting wiredRouting;
+    struct WiredDevice
+    {
+        bool known = false;
+        juce::String type, inputName, outputName;
+        double sampleRate = 0.0;
+        int bufferSize = 0;
+        juce::BigInteger activeInputs;
+        bool stereoOutput = false;
+    } wiredDevice;
+
+    // Set when a playing device announced other active channels on its own.
+    bool channelsChangedByDevice = false;
     bool voiceInputConnected = false;
     bool bgmLeftConnected = false;
     bool bgmRightConnected = false;

@@ -35,7 +35,16 @@ public:
     // that are not finite as 0.
     int process (double* samples, int count);
 
-    Larynth_private& getPrivate() const { return *impl; }
+    double getSampleRate() const;
+    double getGvCoefficient() const;
+    double getNoiseGateLevel() const;
+    bool isNoiseGateEnabled() const;
+    bool isAdaptiveLimiterEnabled() const;
+    // The chain is built for the model and the rate.
+    bool isReady() const;
+
+    // For inspection.
+    const Larynth_private& getPrivate() const { return *impl; }
 
 private:
     std::unique_ptr<Larynth_private> impl;

@@ -123,7 +123,7 @@ const Case cases[] = {
     { "SineSweep", sweep, false },
     { "SpeechWithOneHugeSample", [] { return withSampleAtTwoSeconds (speech (48000), 1e30); }, true },
     { "SpeechWithOneSampleOf100", [] { return withSampleAtTwoSeconds (speech (48000), 100.0); }, false },
-    { "SpeechWithNaNEvery100thSample", [] { return withNaNEvery100th (speech (48000)); }, false },
+    { "SpeechWithNaNEvery100thSample", [] { return withNaNEvery100th (speech (48000)); }, true },
 };
 
 void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
@@ -164,7 +164,7 @@ TEST_P (LarynthBoundedOutput, PeakStaysBelow8AndTheVoiceComesThrough)
         }
     }
     EXPECT_LT (peak, 8.0) << "at " << (double) at / engineRate << " s";
-    EXPECT_GT (rms (output), 0.25 * rms (input)) << "the output is nearly silent";
+    EXPECT_GT (rms (output), 0.5 * rms (input)) << "the output is nearly silent";
 }
 
 INSTANTIATE_TEST_SUITE_P (Inputs, LarynthBoundedOutput, testing::ValuesIn (cases),

@@ -25,6 +25,11 @@ std::string text (double v)
     return s;
 }
 
+// The filter's hop and its all-pass constant (in single precision) at a rate, as the converter
+// runs it.
+int periodAt (const EngineRate& rate) { return static_cast<int> (std::lround (rate.rate * 0.005)); }
+double alphaAt (const EngineRate& rate) { return static_cast<float> (rate.alpha); }
+
 // Mel-cepstra of successive frames of the test signal, scaled so the filter does real work.
 std::vector<std::vector<double>> cepstraOf (const EngineRate& rate, int frames)
 {
@@ -63,8 +68,8 @@ TEST (MlsaFilter, FilteredHopsMatchReferenceOneHopLater)
     {
         SCOPED_TRACE (rate.rate);
         const int frames = 12;
-        const int period = static_cast<int> (std::lround (rate.rate * 0.005));
-        const double alpha = static_cast<float> (rate.alpha);
+        const int period = periodAt (rate);
+        const double alpha = alphaAt (rate);
         auto cepstra = cepstraOf (rate, frames);
         auto input = testsupport::asFloat (testsupport::voicedSignal (rate.rate, period * frames, 97.0, 11));
 
@@ -189,11 +194,11 @@ TEST (MlsaFilter, CoefficientsAreKeptWhereTheFilterIsStable)
     for (const auto& rate : engineRates)
     {
         SCOPED_TRACE (rate.rate);
-        const int frames = 12;
-        const int period = static_cast<int> (std::lround (rate.rate * 0.005));
-        const double alpha = static_cast<float> (rate.alpha);
-        auto cepstra = cepstraOf (rate, frames);
-        MlsaBlock block (rate.order, period);
+        MlsaBlock block (rate.order, periodAt (rate));
+        const int period = block.period;
+        const double alpha = alphaAt (rate);
+        auto cepstra = cepstraOf (rate, 12);
+        const int frames = (int) cepstra.size();
         std::vector<double> b (static_cast<std::size_t> (rate.order + 1));
 
         // The voice's own cepstra are left alone.

@@ -125,7 +125,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     pump (1500);
 
     // The converted clicks reach both output ports.
-    EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
+    EXPECT_TRUE (larynthOf (service)->getEngine().isReady());
     EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
     const auto capture = folder.getChildFile ("ports.wav");
     const auto client = serviceClient (server.name);
@@ -151,7 +151,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     EXPECT_NE (larynthOf (service), before);
     EXPECT_EQ (service.getCurrentPupack(), package.get());
     EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
-    EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
+    EXPECT_TRUE (larynthOf (service)->getEngine().isReady());
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::Larynth, 2), 0.8f);
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::OffsetGain, 0), 0.625f);
     EXPECT_EQ (parameter (service, ProcessorType::NoiseGate, 0), 0.0f);
@@ -271,5 +271,86 @@ TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
         EXPECT_EQ (service.getCurrentPupack(), round % 2 == 0 ? low.get() : high.get());
     }
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
+    EXPECT_TRUE (larynthOf (service)->getEngine().isReady());
+}
+
+// On JACK the device's active inputs are the ports something is connected to, whoever made the
+// connection: the framework restarts the device with the new channels and announces the change.
+TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    auto* store = PropertiesFileManager::getInstance();
+    store->clearSections();
+    testsupport::storeJackDeviceSetup (*store);
+    // Only the second capture port, as the voice.
+    store->getSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup))
+        ->setAttribute ("audioDeviceInChans", "10");
+    store->getSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup))
+        ->setAttribute ("BGMLeft", -1);
+
+    ZephyneAudioService service;
+    int rebuilt = 0;
+    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
+    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+    auto& manager = service.getDeviceManager();
+    const auto client = serviceClient (server.name);
+    auto activeInputs = [&manager] { return manager.getCurrentAudioDevice()->getActiveInputChannels(); };
+    auto connect = [&] (const char* verb, int capture)
+    {
+        const auto before = activeInputs();
+        EXPECT_EQ (run ({ verb, "-s", server.name, "system:capture_" + std::to_string (capture),
+                          client + ":in_" + std::to_string (capture) }),
+                   0);
+        EXPECT_TRUE (pumpUntil ([&] { return activeInputs() != before; }));
+        pump (300);
+    };
+    ASSERT_EQ (activeInputs().toString (2), "10");
+    ASSERT_EQ (service.getRouting().voice, 0);
+
+    Metronome metronome (server.name);
+    ASSERT_EQ (run ({ "jack_connect", "-s", server.name, "metro:600_bpm", client + ":in_2" }), 0);
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    service.setRecordingDirectory (folder.getFullPathName());
+    service.getProcessorNode (ProcessorType::NoiseGate)->getProcessor()->getParameters()[0]->setValue (0.0f);
+    pump (300);
+    ASSERT_TRUE (service.startRecording());
+    pump (1000);
+
+    // A port above the voice's: same positions, so the graph and the take carry on.
+    connect ("jack_connect", 4);
+    EXPECT_EQ (activeInputs().toString (2), "1010");
+    EXPECT_EQ (rebuilt, 1);
+    EXPECT_EQ (service.getRouting().voice, 0);
+    EXPECT_TRUE (service.isRecording());
+    pump (1000);
+    service.stopRecording();
+    {
+        auto reader = readWav (folder.getChildFile (ZephyneAudioService::createRecordingFileName()));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_GT (reader->lengthInSamples, 48000 * 2);
+        juce::AudioBuffer<float> b (2, (int) reader->lengthInSamples);
+        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+        // Clicks every 100 ms, before and after the connection.
+        for (int start = 0; start + 9600 <= b.getNumSamples(); start += 9600)
+            EXPECT_GT (b.getMagnitude (0, start, 9600), 0.05f) << "at " << start;
+    }
+
+    // A port below it: the voice moves along to stay on the second capture port.
+    connect ("jack_connect", 1);
+    EXPECT_EQ (activeInputs().toString (2), "1011");
+    EXPECT_EQ (rebuilt, 2);
+    EXPECT_EQ (service.getRouting().voice, 1);
+    EXPECT_TRUE (service.isVoiceInputConnected());
+
+    // The voice's own port: nothing takes its place.
+    ASSERT_EQ (run ({ "jack_disconnect", "-s", server.name, "metro:600_bpm", client + ":in_2" }), 0);
+    connect ("jack_disconnect", 2);
+    EXPECT_EQ (activeInputs().toString (2), "1001");
+    EXPECT_EQ (rebuilt, 3);
+    EXPECT_EQ (service.getRouting().voice, -1);
+    EXPECT_FALSE (service.isVoiceInputConnected());
+    folder.deleteRecursively();
 }

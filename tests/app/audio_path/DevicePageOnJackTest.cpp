@@ -1,0 +1,107 @@
+// The audio device page on JACK's dummy backend, made by the audio service as the settings panel
+// asks for it: a channel choice reaches the graph and the settings, and connections other
+// programs make leave a settled routing alone.
+#include "settings_ui/AudioDeviceSettingsPanel.h"
+#include "settings_ui/DeviceSelectorFactory.h"
+#include "settings_ui/NoneItemText.h"
+#include "settings_ui/ZephyneAudioDeviceSelector.h"
+
+#include "audio/ZephyneAudioService.h"
+#include "services/PropertiesFileManager.h"
+
+#include "tests/support/ComboBoxItems.h"
+#include "tests/support/JackTestSupport.h"
+#include "tests/support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+using ambrel::PropertiesFileManager;
+using ambrel::ZephyneAudioDeviceSelector;
+using ambrel::ZephyneAudioService;
+using testsupport::chooseItem;
+using testsupport::JackDummyServer;
+using testsupport::pump;
+using testsupport::pumpUntil;
+using testsupport::run;
+
+namespace
+{
+
+// Whether the graph feeds that input position to the voice chain.
+bool voiceComesFrom (ZephyneAudioService& service, int position)
+{
+    const auto input = service.getProcessorNode (ProcessorType::AudioInput)->nodeID;
+    const auto meter = service.getProcessorNode (ProcessorType::InputMeter)->nodeID;
+    return service.getGraph().isConnected ({ { input, position }, { meter, 0 } });
+}
+} // namespace
+
+TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    testsupport::ScopedHome home;
+    auto* store = PropertiesFileManager::getInstance();
+    juce::PropertiesFile file (PropertiesFileManager::getDefaultSettingsFile(),
+                               PropertiesFileManager::getSettingsFileOptions());
+    store->setPropertiesFile (&file);
+    store->loadSettings();
+    store->clearSections();
+    testsupport::storeJackDeviceSetup (*store); // four inputs, voice on the first
+
+    ZephyneAudioService service;
+    ambrel::installDeviceSelectorFactory (service);
+    int rebuilt = 0;
+    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
+    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+    ASSERT_TRUE (voiceComesFrom (service, 0));
+
+    auto component = service.createDeviceSelector();
+    auto& page = dynamic_cast<ZephyneAudioDeviceSelector&> (*component);
+    auto& routing = page.getRoutingPanel();
+    EXPECT_EQ (routing.getVoiceBox().getText(), "capture_1");
+    EXPECT_EQ (routing.getVoiceBox().getNumItems(), 5);
+    pump (1200); // a refresh of the page's own changes nothing
+    EXPECT_EQ (rebuilt, 1);
+
+    chooseItem (routing.getVoiceBox(), "capture_2");
+    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 1; }));
+    pump (300);
+    EXPECT_EQ (service.getRouting(), (AudioRouting { 1, 2, 3, 1 }));
+    EXPECT_TRUE (voiceComesFrom (service, 1));
+    EXPECT_TRUE (service.isVoiceInputConnected());
+
+    store->saveSettings();
+    {
+        juce::PropertiesFile written (PropertiesFileManager::getDefaultSettingsFile(),
+                                      PropertiesFileManager::getSettingsFileOptions());
+        const auto saved = juce::parseXML (
+            written.getValue (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup)));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getIntAttribute ("Voice"), 1);
+        EXPECT_EQ (saved->getIntAttribute ("BGMLeft"), 2);
+    }
+
+    // The fourth port ticked off in the list: the stereo background loses its right channel.
+    auto& settings = dynamic_cast<ambrel::AudioDeviceSettingsPanel&> (*page.getSettingsPanel());
+    settings.getInputChannelList()->flipEnablement (3);
+    ASSERT_TRUE (pumpUntil ([&] { return service.getRouting().bgmRight == -1 && rebuilt > 2; }));
+    pump (1200);
+    const auto settled = rebuilt;
+    EXPECT_EQ (service.getRouting(), (AudioRouting { 1, 2, -1, 1 }));
+    EXPECT_EQ (routing.getBGMRightBox().getText(), ambrel::getNoneItemText());
+
+    // Another program connects that port again, above every routed one: the page refills its
+    // boxes, but nothing is rewritten, restarted or rebuilt.
+    auto* device = service.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_EQ (run ({ "jack_connect", "-s", server.name, "system:capture_4", "JUCEJack:in_4" }), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return device->getActiveInputChannels().countNumberOfSetBits() == 4; }));
+    pump (1500);
+    EXPECT_EQ (service.getDeviceManager().getCurrentAudioDevice(), device);
+    EXPECT_EQ (rebuilt, settled);
+    EXPECT_EQ (service.getRouting(), (AudioRouting { 1, 2, -1, 1 }));
+    EXPECT_EQ (routing.getBGMRightBox().getNumItems(), 5);
+
+    component.reset();
+    store->setPropertiesFile (nullptr);
+}
