@@ -1,8 +1,10 @@
 // Renders the settings overlay in a stand-in host of the default 1344 x 840 window, in each run
 // mode and in English and Japanese, to build/screenshots/settings-<mode>-<page>-<language>.png:
-// the whole overlay ("overlay") and each page it shows, cut from the same rendering.
+// the whole overlay ("overlay") and each page it shows, cut from the same rendering. The audio
+// service runs on JACK's dummy device, so the device page shows a real device.
 #include "settings_ui/PupackSelectorEditor.h"
 
+#include "tests/support/JackTestSupport.h"
 #include "tests/support/SettingsOverlaySession.h"
 #include "tests/support/WidgetPictures.h"
 
@@ -13,6 +15,12 @@ using namespace testsupport;
 
 TEST (SettingsPictures, EveryPageInEveryRunModeInEnglishAndJapanese)
 {
+    JackDummyServer server;
+    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    auto* store = ambrel::PropertiesFileManager::getInstance();
+    store->clearSections();
+    storeJackDeviceSetup (*store);
+
     for (auto mode : { RunMode::normal, RunMode::client, RunMode::develop })
         for (const auto* language : pictureLanguages)
         {
@@ -23,6 +31,9 @@ TEST (SettingsPictures, EveryPageInEveryRunModeInEnglishAndJapanese)
             ScopedSkinLookAndFeel skin;
             ScopedUILanguage scoped (language);
             OverlaySession session (mode);
+            int rebuilt = 0;
+            session.service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
+            ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
 
             // A folder that reads the same in every run, and a chosen package, so the tables show a
             // selection and its controls.
@@ -67,4 +78,6 @@ TEST (SettingsPictures, EveryPageInEveryRunModeInEnglishAndJapanese)
                 EXPECT_FALSE (isOneFlatColour (image));
             }
         }
+
+    store->clearSections();
 }

@@ -5,6 +5,7 @@
 
 #include "settings_ui/ApplicationSettingsUI.h"
 #include "settings_ui/AudioRecorderEditor.h"
+#include "settings_ui/DeviceSelectorFactory.h"
 #include "settings_ui/ZephyneOSCRecieverEditor.h"
 
 #include "audio/ZephyneAudioService.h"
@@ -25,6 +26,9 @@ struct OverlaySession : SettingsPanelSession
     explicit OverlaySession (RunMode mode)
         : SettingsPanelSession (mode)
     {
+        // As the application does: the device page is the settings panel's own.
+        ambrel::installDeviceSelectorFactory (service);
+
         ambrel::ZephyneOSCReciever::Environment environment;
         environment.runMode = mode;
         environment.store = &launch.store;
