@@ -10,16 +10,9 @@ namespace ambrel
 AudioRecorderEditor::AudioRecorderEditor (ZephyneAudioService& service)
     : audioService (service)
 {
-    title.setText (TRANS ("SettingUI_Recorder"), juce::dontSendNotification);
-    title.setJustificationType (juce::Justification::centred);
-
-    folderCaption.setText (TRANS ("Recording_SaveDirectory"), juce::dontSendNotification);
-    folderCaption.setJustificationType (juce::Justification::centredRight);
-
-    folderField.setName ("Folder Field");
-    folderField.setJustificationType (juce::Justification::centredLeft);
-    folderField.setColour (juce::Label::outlineColourId, juce::Colour (0xffffffff));
-    folderField.setColour (juce::Label::backgroundColourId, juce::Colour (0xff00008b));
+    SettingsPageGrid::setUpTitle (title, "SettingUI_Recorder");
+    SettingsPageGrid::setUpCaption (folderCaption, "Recording_SaveDirectory");
+    SettingsPageGrid::setUpField (folderField, "Folder Field");
     folderField.setMinimumHorizontalScale (1.0f); // a long path ends in an ellipsis, not squeezed
 
     browseButton.setName ("Browse Button");

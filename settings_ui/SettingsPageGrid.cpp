@@ -24,6 +24,26 @@ SettingsPageGrid SettingsPageGrid::forSize (int w, int h)
     return grid;
 }
 
+void SettingsPageGrid::setUpTitle (juce::Label& title, const char* textKey)
+{
+    title.setText (TRANS (textKey), juce::dontSendNotification);
+    title.setJustificationType (juce::Justification::centred);
+}
+
+void SettingsPageGrid::setUpCaption (juce::Label& caption, const char* textKey)
+{
+    caption.setText (TRANS (textKey), juce::dontSendNotification);
+    caption.setJustificationType (juce::Justification::centredRight);
+}
+
+void SettingsPageGrid::setUpField (juce::Label& field, const juce::String& componentName)
+{
+    field.setName (componentName);
+    field.setJustificationType (juce::Justification::centredLeft);
+    field.setColour (juce::Label::outlineColourId, juce::Colour (0xffffffff));
+    field.setColour (juce::Label::backgroundColourId, juce::Colour (0xff00008b));
+}
+
 void SettingsPageGrid::setBoldFontHeight (juce::Label& label, float height)
 {
     const auto font = label.getFont().withHeight (height).boldened();

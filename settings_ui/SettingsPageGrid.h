@@ -13,6 +13,11 @@ struct SettingsPageGrid
 
     static SettingsPageGrid forSize (int width, int height);
 
+    // A centred title, a caption aligned to its field, and a field in white on dark blue.
+    static void setUpTitle (juce::Label& title, const char* textKey);
+    static void setUpCaption (juce::Label& caption, const char* textKey);
+    static void setUpField (juce::Label& field, const juce::String& componentName);
+
     // Title 0.6, caption 0.5 and field 0.4 of their band's height, bold added.
     static void applyFonts (juce::Label& titleLabel, juce::Label& captionLabel, juce::Label& fieldLabel);
 

@@ -7,34 +7,18 @@
 namespace ambrel
 {
 
-namespace
-{
-void makeEditableField (juce::Label& field)
-{
-    field.setJustificationType (juce::Justification::centredLeft);
-    field.setColour (juce::Label::outlineColourId, juce::Colour (0xffffffff));
-    field.setColour (juce::Label::backgroundColourId, juce::Colour (0xff00008b));
-
-    // One click edits; leaving the field keeps the edit.
-    field.setEditable (true, false, false);
-}
-}
-
 ZephyneOSCRecieverEditor::ZephyneOSCRecieverEditor (ZephyneOSCReciever& receiverToEdit)
     : receiver (receiverToEdit)
 {
-    title.setText (TRANS ("SettingUI_OSCReceiver"), juce::dontSendNotification);
-    title.setJustificationType (juce::Justification::centred);
+    SettingsPageGrid::setUpTitle (title, "SettingUI_OSCReceiver");
+    SettingsPageGrid::setUpCaption (portCaption, "OSC_ListenPort");
+    SettingsPageGrid::setUpField (portField, "Port Field");
+    SettingsPageGrid::setUpCaption (bindAddressCaption, "OSC_BindAddress");
+    SettingsPageGrid::setUpField (bindAddressField, "Bind Address Field");
 
-    portCaption.setText (TRANS ("OSC_ListenPort"), juce::dontSendNotification);
-    portCaption.setJustificationType (juce::Justification::centredRight);
-    portField.setName ("Port Field");
-    makeEditableField (portField);
-
-    bindAddressCaption.setText (TRANS ("OSC_BindAddress"), juce::dontSendNotification);
-    bindAddressCaption.setJustificationType (juce::Justification::centredRight);
-    bindAddressField.setName ("Bind Address Field");
-    makeEditableField (bindAddressField);
+    // One click edits; leaving the field keeps the edit.
+    portField.setEditable (true, false, false);
+    bindAddressField.setEditable (true, false, false);
 
     connectButton.setName ("Connect Button");
     connectButton.setButtonText (TRANS ("OSC_Connect"));
