@@ -7,7 +7,10 @@
 //       [--pitch P] [--volume V] [--gv G] [--narrator low|high] [--id NAME]
 //       one small package folder for tests (16000 Hz and 4 mixtures by default).
 //   parlune-voice-models speech --out FILE.wav --work DIR [--rate R] [--narrator low|high]
-//       a few seconds of speech from a voice and text the models were not trained on (16-bit WAV).
+//       [--voice V] [--voice-pitch N] [--speed N] [--text T] [--formant-scale K] [--pitch-scale P]
+//       a few seconds of speech from a voice and text the models were not trained on (16-bit WAV):
+//       the narrator's test voice, or the espeak-ng voice V; with a formant or pitch scale, through
+//       a variant of the voice with those factors (the reference for them is scale 1).
 
 #include "tools/voice-models/Characters.h"
 #include "tools/voice-models/LevelCheck.h"
@@ -273,11 +276,26 @@ int writeSpeech (const Options& o)
     const bool higher = o.values.count ("narrator") && o.values.at ("narrator") == "high";
     if (o.values.count ("narrator") && ! higher && o.values.at ("narrator") != "low")
         throw std::invalid_argument ("unknown narrator " + o.values.at ("narrator"));
-    const SpeakerVoice voice = higher ? SpeakerVoice { "en-us+f3", 64, 160 } : SpeakerVoice { "en-us+m2", 42, 165 };
-    const std::vector<std::string> text = {
+    SpeakerVoice voice = higher ? SpeakerVoice { "en-us+f3", 64, 160 } : SpeakerVoice { "en-us+m2", 42, 165 };
+    if (o.values.count ("voice"))
+        voice = { o.values.at ("voice"), 50, 160 };
+    voice.pitch = int (numberOption (o, "voice-pitch", voice.pitch));
+    voice.speed = int (numberOption (o, "speed", voice.speed));
+    if (o.values.count ("formant-scale") || o.values.count ("pitch-scale"))
+    {
+        voice.scaled = true;
+        voice.formantScale = numberOption (o, "formant-scale", 1.0);
+        voice.pitchScale = numberOption (o, "pitch-scale", 1.0);
+        if (! (voice.formantScale >= 0.5 && voice.formantScale <= 2.0 && voice.pitchScale >= 0.5
+               && voice.pitchScale <= 2.0))
+            throw std::invalid_argument ("--formant-scale and --pitch-scale take 0.5 to 2");
+    }
+    std::vector<std::string> text = {
         "Every evening the lighthouse keeper counts the ships that pass his rocky island.",
         "Then he writes their names in a heavy book and puts the kettle on.",
     };
+    if (o.values.count ("text"))
+        text = { o.values.at ("text") };
     fs::create_directories (o.work);
     std::vector<float> samples;
     std::string error;
@@ -305,11 +323,13 @@ int main (int argc, char** argv)
     catch (const std::exception& e)
     {
         std::fprintf (stderr, "parlune-voice-models: %s\n", e.what());
-        std::fprintf (
-            stderr, "usage: parlune-voice-models packages --out DIR --work DIR [--expect NAME...]\n"
-                    "       parlune-voice-models fixture --out DIR --work DIR [--rate R] [--mixtures M]\n"
-                    "           [--warp A] [--pitch P] [--volume V] [--gv G] [--narrator low|high] [--id NAME]\n"
-                    "       parlune-voice-models speech --out FILE.wav --work DIR [--rate R] [--narrator low|high]\n");
+        std::fprintf (stderr,
+                      "usage: parlune-voice-models packages --out DIR --work DIR [--expect NAME...]\n"
+                      "       parlune-voice-models fixture --out DIR --work DIR [--rate R] [--mixtures M]\n"
+                      "           [--warp A] [--pitch P] [--volume V] [--gv G] [--narrator low|high] [--id NAME]\n"
+                      "       parlune-voice-models speech --out FILE.wav --work DIR [--rate R] [--narrator low|high]\n"
+                      "           [--voice V] [--voice-pitch N] [--speed N] [--text T] [--formant-scale K]\n"
+                      "           [--pitch-scale P]\n");
         return 1;
     }
 }
