@@ -337,6 +337,14 @@ int benchPackages (const fs::path& packageFolder, const std::vector<std::string>
     // How far apart the characters sound on the same voice, against how far apart the voices are.
     std::vector<double> speakerDistances, characterDistances;
     for (size_t a = 0; a < voiceCount; ++a)
+    {
+        std::printf ("MCD %-12s", inputVoices[a].voice);
+        for (size_t b = 0; b < voiceCount; ++b)
+            std::printf (" %5.2f",
+                         testsupport::melCepstralDistance (inputMeasures[a].envelope, inputMeasures[b].envelope));
+        std::printf ("\n");
+    }
+    for (size_t a = 0; a < voiceCount; ++a)
         for (size_t b = a + 1; b < voiceCount; ++b)
             speakerDistances.push_back (
                 testsupport::melCepstralDistance (inputMeasures[a].envelope, inputMeasures[b].envelope));
@@ -346,6 +354,16 @@ int benchPackages (const fs::path& packageFolder, const std::vector<std::string>
         for (const auto& r : results)
             if (r.higher == higher)
                 cast.push_back (&r);
+        const auto first = std::find_if (std::begin (inputVoices), std::end (inputVoices),
+                                         [higher] (const InputVoice& v) { return v.higher == higher; });
+        std::printf ("mel-cepstral distances (dB) between the characters on %s\n", first->voice);
+        for (size_t a = 0; a < cast.size(); ++a)
+        {
+            std::printf ("%-12s", cast[a]->name.c_str());
+            for (size_t b = 0; b < cast.size(); ++b)
+                std::printf (" %5.2f", testsupport::melCepstralDistance (cast[a]->outputs[0], cast[b]->outputs[0]));
+            std::printf ("\n");
+        }
         for (size_t a = 0; a < cast.size(); ++a)
             for (size_t b = a + 1; b < cast.size(); ++b)
                 for (size_t i = 0; i < cast[a]->outputs.size() && i < cast[b]->outputs.size(); ++i)

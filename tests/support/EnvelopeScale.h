@@ -291,42 +291,45 @@ inline LongTermEnvelope longTermEnvelope (const std::vector<double>& x, double r
     return result;
 }
 
-// The scale s (0.5 to 2) for which to (f) best matches from (f / s) over lowHz ... highHz, level and
-// tilt aside: above 1 the second voice's formants are higher. 0 when either envelope is empty.
-inline double envelopeScale (const LongTermEnvelope& from, const LongTermEnvelope& to, double lowHz = 300.0,
-                             double highHz = 5000.0)
+// How well one scale maps the envelope from onto to over lowHz ... highHz: the first envelope
+// scaled and smoothed by the second's triangles, against the second smoothed by the first's,
+// scaled alike; the RMS difference in dB after the best level and tilt.
+class EnvelopeComparison
 {
-    using namespace envelope_detail;
-    if (from.voicedFrames() == 0 || to.voicedFrames() == 0)
-        return 0.0;
-    auto counts = [] (const LongTermEnvelope& e)
+public:
+    EnvelopeComparison (const LongTermEnvelope& fromEnvelope, const LongTermEnvelope& toEnvelope, double lowHz = 300.0,
+                        double highHz = 5000.0)
+        : from (fromEnvelope)
+        , to (toEnvelope)
+        , first (int (lowHz / LongTermEnvelope::binHz) - 1)
+        , last (int (highHz / LongTermEnvelope::binHz) + 2)
+        , logF (points)
     {
-        std::map<int, int> c;
-        for (double f0 : e.f0)
-            ++c[int (std::lround (f0))];
-        return c;
-    };
-    const std::map<int, int> fromF0 = counts (from);
-    const std::vector<double> toKernel = triangleKernel (counts (to), 1.0);
+        if (from.voicedFrames() == 0 || to.voicedFrames() == 0)
+            return;
+        auto counts = [] (const LongTermEnvelope& e)
+        {
+            std::map<int, int> c;
+            for (double f0 : e.f0)
+                ++c[int (std::lround (f0))];
+            return c;
+        };
+        fromF0 = counts (from);
+        toKernel = envelope_detail::triangleKernel (counts (to), 1.0);
+        for (int j = 0; j < points; ++j)
+            logF[size_t (j)] = std::log (lowHz) + (std::log (highHz) - std::log (lowHz)) * j / (points - 1);
+        for (double v : logF)
+            meanLogF += v / points;
+        for (double v : logF)
+            sxx += (v - meanLogF) * (v - meanLogF);
+    }
 
-    constexpr int points = 300;
-    const double binHz = LongTermEnvelope::binHz;
-    const int first = int (lowHz / binHz) - 1, last = int (highHz / binHz) + 2;
-    std::vector<double> logF (points), difference (points), scaled (from.logAmplitude.size()), source, target;
-    for (int j = 0; j < points; ++j)
-        logF[size_t (j)] = std::log (lowHz) + (std::log (highHz) - std::log (lowHz)) * j / (points - 1);
-    double meanLogF = 0.0;
-    for (double v : logF)
-        meanLogF += v / points;
-    double sxx = 0.0;
-    for (double v : logF)
-        sxx += (v - meanLogF) * (v - meanLogF);
+    bool usable() const { return ! toKernel.empty(); }
 
-    // Residual after the best level and tilt, for one scale: the first envelope scaled and smoothed
-    // by the second's triangles, against the second smoothed by the first's, scaled alike.
-    auto residual = [&] (double logScale)
+    double mismatchDb (double scale) const
     {
-        const double scale = std::exp (logScale);
+        using namespace envelope_detail;
+        std::vector<double> scaled (from.logAmplitude.size()), source, target, difference (points);
         for (size_t k = 0; k < scaled.size(); ++k)
             scaled[k] = interpolate (from.logAmplitude, double (k) / scale);
         convolve (scaled, toKernel, first, last, source);
@@ -334,7 +337,7 @@ inline double envelopeScale (const LongTermEnvelope& from, const LongTermEnvelop
         double mean = 0.0;
         for (int j = 0; j < points; ++j)
         {
-            const double position = std::exp (logF[size_t (j)]) / binHz;
+            const double position = std::exp (logF[size_t (j)]) / LongTermEnvelope::binHz;
             difference[size_t (j)] = interpolate (target, position) - interpolate (source, position);
             mean += difference[size_t (j)] / points;
         }
@@ -348,35 +351,57 @@ inline double envelopeScale (const LongTermEnvelope& from, const LongTermEnvelop
             const double e = difference[size_t (j)] - mean - slope * (logF[size_t (j)] - meanLogF);
             sum += e * e;
         }
-        return sum;
-    };
+        return 20.0 / std::log (10.0) * std::sqrt (sum / points);
+    }
 
-    // A coarse search, then a fine one around its best, then a parabola through the finest three.
-    auto search = [&] (double lowLog, double highLog, double step, double& bestLog)
+    // The scale (0.5 to 2) with the least mismatch: a coarse search, a fine one around its best,
+    // and a parabola through the finest three. 0 when either envelope is empty.
+    double bestScale() const
     {
-        const int steps = int ((highLog - lowLog) / step + 0.5);
-        std::vector<double> values (size_t (steps + 1));
-        int bestIndex = 0;
-        for (int i = 0; i <= steps; ++i)
+        if (! usable())
+            return 0.0;
+        auto search = [&] (double lowLog, double highLog, double step)
         {
-            values[size_t (i)] = residual (lowLog + i * step);
-            if (values[size_t (i)] < values[size_t (bestIndex)])
-                bestIndex = i;
-        }
-        double offset = 0.0;
-        if (bestIndex > 0 && bestIndex < steps)
-        {
-            const double a = values[size_t (bestIndex - 1)], b = values[size_t (bestIndex)],
-                         c = values[size_t (bestIndex + 1)];
-            if (a - 2.0 * b + c > 0.0)
-                offset = 0.5 * (a - c) / (a - 2.0 * b + c);
-        }
-        bestLog = lowLog + (bestIndex + offset) * step;
-    };
-    double coarse = 0.0, fine = 0.0;
-    search (std::log (0.5), std::log (2.0), 0.01, coarse);
-    search (coarse - 0.02, coarse + 0.02, 0.001, fine);
-    return std::exp (fine);
+            const int steps = int ((highLog - lowLog) / step + 0.5);
+            std::vector<double> values (size_t (steps + 1));
+            int bestIndex = 0;
+            for (int i = 0; i <= steps; ++i)
+            {
+                values[size_t (i)] = mismatchDb (std::exp (lowLog + i * step));
+                if (values[size_t (i)] < values[size_t (bestIndex)])
+                    bestIndex = i;
+            }
+            double offset = 0.0;
+            if (bestIndex > 0 && bestIndex < steps)
+            {
+                const double a = values[size_t (bestIndex - 1)], b = values[size_t (bestIndex)],
+                             c = values[size_t (bestIndex + 1)];
+                if (a - 2.0 * b + c > 0.0)
+                    offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+            }
+            return lowLog + (bestIndex + offset) * step;
+        };
+        const double coarse = search (std::log (0.5), std::log (2.0), 0.01);
+        return std::exp (search (coarse - 0.02, coarse + 0.02, 0.001));
+    }
+
+private:
+    static constexpr int points = 300;
+    const LongTermEnvelope& from;
+    const LongTermEnvelope& to;
+    int first, last;
+    std::vector<double> logF;
+    double meanLogF = 0.0, sxx = 0.0;
+    std::map<int, int> fromF0;
+    std::vector<double> toKernel;
+};
+
+// The scale s (0.5 to 2) for which to (f) best matches from (f / s), level and tilt aside: above
+// 1 the second voice's formants are higher. 0 when either envelope is empty.
+inline double envelopeScale (const LongTermEnvelope& from, const LongTermEnvelope& to, double lowHz = 300.0,
+                             double highHz = 5000.0)
+{
+    return EnvelopeComparison (from, to, lowHz, highHz).bestScale();
 }
 
 // Mel-cepstral distance in dB between two long-term envelopes: order 24 on a mel axis over

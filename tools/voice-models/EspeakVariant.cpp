@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -161,7 +162,9 @@ ScaledVoice prepareScaledVoice (const std::string& voice, double formantScale, d
     }
 
     // espeak-ng looks for "espeak-ng-data" inside the folder given with --path.
-    const fs::path root = fs::path (parent) / ("espeak-" + std::to_string (getpid()));
+    // One folder per call: voices of one process are spoken side by side.
+    static std::atomic<int> calls { 0 };
+    const fs::path root = fs::path (parent) / ("espeak-" + std::to_string (getpid()) + "-" + std::to_string (calls++));
     const fs::path data = root / "espeak-ng-data";
     std::error_code failed;
     fs::remove_all (root, failed);

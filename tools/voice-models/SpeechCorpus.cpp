@@ -171,7 +171,8 @@ struct NoiseSource
 } // namespace
 
 bool recordVoice (const SpeakerVoice& voice, const std::vector<std::string>& sentences, int sampleRate,
-                  const std::string& workDir, std::uint32_t noiseSeed, std::vector<float>& out, std::string& error)
+                  const std::string& workDir, std::uint32_t noiseSeed, std::vector<float>& out, std::string& error,
+                  int* synthesisRate)
 {
     std::string text;
     for (auto& s : sentences)
@@ -194,6 +195,8 @@ bool recordVoice (const SpeakerVoice& voice, const std::vector<std::string>& sen
         return false;
     }
 
+    if (synthesisRate != nullptr)
+        *synthesisRate = rate;
     out = resample (raw, rate, sampleRate);
     float peak = 0.0f;
     for (float v : out)

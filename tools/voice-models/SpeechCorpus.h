@@ -37,7 +37,9 @@ std::vector<float> resample (const std::vector<float>& in, int fromRate, int toR
 bool synthesise (const SpeakerVoice& voice, const std::string& text, const std::string& wavPath, std::string& error);
 
 // One voice reading sentences, at the given rate, peak-normalised, with a deterministic noise
-// floor so that no spectrum bin is empty.
+// floor so that no spectrum bin is empty; synthesisRate (when given) receives the rate the
+// synthesiser spoke at, whose half is the top of the band the speech fills.
 bool recordVoice (const SpeakerVoice& voice, const std::vector<std::string>& sentences, int sampleRate,
-                  const std::string& workDir, std::uint32_t noiseSeed, std::vector<float>& out, std::string& error);
+                  const std::string& workDir, std::uint32_t noiseSeed, std::vector<float>& out, std::string& error,
+                  int* synthesisRate = nullptr);
 } // namespace voicegen

@@ -1,17 +1,28 @@
 #include "tools/voice-models/VoiceModel.h"
 
-#include "tools/voice-models/MelAnalysis.h"
+#include "tools/voice-models/CharacterEnvelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
 namespace voicegen
 {
-void SourceFrames::append (const std::vector<std::vector<double>>& mcep, const std::vector<double>& frameRms,
-                           double minRms)
+void TrainingFrames::append (const std::vector<std::vector<double>>& mcep, const std::vector<double>& frameRms,
+                             double minRms, const CharacterEnvelope& character)
 {
     const int D = order;
+    std::vector<std::vector<double>> target (mcep.size());
+    auto targetOf = [&] (size_t t) -> const std::vector<double>&
+    {
+        if (target[t].empty())
+        {
+            target[t].resize (size_t (D));
+            character.target (mcep[t].data() + 1, target[t].data());
+        }
+        return target[t];
+    };
     for (size_t t = 1; t + 1 < mcep.size(); ++t)
     {
         if (frameRms[t] < minRms)
@@ -20,20 +31,44 @@ void SourceFrames::append (const std::vector<std::vector<double>>& mcep, const s
             if (! std::isfinite (mcep[t - 1][size_t (d)]) || ! std::isfinite (mcep[t][size_t (d)])
                 || ! std::isfinite (mcep[t + 1][size_t (d)]))
                 throw std::runtime_error ("the mel-cepstral analysis gave a value that is not finite");
+        const auto &before = targetOf (t - 1), &now = targetOf (t), &after = targetOf (t + 1);
         for (int d = 1; d <= D; ++d)
         {
             statics.push_back (mcep[t][size_t (d)]);
             backward.push_back (0.5 * (mcep[t][size_t (d)] - mcep[t - 1][size_t (d)]));
             centred.push_back (0.5 * (mcep[t + 1][size_t (d)] - mcep[t - 1][size_t (d)]));
+            targetStatics.push_back (now[size_t (d - 1)]);
+            targetCentred.push_back (0.5 * (after[size_t (d - 1)] - before[size_t (d - 1)]));
         }
     }
 }
 
 std::vector<double> deltaWindow() { return { -0.5, 0.0, 0.5 }; }
 
-Clustering clusterSource (const SourceFrames& source, int mixtures, std::uint64_t seed)
+int envelopeOrder (const TrainingFrames& frames)
 {
-    return kMeans (source.statics, source.order, mixtures, seed);
+    const double a = frames.alpha;
+    const double ripple = frames.sampleRate / frames.typicalF0 * (1.0 - a) / (1.0 + a);
+    return std::clamp (int (0.5 * ripple), 12, frames.order);
+}
+
+double envelopeTaper (int order, int K)
+{
+    const int flat = K / 2, gone = K + 1;
+    if (order <= flat)
+        return 1.0;
+    return order >= gone ? 0.0 : 0.5 + 0.5 * std::cos (M_PI * (order - flat) / (gone - flat));
+}
+
+Clustering clusterSource (const TrainingFrames& source, int mixtures, std::uint64_t seed)
+{
+    const int D = source.order, K = envelopeOrder (source);
+    std::vector<double> points;
+    points.reserve (source.count() * size_t (K));
+    for (size_t i = 0; i < source.count(); ++i)
+        points.insert (points.end(), source.statics.begin() + std::ptrdiff_t (i * size_t (D)),
+                       source.statics.begin() + std::ptrdiff_t (i * size_t (D) + size_t (K)));
+    return kMeans (points, K, mixtures, seed);
 }
 
 namespace
@@ -44,6 +79,8 @@ constexpr double shrinkFrames = 4.0;
 // Smallest conditional variance, as a share of the target variance.
 constexpr double conditionalFloor = 0.05;
 constexpr double absoluteFloor = 1e-8;
+// A source variance that makes a dimension count for nothing when a mixture is chosen.
+constexpr double ignoredVariance = 1e8;
 
 struct JointStats
 {
@@ -84,9 +121,10 @@ struct JointStats
     // Writes the model file: weights, source means, target means, source variances, cross
     // covariances, target variances.
     // regression: keep the per-dimension regression of target on source (else the target is the
-    // mixture mean alone). tiedSource: every mixture gets the pooled within-mixture source
-    // variance, so choosing a mixture is choosing the nearest centre, as the clustering did.
-    std::vector<double> toModel (bool regression, bool tiedSource) const
+    // mixture mean alone). chooseBy > 0: every mixture gets the pooled within-mixture source
+    // variance, and every source dimension but the first chooseBy statics one so wide that it
+    // does not count, so choosing a mixture is choosing the nearest centre, as the clustering did.
+    std::vector<double> toModel (bool regression, int chooseBy) const
     {
         std::vector<double> out;
         const double total = n[size_t (M)];
@@ -124,8 +162,8 @@ struct JointStats
                 cxx = (w * cxx + shrinkFrames * gxx) / (w + shrinkFrames);
                 cyx = (w * cyx + shrinkFrames * gyx) / (w + shrinkFrames);
                 cyy = (w * cyy + shrinkFrames * gyy) / (w + shrinkFrames);
-                if (tiedSource)
-                    cxx = pooled[size_t (i)];
+                if (chooseBy > 0)
+                    cxx = i < chooseBy ? pooled[size_t (i)] : ignoredVariance;
                 cxx = std::max (cxx, std::max (1e-3 * gxx, absoluteFloor));
                 if (! regression)
                     cyx = 0.0;
@@ -146,56 +184,9 @@ struct JointStats
     }
 };
 
-// The warping is linear in c1 ... cD (c0 only feeds the output c0), so it is one D x D matrix.
-std::vector<double> warpMatrix (int D, double a)
-{
-    std::vector<double> matrix (size_t (D * D)), unit (size_t (D + 1)), column (size_t (D + 1));
-    for (int j = 0; j < D; ++j)
-    {
-        std::fill (unit.begin(), unit.end(), 0.0);
-        unit[size_t (j + 1)] = 1.0;
-        warpCepstrum (unit.data(), D, column.data(), D, a);
-        for (int i = 0; i < D; ++i)
-            matrix[size_t (i * D + j)] = column[size_t (i + 1)];
-    }
-    return matrix;
-}
-
-// The character's envelope: the source plus the warping's difference, with the higher
-// coefficients of that difference tapered off. They carry the harmonic ripple of the source
-// rather than its formants, and leaving them out keeps the synthesis filter smooth.
-std::vector<double> targetMatrix (int D, double a)
-{
-    std::vector<double> matrix = warpMatrix (D, a);
-    const int flat = (2 * D) / 5;
-    for (int i = 0; i < D; ++i)
-    {
-        const int order = i + 1;
-        const double lifter = order <= flat ? 1.0 : 0.5 + 0.5 * std::cos (M_PI * (order - flat) / (D + 1 - flat));
-        for (int j = 0; j < D; ++j)
-        {
-            const double identity = i == j ? 1.0 : 0.0;
-            double& v = matrix[size_t (i * D + j)];
-            v = identity + lifter * (v - identity);
-        }
-    }
-    return matrix;
-}
-
-void multiply (const std::vector<double>& matrix, const double* in, int D, double* out)
-{
-    for (int i = 0; i < D; ++i)
-    {
-        const double* row = matrix.data() + size_t (i * D);
-        double s = 0.0;
-        for (int j = 0; j < D; ++j)
-            s += row[j] * in[j];
-        out[i] = s;
-    }
-}
 } // namespace
 
-ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, const CharacterShape& shape)
+ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters, double gvBoost)
 {
     const int D = source.order;
     const int M = clusters.clusters;
@@ -205,7 +196,7 @@ ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, c
 
     JointStats joint (M, 2 * D), intra (M, 2 * D), diff (M, 2 * D);
     std::vector<double> x (size_t (2 * D)), y (size_t (2 * D)), z (size_t (2 * D));
-    const std::vector<double> warp = targetMatrix (D, shape.warp);
+    const int K = envelopeOrder (source);
     std::vector<double> targetMean (size_t (D), 0.0);
 
     for (size_t i = 0; i < N; ++i)
@@ -216,9 +207,8 @@ ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, c
         std::copy (s, s + D, x.begin());
         std::copy (b, b + D, x.begin() + D);
 
-        // The warping is linear, so the delta of the warped track is the warped delta.
-        multiply (warp, s, D, y.data());
-        multiply (warp, cd, D, y.data() + D);
+        std::copy_n (source.targetStatics.data() + i * size_t (D), D, y.begin());
+        std::copy_n (source.targetCentred.data() + i * size_t (D), D, y.begin() + D);
         for (int d = 0; d < D; ++d)
             targetMean[size_t (d)] += y[size_t (d)] / double (N);
 
@@ -236,10 +226,10 @@ ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, c
 
     ModelFiles files;
     // The joint model only chooses the mixture; the intra map follows the source, and the
-    // difference map gives its mixture's warped-centre difference.
-    files.gmm = joint.toModel (true, true);
-    files.intraGmm = intra.toModel (true, false);
-    files.diffGmm = diff.toModel (false, false);
+    // difference map gives its mixture's mean difference.
+    files.gmm = joint.toModel (true, K);
+    files.intraGmm = intra.toModel (true, 0);
+    files.diffGmm = diff.toModel (true, 0);
     for (const auto* values : { &files.gmm, &files.intraGmm, &files.diffGmm })
         for (double v : *values)
             if (! std::isfinite (v))
@@ -249,8 +239,9 @@ ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, c
     files.gvpf.assign (size_t (2 * D), 0.0);
     for (int d = 0; d < D; ++d)
     {
-        files.gvpf[size_t (d)] = shape.gvBoost;
-        files.gvpf[size_t (D + d)] = (1.0 - shape.gvBoost) * targetMean[size_t (d)];
+        const double boost = 1.0 + (gvBoost - 1.0) * envelopeTaper (d + 1, K);
+        files.gvpf[size_t (d)] = boost;
+        files.gvpf[size_t (D + d)] = (1.0 - boost) * targetMean[size_t (d)];
     }
     return files;
 }
