@@ -1,7 +1,5 @@
 #include "audio/LarynthProcessor.h"
 
-#include "engine/Larynth_private.h"
-
 namespace ambrel
 {
 
@@ -10,13 +8,8 @@ namespace
 constexpr double noModelRate = 44100.0;
 }
 
-juce::CriticalSection& LarynthProcessor::getEngineLock()
-{
-    static juce::CriticalSection lock;
-    return lock;
-}
-
 LarynthProcessor::LarynthProcessor()
+    : conversions (std::make_unique<Conversion>())
 {
     auto gateOn = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "NoiseGateOnOff", 1 },
                                                               "Noise Gate Enable", true);
@@ -36,15 +29,15 @@ LarynthProcessor::LarynthProcessor()
     addParameter (gv.release());
     addParameter (limiterOn.release());
 
-    const juce::ScopedLock sl (getEngineLock());
-    engine = std::make_unique<Larynth>();
+    // Until the first block mirrors the parameters, engines keep the engine's own defaults.
+    const auto& defaults = conversions.newest()->engine;
+    mirroredGateOn = defaults.isNoiseGateEnabled();
+    mirroredGateLevel = defaults.getNoiseGateLevel();
+    mirroredGv = defaults.getGvCoefficient();
+    mirroredLimiterOn = defaults.isAdaptiveLimiterEnabled();
 }
 
-LarynthProcessor::~LarynthProcessor()
-{
-    const juce::ScopedLock sl (getEngineLock());
-    engine.reset();
-}
+LarynthProcessor::~LarynthProcessor() = default;
 
 double LarynthProcessor::chooseEngineRate (const std::vector<double>& supportedRates)
 {
@@ -63,36 +56,42 @@ int LarynthProcessor::computeEngineBlockSize (int hostBlockSize, double hostSamp
 
 void LarynthProcessor::setPupack (Pupack* pupack)
 {
-    const juce::ScopedLock sl (getEngineLock());
-
-    engine->setModel (pupack != nullptr ? pupack->getPrivate() : nullptr);
-    currentPupack = pupack;
-    modelSampleRate = pupack != nullptr ? chooseEngineRate (pupack->getPrivate()->getSupportedRates()) : noModelRate;
-
+    {
+        const juce::ScopedLock sl (controlLock);
+        currentPupack = pupack;
+        modelSampleRate = pupack != nullptr ? chooseEngineRate (pupack->getPrivate()->getSupportedRates())
+                                            : noModelRate;
+    }
     prepareToPlay (getSampleRate(), getBlockSize());
 }
 
 Pupack* LarynthProcessor::getCurrentPupack() const
 {
-    const juce::ScopedLock sl (getEngineLock());
+    const juce::ScopedLock sl (controlLock);
     return currentPupack;
 }
 
 double LarynthProcessor::getModelSampleRate() const
 {
-    const juce::ScopedLock sl (getEngineLock());
+    const juce::ScopedLock sl (controlLock);
     return modelSampleRate;
 }
 
 int LarynthProcessor::getEngineBlockSize() const
 {
-    const juce::ScopedLock sl (getEngineLock());
+    const juce::ScopedLock sl (controlLock);
     return engineBlockSize;
+}
+
+const Larynth& LarynthProcessor::getEngine() const
+{
+    const juce::ScopedLock sl (controlLock);
+    return conversions.newest()->engine;
 }
 
 void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const juce::ScopedLock sl (getEngineLock());
+    const juce::ScopedLock sl (controlLock);
 
     if (sampleRate <= 0.0 || maximumExpectedSamplesPerBlock <= 0)
         return;
@@ -101,102 +100,133 @@ void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     hostBlockSize = maximumExpectedSamplesPerBlock;
     engineBlockSize = computeEngineBlockSize (hostBlockSize, hostSampleRate, modelSampleRate);
 
+    // Built while the audio thread keeps playing the current engine; a failed build leaves the
+    // new engine passing blocks unchanged.
+    conversions.offer (build (currentPupack));
+}
+
+std::unique_ptr<LarynthProcessor::Conversion> LarynthProcessor::build (Pupack* pupack) const
+{
+    auto c = std::make_unique<Conversion>();
+    c->modelSampleRate = modelSampleRate;
+    c->hostSampleRate = hostSampleRate;
+    c->hostBlockSize = hostBlockSize;
+    c->engineBlockSize = engineBlockSize;
+
     // Every buffer the blocks need is sized here, none on the audio thread.
     const auto engineSamples = juce::jmax (1, engineBlockSize);
-    inputResampled.setSize (1, engineSamples);
-    outputResampled.setSize (1, hostBlockSize);
-    engineWork.setSize (1, engineSamples);
-    engineWorkFloat.setSize (1, engineSamples);
-    doubleBridge.setSize (1, hostBlockSize);
-    toEngine.reset();
-    fromEngine.reset();
+    c->inputResampled.setSize (1, engineSamples);
+    c->outputResampled.setSize (1, hostBlockSize);
+    c->engineWork.setSize (1, engineSamples);
+    c->engineWorkFloat.setSize (1, engineSamples);
+    c->doubleBridge.setSize (1, hostBlockSize);
 
-    engine->setSampleRate (modelSampleRate);
-    engine->prepare(); // a failed build leaves the engine passing blocks unchanged
+    auto& engine = c->engine;
+    engine.setNoiseGateEnabled (mirroredGateOn);
+    engine.setNoiseGateLevel (mirroredGateLevel);
+    engine.setGvCoefficient (mirroredGv);
+    engine.setAdaptiveLimiterEnabled (mirroredLimiterOn);
+    engine.setModel (pupack != nullptr ? pupack->getPrivate() : nullptr);
+    engine.setSampleRate (modelSampleRate);
+    engine.prepare();
+    return c;
 }
 
 void LarynthProcessor::releaseResources() {}
 
-void LarynthProcessor::mirrorParameters()
+void LarynthProcessor::mirrorParameters (Larynth& engine)
 {
-    auto& settings = engine->getPrivate();
+    if (const auto on = noiseGateOnOff->get(); engine.isNoiseGateEnabled() != on)
+    {
+        engine.setNoiseGateEnabled (on);
+        mirroredGateOn = on;
+    }
 
-    if (const auto on = noiseGateOnOff->get(); settings.noiseGateEnabled != on)
-        engine->setNoiseGateEnabled (on);
+    if (const auto level = static_cast<double> (noiseGateLevel->get()); engine.getNoiseGateLevel() != level)
+    {
+        engine.setNoiseGateLevel (level);
+        mirroredGateLevel = engine.getNoiseGateLevel();
+    }
 
-    if (const auto level = static_cast<double> (noiseGateLevel->get()); settings.noiseGateLevel != level)
-        engine->setNoiseGateLevel (level);
+    if (const auto gv = static_cast<double> (gvCoefficient->get()); engine.getGvCoefficient() != gv)
+    {
+        engine.setGvCoefficient (gv);
+        mirroredGv = engine.getGvCoefficient();
+    }
 
-    if (const auto gv = static_cast<double> (gvCoefficient->get()); settings.gvCoefficient != gv)
-        engine->setGvCoefficient (gv);
-
-    if (const auto on = adaptiveLimiterOnOff->get(); settings.adaptiveLimiterEnabled != on)
-        engine->setAdaptiveLimiterEnabled (on);
+    if (const auto on = adaptiveLimiterOnOff->get(); engine.isAdaptiveLimiterEnabled() != on)
+    {
+        engine.setAdaptiveLimiterEnabled (on);
+        mirroredLimiterOn = on;
+    }
 }
 
 void LarynthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedLock sl (getEngineLock());
+    process (*conversions.acquire(), buffer);
+}
 
-    mirrorParameters();
+void LarynthProcessor::process (Conversion& c, juce::AudioBuffer<float>& buffer)
+{
+    mirrorParameters (c.engine);
 
-    if (engineBlockSize <= 0 || buffer.getNumChannels() < 1)
+    if (c.engineBlockSize <= 0 || buffer.getNumChannels() < 1)
         return;
 
     // A block longer than prepared is converted in prepared-size pieces; each
     // piece sets its own engine sample count, so nothing is read or written
     // past either buffer.
     auto* samples = buffer.getWritePointer (0);
-    for (int start = 0; start < buffer.getNumSamples(); start += hostBlockSize)
-        convertChunk (samples + start, juce::jmin (hostBlockSize, buffer.getNumSamples() - start));
+    for (int start = 0; start < buffer.getNumSamples(); start += c.hostBlockSize)
+        convertChunk (c, samples + start, juce::jmin (c.hostBlockSize, buffer.getNumSamples() - start));
 }
 
-void LarynthProcessor::convertChunk (float* samples, int count)
+void LarynthProcessor::convertChunk (Conversion& c, float* samples, int count)
 {
-    const auto engineCount = computeEngineBlockSize (count, hostSampleRate, modelSampleRate);
+    const auto engineCount = computeEngineBlockSize (count, c.hostSampleRate, c.modelSampleRate);
 
     if (engineCount <= 0)
         return;
 
-    auto* in = inputResampled.getWritePointer (0);
-    toEngine.process (static_cast<double> (static_cast<float> (count) / static_cast<float> (engineCount)), samples, in,
-                      engineCount, count, 0);
+    auto* in = c.inputResampled.getWritePointer (0);
+    c.toEngine.process (static_cast<double> (static_cast<float> (count) / static_cast<float> (engineCount)), samples,
+                        in, engineCount, count, 0);
 
-    auto* work = engineWork.getWritePointer (0);
+    auto* work = c.engineWork.getWritePointer (0);
     for (int i = 0; i < engineCount; ++i)
         work[i] = static_cast<double> (in[i]);
 
-    engine->process (work, engineCount);
+    c.engine.process (work, engineCount);
 
-    auto* converted = engineWorkFloat.getWritePointer (0);
+    auto* converted = c.engineWorkFloat.getWritePointer (0);
     for (int i = 0; i < engineCount; ++i)
         converted[i] = static_cast<float> (work[i]);
 
-    auto* out = outputResampled.getWritePointer (0);
-    fromEngine.process (static_cast<double> (static_cast<float> (engineCount) / static_cast<float> (count)), converted,
-                        out, count, engineCount, 0);
+    auto* out = c.outputResampled.getWritePointer (0);
+    c.fromEngine.process (static_cast<double> (static_cast<float> (engineCount) / static_cast<float> (count)),
+                          converted, out, count, engineCount, 0);
 
     juce::FloatVectorOperations::copy (samples, out, count);
 }
 
-void LarynthProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+void LarynthProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedLock sl (getEngineLock());
+    auto& c = *conversions.acquire();
 
-    if (buffer.getNumChannels() < 1 || hostBlockSize <= 0)
+    if (buffer.getNumChannels() < 1 || c.hostBlockSize <= 0)
         return;
 
     auto* samples = buffer.getWritePointer (0);
 
-    for (int start = 0; start < buffer.getNumSamples(); start += hostBlockSize)
+    for (int start = 0; start < buffer.getNumSamples(); start += c.hostBlockSize)
     {
-        const auto count = juce::jmin (hostBlockSize, buffer.getNumSamples() - start);
-        auto* bridge = doubleBridge.getWritePointer (0);
+        const auto count = juce::jmin (c.hostBlockSize, buffer.getNumSamples() - start);
+        auto* bridge = c.doubleBridge.getWritePointer (0);
         for (int i = 0; i < count; ++i)
             bridge[i] = static_cast<float> (samples[start + i]);
 
-        juce::AudioBuffer<float> piece (doubleBridge.getArrayOfWritePointers(), 1, count);
-        processBlock (piece, midi);
+        juce::AudioBuffer<float> piece (c.doubleBridge.getArrayOfWritePointers(), 1, count);
+        process (c, piece);
 
         for (int i = 0; i < count; ++i)
             samples[start + i] = static_cast<double> (bridge[i]);

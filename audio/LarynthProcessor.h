@@ -4,7 +4,9 @@
 
 #include "engine/Larynth.h"
 #include "package/Pupack.h"
+#include "toolkit/HandOver.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,11 @@ namespace ambrel
 // resampled from the device rate to the model's engine rate, converted in
 // place and resampled back. Bypass is the graph node's flag, so a bypassed
 // voice never reaches processBlock.
+//
+// A model hand-over or a preparation builds a whole new engine on the calling
+// thread while the current one keeps playing, and hands it to the audio thread,
+// which swaps it in at the start of its next block without ever waiting; the
+// engine it played before is freed on the calling thread at the next hand-over.
 class LarynthProcessor : public ProcessorBase
 {
 public:
@@ -26,7 +33,7 @@ public:
     void setPupack (Pupack* pupack);
     Pupack* getCurrentPupack() const;
 
-    // Message thread, while the graph does not render this node: builds the engine.
+    // Message thread: builds an engine for the device rate and block size.
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
@@ -34,44 +41,64 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
 
+    // Message thread: of the latest hand-over or preparation.
     double getModelSampleRate() const;
     int getEngineBlockSize() const;
-    const Larynth& getEngine() const { return *engine; }
+    // Message thread: the engine built last, which the audio thread plays from its next block
+    // on. Settings other than those fixed at its build change as blocks mirror the parameters.
+    const Larynth& getEngine() const;
 
     // The first rate the package holds all model files for; 44100 without one.
     static double chooseEngineRate (const std::vector<double>& supportedRates);
     // Samples at the engine rate for one device block, truncated.
     static int computeEngineBlockSize (int hostBlockSize, double hostSampleRate, double modelSampleRate);
 
-    // Every engine in the process builds, processes and dies under this one
-    // recursive lock, so a graph that drops an old processor while a new one
-    // builds never runs two engines at once.
-    static juce::CriticalSection& getEngineLock();
-
 private:
-    void mirrorParameters();
-    void convertChunk (float* samples, int count);
+    // One engine built for one model, device rate and block size, with everything its blocks
+    // need, so that a block never allocates.
+    struct Conversion
+    {
+        Larynth engine;
+        double modelSampleRate = 0.0;
+        double hostSampleRate = 0.0;
+        int hostBlockSize = 0;
+        int engineBlockSize = 0;
+        juce::AudioBuffer<float> inputResampled;  // 1 x engineBlockSize
+        juce::AudioBuffer<float> outputResampled; // 1 x hostBlockSize
+        juce::AudioBuffer<double> engineWork;     // 1 x engineBlockSize
+        juce::AudioBuffer<float> engineWorkFloat; // 1 x engineBlockSize
+        juce::AudioBuffer<float> doubleBridge;    // 1 x hostBlockSize, for double-precision blocks
+        juce::LagrangeInterpolator toEngine;
+        juce::LagrangeInterpolator fromEngine;
+    };
+
+    std::unique_ptr<Conversion> build (Pupack* pupack) const;
+    void process (Conversion& c, juce::AudioBuffer<float>& buffer);
+    void mirrorParameters (Larynth& engine);
+    static void convertChunk (Conversion& c, float* samples, int count);
 
     juce::AudioParameterBool* noiseGateOnOff = nullptr; // owned by the processor's parameter list
     juce::AudioParameterFloat* noiseGateLevel = nullptr;
     juce::AudioParameterFloat* gvCoefficient = nullptr;
     juce::AudioParameterBool* adaptiveLimiterOnOff = nullptr;
 
-    // Everything below is guarded by getEngineLock().
-    std::unique_ptr<Larynth> engine;
+    // The message thread's record of the hand-overs, guarded by controlLock, which the audio
+    // thread never takes.
+    juce::CriticalSection controlLock;
     Pupack* currentPupack = nullptr;
     double modelSampleRate = 0.0;
     double hostSampleRate = 0.0;
     int hostBlockSize = 0;
     int engineBlockSize = 0;
 
-    juce::AudioBuffer<float> inputResampled;  // 1 x engineBlockSize
-    juce::AudioBuffer<float> outputResampled; // 1 x hostBlockSize
-    juce::AudioBuffer<double> engineWork;     // 1 x engineBlockSize
-    juce::AudioBuffer<float> engineWorkFloat; // 1 x engineBlockSize
-    juce::AudioBuffer<float> doubleBridge;    // 1 x hostBlockSize, for double-precision blocks
-    juce::LagrangeInterpolator toEngine;
-    juce::LagrangeInterpolator fromEngine;
+    // The engine settings as the audio thread last mirrored them from the parameters; a new
+    // build starts from them, as a rebuilt engine kept its settings.
+    std::atomic<bool> mirroredGateOn;
+    std::atomic<double> mirroredGateLevel;
+    std::atomic<double> mirroredGv;
+    std::atomic<bool> mirroredLimiterOn;
+
+    orvik::HandOver<Conversion> conversions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarynthProcessor)
 };

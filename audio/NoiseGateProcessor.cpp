@@ -1,6 +1,8 @@
 #include "audio/NoiseGateProcessor.h"
 
+#include <bit>
 #include <cmath>
+#include <utility>
 
 namespace ambrel
 {
@@ -11,6 +13,17 @@ constexpr float maximumTriggerLevel = 0.1f;
 constexpr double attackSeconds = 0.001;
 constexpr double holdSeconds = 0.02;
 constexpr double decaySeconds = 0.05;
+constexpr int mirrorIntervalMs = 50;
+
+std::uint64_t pack (float read, float mirrored)
+{
+    return std::uint64_t (std::bit_cast<std::uint32_t> (read)) << 32 | std::bit_cast<std::uint32_t> (mirrored);
+}
+
+std::pair<float, float> unpack (std::uint64_t bits)
+{
+    return { std::bit_cast<float> (std::uint32_t (bits >> 32)), std::bit_cast<float> (std::uint32_t (bits)) };
+}
 } // namespace
 
 NoiseGateProcessor::NoiseGateProcessor()
@@ -20,9 +33,20 @@ NoiseGateProcessor::NoiseGateProcessor()
                                                           juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
     triggerLevel = p.get();
     addParameter (p.release());
+    mirror = pack (triggerLevel->get(), triggerLevel->get());
+    startTimer (mirrorIntervalMs);
 }
 
-NoiseGateProcessor::~NoiseGateProcessor() = default;
+NoiseGateProcessor::~NoiseGateProcessor() { stopTimer(); }
+
+void NoiseGateProcessor::timerCallback() { publishMirror(); }
+
+void NoiseGateProcessor::publishMirror()
+{
+    const auto [read, mirrored] = unpack (mirror.load());
+    if (mirrored != read && triggerLevel->get() == read)
+        *triggerLevel = mirrored;
+}
 
 const juce::String NoiseGateProcessor::getName() const { return "NoiseGate"; }
 
@@ -51,11 +75,9 @@ void NoiseGateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto p = triggerLevel->get();
     gate->setTriggerLevel (triggerLevelFor (p));
 
-    // Show the level the gate actually uses.
+    // Show the level the gate actually uses (published on the message thread).
     const auto stored = juce::jlimit (0.0f, maximumTriggerLevel, static_cast<float> (gate->getTriggerLevel()));
-    const auto mirrored = std::sqrt (10.0f * stored);
-    if (mirrored != p)
-        *triggerLevel = mirrored;
+    mirror = pack (p, std::sqrt (10.0f * stored));
 
     // Blocks longer than prepared are gated in pieces rather than written past the work buffer.
     const auto chunk = work.getNumSamples();

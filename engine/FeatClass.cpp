@@ -57,7 +57,7 @@ FEAT_CLASS::FEAT_CLASS (double fs, double frameMs, double hopMs, int fftLength, 
     im.resize (sz (realFft.size() / 2 + 1));
 }
 
-void FEAT_CLASS::analyze (const double* frame, double* mc)
+bool FEAT_CLASS::analyze (const double* frame, double* mc)
 {
     for (int i = 0; i < framel; ++i)
         windowed[sz (i)] = frame[i] * window[sz (i)];
@@ -66,5 +66,7 @@ void FEAT_CLASS::analyze (const double* frame, double* mc)
     for (int k = 0; k <= half; ++k)
         spectrum[sz (k)] = std::sqrt (re[sz (k)] * re[sz (k)] + im[sz (k)] * im[sz (k)]) * highPassMagnitude[sz (k)];
     mirror_spectrum (spectrum.data(), nullptr, fftl);
-    analyzer.analyze (spectrum.data(), mc, convergence);
+    if (analyzer.analyze (spectrum.data(), mc, convergence) == mcepStepFailed)
+        return false;
+    return std::all_of (mc, mc + orderPlusOne, [] (double v) { return std::isfinite (v); });
 }

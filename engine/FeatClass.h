@@ -19,8 +19,9 @@ public:
 
     FEAT_CLASS (double fs, double frameMs, double hopMs, int fftLength, int order, double alpha);
 
-    // The mel-cepstrum (order + 1 values) of frame (framel samples).
-    void analyze (const double* frame, double* mc);
+    // The mel-cepstrum (order + 1 values) of frame (framel samples). False when the Newton step
+    // failed or a coefficient is not finite: mc is then no estimate to convert.
+    bool analyze (const double* frame, double* mc);
 
     double samplingRate;
     int framel;

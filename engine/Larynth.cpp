@@ -16,3 +16,9 @@ void Larynth::setNoiseGateEnabled (bool on) { impl->noiseGateEnabled = on; }
 void Larynth::setAdaptiveLimiterEnabled (bool on) { impl->adaptiveLimiterEnabled = on; }
 int Larynth::prepare() { return impl->prepare(); }
 int Larynth::process (double* samples, int count) { return impl->process (samples, count); }
+double Larynth::getSampleRate() const { return impl->sampleRate; }
+double Larynth::getGvCoefficient() const { return impl->gvCoefficient; }
+double Larynth::getNoiseGateLevel() const { return impl->noiseGateLevel; }
+bool Larynth::isNoiseGateEnabled() const { return impl->noiseGateEnabled; }
+bool Larynth::isAdaptiveLimiterEnabled() const { return impl->adaptiveLimiterEnabled; }
+bool Larynth::isReady() const { return impl->engineReady; }

@@ -28,12 +28,23 @@ public:
     void setNoiseGateEnabled (bool on);
     void setAdaptiveLimiterEnabled (bool on);
 
-    // A LarynthError, or the package reader's error from its first parse.
+    // A LarynthError (larynthPackageError plus the package reader's code when its first parse
+    // fails).
     int prepare();
-    // Converts count samples in place; always 0.
+    // Converts count samples in place; always 0. Samples beyond +-8 count as +-8 and samples
+    // that are not finite as 0.
     int process (double* samples, int count);
 
-    Larynth_private& getPrivate() const { return *impl; }
+    double getSampleRate() const;
+    double getGvCoefficient() const;
+    double getNoiseGateLevel() const;
+    bool isNoiseGateEnabled() const;
+    bool isAdaptiveLimiterEnabled() const;
+    // The chain is built for the model and the rate.
+    bool isReady() const;
+
+    // For inspection.
+    const Larynth_private& getPrivate() const { return *impl; }
 
 private:
     std::unique_ptr<Larynth_private> impl;

@@ -14,6 +14,6 @@ const char* larynthErrorText (int code)
         case larynthModelFileMissing: return "a model file is missing or unreadable";
         case larynthBadPitchRatio: return "the pitch ratio is not within [0.5, 2]";
         case larynthPitchShifterRefused: return "the pitch shifter cannot serve the frame length";
-        default: return pupackErrorText (code);
+        default: return code > larynthPackageError ? pupackErrorText (code - larynthPackageError) : "unknown error";
     }
 }

@@ -65,7 +65,7 @@ int Larynth_private::prepare()
         if (model->getError() == pupackNoData)
             return larynthNoData;
         if (! model->ensureParsed())
-            return model->getError() != 0 ? model->getError() : pupackBadDescription;
+            return larynthPackageError + (model->getError() != 0 ? model->getError() : pupackBadDescription);
     }
     if (! model->supportsSampleRate (sampleRate))
         return larynthRateNotSupported;
@@ -90,17 +90,16 @@ int Larynth_private::process (double* samples, int count)
     while (count > 0)
     {
         const int n = std::min (count, frameLength - fill);
+        // Bounded before anything keeps state: the gate's envelope and the shifter's ring would
+        // carry a NaN or a huge sample on for good.
+        std::transform (samples, samples + n, scratch, boundedInput);
         if (noiseGate != nullptr)
         {
             if (noiseGateLevel != noiseGate->getTriggerLevel())
                 noiseGate->setTriggerLevel (noiseGateLevel);
-            const double* in[] = { samples };
+            const double* in[] = { scratch };
             double* out[] = { scratch };
             noiseGate->process (out, in, n);
-        }
-        else
-        {
-            std::copy (samples, samples + n, scratch);
         }
 
         // Out goes the previous frame's result, in comes the new input.

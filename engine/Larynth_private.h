@@ -4,6 +4,8 @@
 
 #include "engine/LarynthError.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,11 @@ public:
     static constexpr double lowestPitch = 0.5, highestPitch = 2.0;
     static constexpr double detectorLowestF0 = 60, detectorHighestF0 = 400;
     static constexpr double gateAttackSeconds = 0.001, gateHoldSeconds = 0.02, gateDecaySeconds = 0.05;
+    // Input beyond +-8 (+18 dBFS, far above any real signal) is clamped there and non-finite
+    // input zeroed: the chain then only ever sees what a signal can hold, and one bad sample
+    // cannot stay in the gate's, the shifter's or the converter's state.
+    static constexpr double inputLimit = 8.0;
+    static double boundedInput (double v) { return std::isfinite (v) ? std::clamp (v, -inputLimit, inputLimit) : 0.0; }
 
     Larynth_private();
     Larynth_private (const Larynth_private&) = delete;

@@ -15,10 +15,7 @@ namespace
 {
 auto sz (int n) { return static_cast<std::size_t> (n); }
 
-double logPowerOf (double magnitude, double e)
-{
-    return std::log (std::max (magnitude * magnitude + e, mcepPowerFloor));
-}
+double flooredPower (double magnitude, double e = 0.0) { return std::max (magnitude * magnitude + e, mcepPowerFloor); }
 
 // Fills b, h and t of the Newton-Raphson system from r(0 ... 2m).
 void buildSystem (const double* r, int m, double alpha, double* b, double* h, double* t)
@@ -68,8 +65,8 @@ int mcep (const double* spectrum, int fftl, double* mc, int order, double alpha,
     const int half = n / 2;
     for (int k = 0; k < n; ++k)
     {
-        w.p[sz (k)] = spectrum[k] * spectrum[k];
-        w.c[sz (k)] = logPowerOf (spectrum[k], e);
+        w.p[sz (k)] = flooredPower (spectrum[k]);
+        w.c[sz (k)] = std::log (flooredPower (spectrum[k], e));
         w.im[sz (k)] = 0.0;
     }
     fft (w.c.data(), w.im.data(), n, true);
@@ -246,8 +243,8 @@ int McepAnalyzer::analyze (const double* magnitude, double* mc, double dd)
     const int bins = half + 1;
     for (int k = 0; k < bins; ++k)
     {
-        power[sz (k)] = magnitude[k] * magnitude[k];
-        logPower[sz (k)] = logPowerOf (magnitude[k], 0.0);
+        power[sz (k)] = flooredPower (magnitude[k]);
+        logPower[sz (k)] = std::log (power[sz (k)]);
     }
     maps->logSpectrumToCepstrum.apply (logPower.data(), initial.data());
     std::copy (initial.begin(), initial.begin() + m + 1, mc);
@@ -259,14 +256,14 @@ int McepAnalyzer::analyze (const double* magnitude, double* mc, double dd)
     maps->spectrumToCorrelation.apply (ratio.data(), r.data());
 
     if (std::fabs ((r[0] - s) / r[0]) < dd)
-        return 0;
+        return mcepConverged;
     buildSystem (r.data(), m, alpha, b.data(), h.data(), t.data());
     if (theq (t.data(), h.data(), d.data(), b.data(), m + 1, -1.0, theqWork) == -1)
     {
         reportSingular (1);
-        return -1;
+        return mcepStepFailed;
     }
     for (int i = 0; i <= m; ++i)
         mc[i] += d[sz (i)];
-    return -1;
+    return mcepStepped;
 }

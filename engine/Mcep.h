@@ -13,9 +13,19 @@
 #include <memory>
 #include <vector>
 
-// Power below which a spectral bin counts as this value in the logarithm, so that a zero bin
-// never brings -inf into the recursions.
+// Power below which a spectral bin counts as this value, so that a zero bin never brings -inf
+// into the recursions. The Newton step takes the floored power too: with the raw power there, a
+// frame whose bins lie below the floor (the faint edge of an onset after digital silence) sees
+// a power far below its own log spectrum, and the step solves a nearly singular system.
 constexpr double mcepPowerFloor = 1e-30;
+
+// Results of one analysis.
+enum McepResult : int
+{
+    mcepConverged = 0,   // the initial estimate already passed the convergence test
+    mcepStepped = -1,    // one Newton-Raphson step was taken
+    mcepStepFailed = -2, // the step's system was singular; mc holds the initial estimate
+};
 
 struct McepWork
 {
@@ -54,7 +64,7 @@ public:
 
     // One Newton-Raphson step from the initial estimate, skipped when the convergence test with
     // threshold dd holds. magnitude: fftl / 2 + 1 bins; mc receives order + 1 values.
-    // Returns 0 when converged, else -1. Allocates nothing.
+    // Returns a McepResult. Allocates nothing.
     int analyze (const double* magnitude, double* mc, double dd);
 
 private:

@@ -14,6 +14,8 @@ namespace
 {
 auto sz (int n) { return static_cast<std::size_t> (n); }
 constexpr int S = MlsaBlock::sections;
+// The most a filter within the exponent limit can amplify.
+const double runawayGain = std::exp (MlsaBlock::exponentLimit);
 
 MLSA_INLINE double firstStage (double x, double b1, double a, double aa, MlsaBlock& block)
 {
@@ -162,6 +164,10 @@ MlsaBlock::MlsaBlock (int filterOrder, int hop)
     , next (paddedCoefficients (filterOrder))
     , increment (paddedCoefficients (filterOrder))
     , fir (sz ((filterOrder + 2) * laneCount))
+    , exponentFft (fft_size_for (8 * (std::max (filterOrder, 1) + 1)))
+    , exponentTaps (sz (exponentFft.size()), 0.0)
+    , exponentRe (sz (exponentFft.size() / 2 + 1))
+    , exponentIm (sz (exponentFft.size() / 2 + 1))
 {
 }
 
@@ -180,6 +186,45 @@ double mlsa_filter_sample (double x, const double* b, int m, double alpha, MlsaB
     return secondStage (y, b, m, alpha, aa, block);
 }
 
+double mlsa_keep_stable (const double* c, double* b, int m, double alpha, MlsaBlock& block)
+{
+    // In the warped delay, alpha + z~^-1 times z~^-(m-1) sums to F2 = alpha b2 z~^-1 plus
+    // c[k] z~^-k for k >= 2 (as b[k] + alpha b[k+1] = c[k]): a polynomial, whose modulus on a
+    // uniform grid of warped frequency is one real transform. |F1| is largest at z = 1.
+    const double first = m >= 1 ? std::fabs (b[1]) * (1.0 + std::fabs (alpha)) : 0.0;
+    double bound = 0.0;
+    if (m >= 2)
+    {
+        bound = std::fabs (alpha * b[2]);
+        for (int k = 2; k <= m; ++k)
+            bound += std::fabs (c[k]);
+    }
+    if (first + bound <= MlsaBlock::exponentLimit)
+        return 1.0;
+
+    double second = 0.0;
+    if (m >= 2)
+    {
+        auto& taps = block.exponentTaps;
+        taps[1] = alpha * b[2];
+        std::copy (c + 2, c + m + 1, taps.begin() + 2);
+        std::fill (taps.begin() + m + 1, taps.end(), 0.0);
+        block.exponentFft.forward (taps.data(), block.exponentRe.data(), block.exponentIm.data());
+        for (std::size_t k = 0; k < block.exponentRe.size(); ++k)
+            second = std::max (second,
+                               block.exponentRe[k] * block.exponentRe[k] + block.exponentIm[k] * block.exponentIm[k]);
+        second = std::sqrt (second);
+    }
+    const double reach = first + second;
+    if (! (reach > MlsaBlock::exponentLimit))
+        return 1.0;
+    // Both exponents are linear in the coefficients.
+    const double scale = MlsaBlock::exponentLimit / reach;
+    for (int i = 0; i <= m; ++i)
+        b[i] *= scale;
+    return scale;
+}
+
 int mlsa_filter_signal (const double* input, const double* c, int m, double alpha, MlsaBlock& block, double* output)
 {
     m = std::min (m, block.order); // the block holds no more coefficients
@@ -188,18 +233,28 @@ int mlsa_filter_signal (const double* input, const double* c, int m, double alph
     {
         block.firstCall = 1.0;
         mc_to_b (c, current, m, alpha);
+        mlsa_keep_stable (c, current, m, alpha, block);
         return 0;
     }
     auto* next = block.next.data();
     auto* increment = block.increment.data();
     mc_to_b (c, next, m, alpha);
+    mlsa_keep_stable (c, next, m, alpha, block);
+    // Both ends lie within the limit, and the exponent is linear in the coefficients, so every
+    // step between them does too.
     for (int i = 0; i <= m; ++i)
         increment[i] = (next[i] - current[i]) * block.interpolationPeriod / block.period;
 
     const bool finite = filterHop (input, output, block.period, current, increment, m, alpha, block);
     std::copy (next, next + m + 1, current);
 
-    if (! finite)
+    double inputPeak = 1.0, outputPeak = 0.0;
+    for (int n = 0; n < block.period; ++n)
+    {
+        inputPeak = std::max (inputPeak, std::fabs (input[n]));
+        outputPeak = std::max (outputPeak, std::fabs (output[n]));
+    }
+    if (! finite || outputPeak > runawayGain * inputPeak)
     {
         std::fill (output, output + block.period, 0.0);
         block.resetDelays();

@@ -1,6 +1,7 @@
 #include "engine/RtvcClass.h"
 
 #include "engine/GvMatrix.h"
+#include "engine/Mlpg.h"
 #include "engine/ModelFileBuffer.h"
 #include "toolkit/Diagnostics.h"
 
@@ -36,7 +37,12 @@ RTVC_CLASS::RTVC_CLASS (double fs, double frameMs, double hopMs, int fft, int mc
         windowStatus = modelFileWindowTooWide;
     }
     else
+    {
         std::memcpy (windowCopy, dynWin, sz (model_file_size (dynWin) + modelFileHeaderBytes));
+        // The maps read the window again; refused here, a bad window is not taken for a bad model.
+        MLPG_STATE probe (order, delay);
+        windowStatus = mlpg_read_windows (probe, windowCopy);
+    }
 
     current.assign (sz (framel), 0.0);
     previous.assign (sz (framel), 0.0);
@@ -154,9 +160,9 @@ void RTVC_CLASS::convertFrame (double* frame)
     const int centre = framel / 2 - shiftl / 2;
     std::copy (frame + centre, frame + centre + shiftl, residual.begin());
 
-    feat->analyze (frame, mc.data());
-    // A frame too loud to analyse keeps the previous cepstrum rather than reach the generators.
-    if (! std::all_of (mc.begin(), mc.end(), [] (double v) { return std::isfinite (v); }))
+    // A frame the analysis cannot resolve keeps the previous cepstrum rather than reach the
+    // generators.
+    if (! feat->analyze (frame, mc.data()))
         std::copy (previousMc.begin(), previousMc.end(), mc.begin());
 
     std::copy (residual.begin(), residual.end(),

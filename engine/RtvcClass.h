@@ -24,7 +24,7 @@ public:
     static constexpr double clipLimit = 32767.0;
 
     // dynWin: the wrapped "dyn.win" buffer, copied. status() is not 0 when it is not a wrapped
-    // buffer or does not fit the copy.
+    // buffer, does not fit the copy or is no window the generators can take.
     RTVC_CLASS (double fs, double frameMs, double hopMs, int fftLength, int order, int delay, double alpha,
                 const unsigned char* dynWin);
     ~RTVC_CLASS();

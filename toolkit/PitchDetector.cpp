@@ -85,8 +85,12 @@ int PitchDetector::detect (const double* x, int direction)
         const std::uint16_t* a = words.data() + ref;
         const std::uint16_t* b = words.data() + ref + dir * G;
         int sum = 0;
+        // Every eighth word, so the P / 8 words compared cover P samples side by side. Taken
+        // one after another they would cover only P / 8 + 7 samples, and wherever the clipped
+        // code is flat over so short a stretch (a sawtooth's ramp) many lags tie at a perfect
+        // score and the latest wins: a lag that is no period, and a splice glitch every cycle.
         for (int j = 0; j < H; ++j)
-            sum += table[a[j] ^ b[j]];
+            sum += table[a[8 * j] ^ b[8 * j]];
         double score = (double) sum / (8.0 * H);
         if (score >= best)
         {

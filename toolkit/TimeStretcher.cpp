@@ -33,9 +33,13 @@ TimeStretcher::TimeStretcher (double sampleRate, double speedRatio, int maxSampl
     bufferB.assign ((size_t) (2 * maxProcSamples), 0.0);
     analysis.assign ((size_t) (2 * P), 0.0);
 
-    // Primed silence gives the first crossfade something to look back over.
+    // Primed silence gives the first crossfade something to look back over, and one call's
+    // worth more: a crossfade can only start with 2P samples ahead, and without spare input the
+    // ring would run dry whenever a cycle ends just before a frame's input arrives.
     const double* primed[] = { analysis.data() };
     ring.write (primed, 2 * P);
+    for (int left = maxProcSamples; left > 0; left -= 2 * P)
+        ring.write (primed, std::min (left, 2 * P));
 }
 
 int TimeStretcher::process (double* out, int count)
@@ -98,15 +102,14 @@ int TimeStretcher::crossfade (double* out, int g)
     {
         copyPhase = true;
         segmentPosition = 0;
-        if (speed < 1)
-        {
-            segmentLength = (int) (T * speed / (1.0 - speed) + 0.5);
-        }
-        else
-        {
-            segmentLength = (int) (T / (speed - 1.0) + 0.5) - (int) T;
+        // The copy's length is rounded to whole samples; what rounding took or gave is carried
+        // into the next cycle, so the input is consumed at exactly the speed ratio in the long
+        // run instead of drifting by a fraction of a sample per cycle.
+        const double exact = (speed < 1 ? T * speed / (1.0 - speed) : T / (speed - 1.0) - T) + roundingCarry;
+        segmentLength = std::max (0, (int) std::floor (exact + 0.5));
+        roundingCarry = exact - segmentLength;
+        if (speed > 1)
             ring.skip (std::min (ring.readable(), offsetA));
-        }
     }
     return k;
 }

@@ -41,6 +41,7 @@ private:
     bool copyPhase = false;
     int segmentLength;
     int segmentPosition = 0;
+    double roundingCarry = 0.0;
     int offsetA;
     int offsetB;
 

@@ -4,7 +4,6 @@
 #include "audio/LevelMeterProcessor.h"
 #include "audio/ZephyneAudioService.h"
 #include "engine/Larynth.h"
-#include "engine/Larynth_private.h"
 #include "services/PropertiesFileManager.h"
 
 #include "tests/support/JackTestSupport.h"
@@ -123,7 +122,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     pump (1500);
 
     // The converted clicks reach both output ports.
-    EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
+    EXPECT_TRUE (larynthOf (service)->getEngine().isReady());
     EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
     const auto capture = folder.getChildFile ("ports.wav");
     const auto client = serviceClient (server.name);
@@ -149,7 +148,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     EXPECT_NE (larynthOf (service), before);
     EXPECT_EQ (service.getCurrentPupack(), package.get());
     EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
-    EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
+    EXPECT_TRUE (larynthOf (service)->getEngine().isReady());
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::Larynth, 2), 0.8f);
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::OffsetGain, 0), 0.625f);
     EXPECT_EQ (parameter (service, ProcessorType::NoiseGate, 0), 0.0f);
@@ -231,5 +230,5 @@ TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
         EXPECT_EQ (service.getCurrentPupack(), round % 2 == 0 ? low.get() : high.get());
     }
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (larynthOf (service)->getEngine().getPrivate().engineReady);
+    EXPECT_TRUE (larynthOf (service)->getEngine().isReady());
 }

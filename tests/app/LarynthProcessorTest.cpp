@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "audio/LarynthProcessor.h"
-#include "engine/Larynth_private.h"
 #include "tests/support/TestVoicePackages.h"
 #include "toolkit/Diagnostics.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 namespace
@@ -136,8 +137,8 @@ TEST (LarynthProcessor, HandOverBuildsForThePackagesFirstRate)
         EXPECT_EQ (v.processor.getCurrentPupack(), package.get());
         EXPECT_EQ (v.processor.getModelSampleRate(), c.engineRate);
         EXPECT_EQ (v.processor.getEngineBlockSize(), c.engineBlock);
-        EXPECT_EQ (v.processor.getEngine().getPrivate().sampleRate, c.engineRate);
-        EXPECT_EQ (v.processor.getEngine().getPrivate().engineReady, c.ready);
+        EXPECT_EQ (v.processor.getEngine().getSampleRate(), c.engineRate);
+        EXPECT_EQ (v.processor.getEngine().isReady(), c.ready);
 
         auto block = sine (480, 48000.0, 300.0);
         const juce::AudioBuffer<float> original (block);
@@ -290,14 +291,14 @@ TEST (LarynthProcessor, BypassedNodePassesExactly)
         for (int i = 0; i < 480; ++i)
             ASSERT_EQ (block.getSample (0, i), original.getSample (0, i));
     }
-    EXPECT_EQ (voice->getEngine().getPrivate().gvCoefficient, 1.0);
+    EXPECT_EQ (voice->getEngine().getGvCoefficient(), 1.0);
 
     node->setBypassed (false);
     juce::AudioBuffer<float> block (1, 480);
     block.clear();
     juce::MidiBuffer midi;
     graph.processBlock (block, midi);
-    EXPECT_EQ (voice->getEngine().getPrivate().gvCoefficient, 0.25);
+    EXPECT_EQ (voice->getEngine().getGvCoefficient(), 0.25);
     graph.releaseResources();
 }
 
@@ -310,16 +311,16 @@ TEST (LarynthProcessor, ParametersReachTheEngineAtTheNextBlock)
     v.processor.getParameters()[2]->setValue (0.75f);
     v.processor.getParameters()[3]->setValue (1.0f);
 
-    const auto& engine = v.processor.getEngine().getPrivate();
-    EXPECT_TRUE (engine.noiseGateEnabled);
+    const auto& engine = v.processor.getEngine();
+    EXPECT_TRUE (engine.isNoiseGateEnabled());
 
     auto block = sine (480, 48000.0, 200.0);
     process (v.processor, block);
 
-    EXPECT_FALSE (engine.noiseGateEnabled);
-    EXPECT_EQ (engine.noiseGateLevel, 0.5);
-    EXPECT_EQ (engine.gvCoefficient, 0.75);
-    EXPECT_TRUE (engine.adaptiveLimiterEnabled);
+    EXPECT_FALSE (engine.isNoiseGateEnabled());
+    EXPECT_EQ (engine.getNoiseGateLevel(), 0.5);
+    EXPECT_EQ (engine.getGvCoefficient(), 0.75);
+    EXPECT_TRUE (engine.isAdaptiveLimiterEnabled());
 }
 
 // A hand-over and a dying processor on this thread while the audio thread
@@ -373,4 +374,68 @@ TEST (LarynthProcessor, HandOverWhileAnotherThreadProcesses)
 
     EXPECT_TRUE (bounded.load());
     EXPECT_EQ (live.getCurrentPupack(), withModel.get());
+}
+
+// While a hand-over builds its engine, the audio thread goes on converting with the engine it
+// has: the build stops in one of its own lines until blocks have come out meanwhile.
+TEST (LarynthProcessor, BlocksGoOnWhileAHandOverBuilds)
+{
+    auto playing = testsupport::identityPackage ({ 44100 });
+    auto next = testsupport::identityPackage ({ 48000 });
+    ambrel::LarynthProcessor live;
+    live.setPlayConfigDetails (1, 1, 48000.0, 480);
+
+    struct Build
+    {
+        std::atomic<int>* blocks = nullptr;
+        int blocksDuringBuild = -1;
+    } build;
+    std::atomic<int> blocks { 0 };
+    std::atomic<float> loudestDuringBuild { 0.0f };
+    std::atomic<bool> building { false }, running { true };
+    build.blocks = &blocks;
+    {
+        QuietDiagnostics quiet;
+        live.setPupack (playing.get());
+    }
+    orvik::diag::setSink (
+        [] (orvik::diag::Stream, const char* text, void* context)
+        {
+            auto& b = *static_cast<Build*> (context);
+            if (b.blocksDuringBuild >= 0 || std::string (text) != "Constractor has been done!\n")
+                return;
+            const int before = b.blocks->load();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+            while (b.blocks->load() < before + 10 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            b.blocksDuringBuild = b.blocks->load() - before;
+        },
+        &build);
+
+    std::thread audio (
+        [&]
+        {
+            for (int offset = 0; running.load(); offset += 480)
+            {
+                auto block = sine (480, 48000.0, 220.0, offset);
+                process (live, block);
+                if (building.load())
+                    loudestDuringBuild = std::max (loudestDuringBuild.load(), block.getMagnitude (0, 0, 480));
+                ++blocks;
+            }
+        });
+    // Past the first engine's silent start.
+    while (blocks.load() < 100)
+        std::this_thread::yield();
+
+    building = true;
+    live.setPupack (next.get());
+    building = false;
+    running = false;
+    audio.join();
+    orvik::diag::setSink (nullptr, nullptr);
+
+    EXPECT_GE (build.blocksDuringBuild, 10) << "the audio thread waited for the build";
+    EXPECT_GT (loudestDuringBuild.load(), 0.2f) << "the playing engine went on converting";
+    EXPECT_EQ (live.getModelSampleRate(), 48000.0);
 }

@@ -4,6 +4,8 @@
 #include "audio/NoiseGateProcessor.h"
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -92,18 +94,67 @@ TEST (NoiseGateProcessor, MirrorSettlesOnTheParameterAndStays)
 
         auto block = constantBlock (480, 0.0f);
         process (g.gate, block);
+        g.gate.publishMirror();
         EXPECT_EQ (g.parameter(), expected);
         EXPECT_NEAR (g.parameter(), p, 2.0f * std::numeric_limits<float>::epsilon());
 
         process (g.gate, block);
+        g.gate.publishMirror();
         const auto settled = g.parameter();
 
         Listener listener;
         g.gate.getParameters()[0]->addListener (&listener);
         for (int i = 0; i < 3; ++i)
+        {
             process (g.gate, block);
+            g.gate.publishMirror();
+        }
         EXPECT_EQ (g.parameter(), settled);
         EXPECT_EQ (listener.changes, 0) << "a settled mirror notifies nobody";
+        g.gate.getParameters()[0]->removeListener (&listener);
+    }
+}
+
+// The audio thread only reads the level back; the message thread tells the parameter's
+// listeners, and leaves alone a knob that moved after the block.
+TEST (NoiseGateProcessor, MirrorIsPublishedOnTheMessageThreadOnly)
+{
+    // A value whose mirror differs from it in the last bit.
+    float p = 0.0f;
+    for (float candidate = 0.011f; p == 0.0f && candidate < 0.9f; candidate += 0.0037f)
+        if (std::sqrt (10.0f * ambrel::NoiseGateProcessor::triggerLevelFor (candidate)) != candidate)
+            p = candidate;
+    ASSERT_NE (p, 0.0f);
+    const auto mirrored = std::sqrt (10.0f * ambrel::NoiseGateProcessor::triggerLevelFor (p));
+
+    struct ThreadListener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { threads.push_back (std::this_thread::get_id()); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<std::thread::id> threads;
+    };
+    for (const bool knobMoves : { false, true })
+    {
+        SCOPED_TRACE (knobMoves ? "knob moved after the block" : "knob left alone");
+        Gate g (p);
+        ThreadListener listener;
+        g.gate.getParameters()[0]->addListener (&listener);
+        std::thread audio (
+            [&]
+            {
+                auto block = constantBlock (480, 0.0f);
+                process (g.gate, block);
+            });
+        audio.join();
+        EXPECT_TRUE (listener.threads.empty()) << "a listener ran on the audio thread";
+        EXPECT_EQ (g.parameter(), p);
+
+        if (knobMoves)
+            g.gate.getParameters()[0]->setValue (0.7f);
+        g.gate.publishMirror();
+        EXPECT_EQ (g.parameter(), knobMoves ? 0.7f : mirrored);
+        EXPECT_EQ (listener.threads, knobMoves ? std::vector<std::thread::id> {}
+                                               : std::vector<std::thread::id> { std::this_thread::get_id() });
         g.gate.getParameters()[0]->removeListener (&listener);
     }
 }

@@ -283,7 +283,7 @@ TEST (BuiltInVoiceModels, EveryPackageConvertsSpeechThroughTheEngineAtTheSpeaker
     if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100))
         || ! fs::exists (speechFixture ("high", 44100)))
         GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
-    testsupport::CapturedDiagnostics quiet;
+    testsupport::CapturedDiagnostics lines;
 
     for (const auto& path : paths)
     {
@@ -293,10 +293,14 @@ TEST (BuiltInVoiceModels, EveryPackageConvertsSpeechThroughTheEngineAtTheSpeaker
         input.resize (std::min (input.size(), size_t (4 * 44100)));
         ASSERT_GT (input.size(), 44100u);
 
+        const int underruns = lines.countOut ("buffer underrun\n"), overruns = lines.countOut ("buffer overrun\n");
         const auto output = testsupport::convertWithEngine (package, 44100.0, input, 512);
         ASSERT_EQ (output.size(), input.size());
 
         EXPECT_TRUE (levelKept (input, output, 22050));
+        // Each short delivery of the pitch shifter is a click.
+        EXPECT_EQ (lines.countOut ("buffer underrun\n"), underruns);
+        EXPECT_EQ (lines.countOut ("buffer overrun\n"), overruns);
     }
 }
 

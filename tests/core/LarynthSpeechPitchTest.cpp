@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,22 +21,6 @@ namespace
 {
 using testsupport::fixtureDir;
 using testsupport::readMono16;
-
-// Median F0 in Hz over the voiced 5 ms frames, RAPT searching lowHz to highHz; 0 when none.
-double medianF0 (const std::vector<double>& samples, double lowHz, double highHz)
-{
-    std::vector<double> scaled (samples.size());
-    std::transform (samples.begin(), samples.end(), scaled.begin(), [] (double s) { return s * 32768.0; });
-    testsupport::Run pitch;
-    const auto f0 = pitch (
-        "pitch -a 0 -s 16 -p 80 -o 1 -L " + std::to_string (lowHz) + " -H " + std::to_string (highHz), scaled);
-    std::vector<double> voiced;
-    std::copy_if (f0.begin(), f0.end(), std::back_inserter (voiced), [] (double v) { return v > 0.0; });
-    if (voiced.empty())
-        return 0.0;
-    std::nth_element (voiced.begin(), voiced.begin() + long (voiced.size() / 2), voiced.end());
-    return voiced[voiced.size() / 2];
-}
 } // namespace
 
 TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
@@ -61,7 +43,7 @@ TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
 
     const auto input = readMono16 (speech);
     ASSERT_GT (input.size(), size_t (2 * 16000));
-    const double inputF0 = medianF0 (input, 60, 400);
+    const double inputF0 = testsupport::medianF0 (input, 16000, 60, 400);
     ASSERT_GT (inputF0, 60.0);
 
     for (const auto& c : cases)
@@ -75,7 +57,7 @@ TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
         EXPECT_EQ (diagnostics.countOut ("buffer overrun\n"), 0);
 
         // The search range follows the ratio, so the tracker is not pushed towards octave errors.
-        const double outputF0 = medianF0 (output, 60 * c.ratio, 400 * c.ratio);
+        const double outputF0 = testsupport::medianF0 (output, 16000, 60 * c.ratio, 400 * c.ratio);
         EXPECT_NEAR (outputF0 / inputF0, c.ratio, 0.03 * c.ratio)
             << "input " << inputF0 << " Hz, output " << outputF0 << " Hz";
     }

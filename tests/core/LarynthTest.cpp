@@ -105,12 +105,20 @@ TEST (Larynth, PrepareResults)
         { "no dyn.win", package (without ("dyn.win")), 16000, larynthNoDeltaWindow },
         { "dyn.win too long for the converter",
           package (withEntry ("dyn.win", doubles (std::vector<double> (40, 0.1)))), 16000, larynthNoDeltaWindow },
+        { "empty dyn.win", package (withEntry ("dyn.win", "")), 16000, larynthNoDeltaWindow },
+        { "dyn.win of 4 bytes", package (withEntry ("dyn.win", "\x01\x02\x03\x04")), 16000, larynthNoDeltaWindow },
+        { "dyn.win holding NaN", package (withEntry ("dyn.win", doubles ({ -0.5, std::nan (""), 0.5 }))), 16000,
+          larynthNoDeltaWindow },
+        { "dyn.win wider than the generator's delay at 16000",
+          package (withEntry ("dyn.win", doubles (std::vector<double> (9, 0.1)))), 16000, larynthNoDeltaWindow },
         { "empty model file", package (withEntry ("16000.intragmm", "")), 16000, larynthModelFileMissing },
         { "model file of the wrong size", package (withEntry ("16000.gmm", identityGmm (24) + doubles ({ 1.0 }))),
           16000, larynthModelFileMissing },
         { "no data", std::make_unique<Pupack> ("/nonexistent/folder/model.ppc"), 16000, larynthNoData },
         { "not an archive", std::make_unique<Pupack> (notAnArchive.data(), notAnArchive.size(), true), 16000,
-          pupackBadArchive },
+          larynthPackageError + int (pupackBadArchive) },
+        { "model.json not JSON", package (withEntry ("model.json", "{ not json")), 16000,
+          larynthPackageError + int (pupackBadDescription) },
         { "pitch 0.5", package (0.5), 16000, larynthOk },
         { "pitch 2", package (2.0), 16000, larynthOk },
         { "pitch above 2", package (2.01), 16000, larynthBadPitchRatio },
@@ -126,6 +134,11 @@ TEST (Larynth, PrepareResults)
         engine.setSampleRate (c.rate);
         engine.setModel (c.pack->getPrivate());
         EXPECT_EQ (engine.prepare(), c.expected) << c.what;
+        // A package's failure is told by its own text, not by that of an engine code.
+        if (c.expected > larynthPackageError)
+        {
+            EXPECT_STREQ (larynthErrorText (c.expected), pupackErrorText (c.expected - larynthPackageError)) << c.what;
+        }
         EXPECT_EQ (engine.getPrivate().engineReady, c.expected == larynthOk) << c.what;
         if (c.expected != larynthOk)
         {

@@ -166,3 +166,25 @@ TEST (Mcep, ZeroBinsGiveFiniteCepstra)
         EXPECT_TRUE (std::isfinite (b[static_cast<std::size_t> (i)]));
     }
 }
+
+TEST (Mcep, BinsBelowThePowerFloorTakeNoLargeStep)
+{
+    // The upper half of a speech spectrum far below the floor, as at the faint edge of an onset
+    // after digital silence in band-limited audio: the step stays of the size of the estimate.
+    testsupport::CapturedLines quietScope;
+    const auto& rate = engineRates[1];
+    auto spectrum = spectraOf (rate)[0];
+    for (int k = rate.fftl / 4; k <= rate.fftl / 2; ++k)
+        spectrum[static_cast<std::size_t> (k)] = 1e-20;
+    McepAnalyzer analyzer (rate.fftl, rate.order, rate.alpha);
+    std::vector<double> initial (static_cast<std::size_t> (rate.order + 1)), mc (initial.size());
+    ASSERT_EQ (analyzer.analyze (spectrum.data(), initial.data(), 1e300), mcepConverged);
+    EXPECT_EQ (analyzer.analyze (spectrum.data(), mc.data(), 0.001), mcepStepped);
+    double largest = 0.0, step = 0.0;
+    for (std::size_t i = 1; i < mc.size(); ++i)
+    {
+        largest = std::max (largest, std::fabs (initial[i]));
+        step = std::max (step, std::fabs (mc[i] - initial[i]));
+    }
+    EXPECT_LT (step, largest);
+}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -129,22 +130,109 @@ TEST (MlsaFilter, ZeroAlphaSectionsAreDelayLines)
     EXPECT_DOUBLE_EQ (y[2], 0.5 * MlsaBlock::pade[1] * 2.0);
 }
 
-TEST (MlsaFilter, NonFiniteOutputResetsTheDelays)
+TEST (MlsaFilter, ARunawayHopIsSilencedAndTheDelaysStartAgain)
 {
+    struct Case
+    {
+        const char* name;
+        double badInput;  // put into the second sample of the hop
+        double badDelays; // put into every delay before the hop
+    };
+    const Case cases[] = {
+        { "an input sample that is not a number", std::nan (""), 0.0 },
+        { "delays far beyond what the input can make", 0.5, 1e6 },
+    };
     const int m = 4;
-    MlsaBlock block (m, 4);
     std::vector<double> c { 0.0, 0.3, 0.2, 0.1, 0.05 }, input { 1.0, -1.0, 0.5, 0.25 }, output (4);
-    mlsa_filter_signal (input.data(), c.data(), m, 0.42, block, output.data());
-    std::vector<double> bad { 1.0, std::nan (""), 0.5, 0.25 };
-    ASSERT_EQ (mlsa_filter_signal (bad.data(), c.data(), m, 0.42, block, output.data()), 4);
-    for (auto v : output)
-        EXPECT_EQ (v, 0.0);
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        MlsaBlock block (m, 4);
+        mlsa_filter_signal (input.data(), c.data(), m, 0.42, block, output.data());
+        std::fill (block.fir.begin(), block.fir.end(), k.badDelays);
+        auto bad = input;
+        bad[1] = k.badInput;
+        ASSERT_EQ (mlsa_filter_signal (bad.data(), c.data(), m, 0.42, block, output.data()), 4);
+        for (auto v : output)
+            EXPECT_EQ (v, 0.0);
 
-    // Afterwards the filter behaves like a fresh one that has taken the same coefficients.
-    MlsaBlock fresh (m, 4);
-    std::vector<double> expected (4);
-    mlsa_filter_signal (input.data(), c.data(), m, 0.42, fresh, expected.data());
-    mlsa_filter_signal (input.data(), c.data(), m, 0.42, fresh, expected.data());
-    mlsa_filter_signal (input.data(), c.data(), m, 0.42, block, output.data());
-    EXPECT_EQ (output, expected);
+        // Afterwards the filter behaves like a fresh one that has taken the same coefficients.
+        MlsaBlock fresh (m, 4);
+        std::vector<double> expected (4);
+        mlsa_filter_signal (input.data(), c.data(), m, 0.42, fresh, expected.data());
+        mlsa_filter_signal (input.data(), c.data(), m, 0.42, fresh, expected.data());
+        mlsa_filter_signal (input.data(), c.data(), m, 0.42, block, output.data());
+        EXPECT_EQ (output, expected);
+    }
+}
+
+TEST (MlsaFilter, CoefficientsAreKeptWhereTheFilterIsStable)
+{
+    // The largest of |F1| + |F2| over the unit circle, evaluated directly from the coefficients:
+    // F = sum b[m] Phi_m with Phi_m = (1 - a^2) z^-1 / (1 - a z^-1) times the all-pass to m - 1.
+    auto exponentReach = [] (const std::vector<double>& b, double a)
+    {
+        double reach = 0.0;
+        for (int g = 0; g <= 4096; ++g)
+        {
+            const auto zi = std::polar (1.0, -M_PI * g / 4096.0);
+            const auto phi = (1.0 - a * a) * zi / (1.0 - a * zi), allPass = (zi - a) / (1.0 - a * zi);
+            std::complex<double> second = 0.0, term = phi * allPass;
+            for (std::size_t k = 2; k < b.size(); ++k, term *= allPass)
+                second += b[k] * term;
+            reach = std::max (reach, std::abs (b[1] * phi) + std::abs (second));
+        }
+        return reach;
+    };
+    for (const auto& rate : engineRates)
+    {
+        SCOPED_TRACE (rate.fs);
+        const int frames = 12;
+        const int period = static_cast<int> (std::lround (rate.fs * 0.005));
+        const double alpha = static_cast<float> (rate.alpha);
+        auto cepstra = cepstraOf (rate, frames);
+        MlsaBlock block (rate.order, period);
+        std::vector<double> b (static_cast<std::size_t> (rate.order + 1));
+
+        // The voice's own cepstra are left alone.
+        for (const auto& c : cepstra)
+        {
+            mc_to_b (c.data(), b.data(), rate.order, alpha);
+            const auto before = b;
+            EXPECT_EQ (mlsa_keep_stable (c.data(), b.data(), rate.order, alpha, block), 1.0);
+            EXPECT_EQ (b, before);
+        }
+
+        // Twenty times as deep they are brought back to the limit, and a signal through the
+        // filter stays within the gain the limit allows.
+        for (auto& c : cepstra)
+            for (auto& v : c)
+                v *= 20.0;
+        for (const auto& c : cepstra)
+        {
+            mc_to_b (c.data(), b.data(), rate.order, alpha);
+            EXPECT_LT (mlsa_keep_stable (c.data(), b.data(), rate.order, alpha, block), 1.0);
+            EXPECT_LT (exponentReach (b, alpha), MlsaBlock::exponentLimit * 1.02);
+        }
+        // Harmonics of 5 kHz, all through the band.
+        auto probe = testsupport::voicedSignal (rate.fs, period * frames, 5000.0, 3);
+        std::vector<double> output (static_cast<std::size_t> (period));
+        double peak = 0.0, inputPeak = 0.0;
+        int silenced = 0;
+        for (int f = 0; f < frames; ++f)
+        {
+            if (mlsa_filter_signal (probe.data() + f * period, cepstra[static_cast<std::size_t> (f)].data(), rate.order,
+                                    alpha, block, output.data())
+                == 0)
+                continue;
+            silenced += std::all_of (output.begin(), output.end(), [] (double v) { return v == 0.0; }) ? 1 : 0;
+            for (int n = 0; n < period; ++n)
+            {
+                peak = std::max (peak, std::fabs (output[static_cast<std::size_t> (n)]));
+                inputPeak = std::max (inputPeak, std::fabs (probe[static_cast<std::size_t> (f * period + n)]));
+            }
+        }
+        EXPECT_EQ (silenced, 0) << "hops taken for runaways";
+        EXPECT_LT (peak, std::exp (MlsaBlock::exponentLimit) * inputPeak);
+    }
 }

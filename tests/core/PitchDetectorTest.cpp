@@ -1,5 +1,7 @@
 #include "toolkit/PitchDetector.h"
 
+#include "tests/support/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,7 +50,7 @@ int detectBySamples (const double* x, int direction, int shortest, int P)
         for (int j = 0; j < H; ++j)
             for (int m = 0; m < 8; ++m)
             {
-                int a = code[(size_t) (ref + j + m)], b = code[(size_t) (ref + j + m + dir * G)];
+                int a = code[(size_t) (ref + 8 * j + m)], b = code[(size_t) (ref + 8 * j + m + dir * G)];
                 sum += a == b ? 1 : a * b < 0 ? -1 : 0;
             }
         double score = sum / (8.0 * H);
@@ -95,6 +97,22 @@ TEST (PitchDetector, PeriodicInputGivesTheLatestMultipleOfItsPeriod)
         auto x = periodic (c.period, 3 * P, 7);
         EXPECT_EQ (d.detect (x.data(), +1), c.expected) << c.rate << " " << c.period;
         EXPECT_EQ (d.detect (x.data() + P, -1), c.expected) << c.rate << " " << c.period << " backwards";
+    }
+}
+
+TEST (PitchDetector, ASawtoothGivesItsPeriodWhereverTheWindowStarts)
+{
+    // The compared words cover a whole longest lag, not the few samples of one stretch of the
+    // ramp whose clipped code is flat and would match at many lags.
+    const double rate = 44100, f0 = 80, period = rate / f0;
+    orvik::PitchDetector d (rate, lowF0, highF0);
+    const int P = d.getLongestLag();
+    auto x = testsupport::sawtooth (f0, rate, 4 * P);
+    for (int start = P; start < 2 * P; start += 7)
+    {
+        const int lag = d.detect (x.data() + start, +1);
+        EXPECT_NEAR (lag, period, 2.0) << "window from " << start;
+        EXPECT_NEAR (d.detect (x.data() + start, -1), period, 2.0) << "window back from " << start;
     }
 }
 

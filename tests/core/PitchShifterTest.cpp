@@ -1,11 +1,14 @@
 #include "toolkit/PitchShifter.h"
 
 #include "tests/support/CapturedDiagnostics.h"
+#include "tests/support/SpeechFixtures.h"
+#include "tests/support/SptkReference.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -87,4 +90,73 @@ TEST (PitchShifter, ShortInputIsReportedAsUnderrunAndProcessingGoesOn)
     EXPECT_EQ (shifter.processFrame (x.data(), x.data(), 80) & orvik::PitchShifter::underrun,
                orvik::PitchShifter::underrun);
     EXPECT_GE (diagnostics.countOut ("buffer underrun\n"), 1);
+}
+
+TEST (PitchShifter, EveryRatioRunsWithoutUnderrunsAtAFixedDelay)
+{
+    // Speech and an 80 Hz sawtooth at the built-in packages' rate, every ratio from 0.5 to 2 in
+    // steps of 0.05: once the first second has passed the stretcher never runs dry, its backlog
+    // stays in the band it settled into (the delay does not wander), and the pitch is right.
+    const double rate = 44100;
+    const int frame = 221;
+    const auto speechFile = testsupport::speechFixture ("low", 44100);
+    if (! std::filesystem::exists (speechFile))
+        GTEST_SKIP() << "the test speech was not generated in this build";
+    if (! std::filesystem::exists (std::filesystem::path (testsupport::toolFolder()) / "pitch"))
+        GTEST_SKIP() << "the reference pitch tracker is not installed";
+    auto speech = testsupport::readMono16 (speechFile);
+    speech.resize (std::min (speech.size(), (size_t) (4 * rate)) / frame * frame);
+    ASSERT_GT (speech.size(), (size_t) (3 * rate));
+    const auto saw = sawtooth (80, rate, (int) (4 * rate) / frame * frame);
+    const double speechF0 = testsupport::medianF0 (speech, rate, 60, 400);
+    ASSERT_GT (speechF0, 60.0);
+
+    struct Signal
+    {
+        const char* name;
+        const std::vector<double>& samples;
+        double f0, lowHz, highHz;
+    };
+    const Signal signals[] = { { "speech", speech, speechF0, 60, 400 }, { "sawtooth", saw, 80, 50, 120 } };
+    for (int step = 0; step <= 30; ++step)
+        for (const auto& signal : signals)
+        {
+            const double ratio = 0.5 + 0.05 * step;
+            SCOPED_TRACE (testing::Message() << signal.name << " at ratio " << ratio);
+            testsupport::CapturedDiagnostics diagnostics;
+            orvik::PitchShifter shifter (rate, ratio, frame, 60, 400);
+            ASSERT_TRUE (shifter.isValid());
+
+            const auto& x = signal.samples;
+            std::vector<double> y;
+            std::vector<double> block ((size_t) frame);
+            int startUpUnderruns = 0, lowest = 1 << 30, highest = 0;
+            bool settled = true;
+            for (size_t pos = 0; pos < x.size(); pos += (size_t) frame)
+            {
+                std::copy (x.begin() + (long) pos, x.begin() + (long) pos + frame, block.begin());
+                shifter.processFrame (block.data(), block.data(), frame);
+                y.insert (y.end(), block.begin(), block.end());
+                const int backlog = shifter.getTimeStretcher().input().readable();
+                if (pos < (size_t) rate)
+                    startUpUnderruns = diagnostics.countOut ("buffer underrun\n");
+                else if (pos < (size_t) (2 * rate))
+                {
+                    lowest = std::min (lowest, backlog);
+                    highest = std::max (highest, backlog);
+                }
+                else
+                    settled = settled && backlog >= lowest - frame && backlog <= highest + frame;
+            }
+            EXPECT_EQ (y.size(), x.size());
+            EXPECT_EQ (diagnostics.countOut ("buffer underrun\n") - startUpUnderruns, 0);
+            EXPECT_EQ (diagnostics.countOut ("buffer overrun\n"), 0);
+            EXPECT_TRUE (settled) << "the backlog left " << lowest << " .. " << highest;
+
+            const auto skip = (long) rate / 2; // past the primed silence and the first crossfades
+            const std::vector<double> shifted (y.begin() + skip, y.end());
+            const double expected = signal.f0 * ratio;
+            EXPECT_NEAR (testsupport::medianF0 (shifted, rate, signal.lowHz * ratio, signal.highHz * ratio) / expected,
+                         1.0, 0.03);
+        }
 }

@@ -225,7 +225,7 @@ TEST (RtvcClass, ModelsThatDoNotFitAreRefused)
     EXPECT_NE (tooLarge.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), 0);
     auto nine = testsupport::wrapped (std::vector<double> (9, 0.1));
     RTVC_CLASS tooWide (rate.fs, rate.frameMs, 5.0, rate.fftl, rate.order, rate.delay, rate.alpha, nine.data);
-    EXPECT_EQ (tooWide.status(), 0);
+    EXPECT_EQ (tooWide.status(), modelFileWindowTooWide);
     EXPECT_EQ (tooWide.setModel (two.gmm.data, two.intra.data, two.diff.data, two.gvpf.data), modelFileWindowTooWide);
 }
 

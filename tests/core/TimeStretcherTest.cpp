@@ -18,7 +18,7 @@ TEST (TimeStretcher, SpeedWithin1e5OfOneIsAPlainRead)
     const double* in[] = { x.data() };
     ASSERT_EQ (ts.input().write (in, 400), 400);
 
-    const int primed = 2 * 266;
+    const int primed = 2 * 266 + 80; // two longest lags and one call's worth of spare
     std::vector<double> out ((size_t) (primed + 400));
     EXPECT_EQ (ts.process (out.data(), (int) out.size()), (int) out.size());
     for (int i = 0; i < primed; ++i)

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,25 @@ inline std::vector<double> asFloat (std::vector<double> v)
     for (auto& x : v)
         x = static_cast<float> (x);
     return v;
+}
+
+// Median F0 in Hz over the voiced 5 ms frames of samples in [-1, 1] at the rate, the reference
+// pitch tracker (RAPT) searching lowHz to highHz; 0 when no frame is voiced.
+inline double medianF0 (const std::vector<double>& samples, double rate, double lowHz, double highHz)
+{
+    std::vector<double> scaled (samples.size());
+    std::transform (samples.begin(), samples.end(), scaled.begin(), [] (double s) { return s * 32768.0; });
+    Run pitch;
+    const auto f0 = pitch ("pitch -a 0 -s " + std::to_string (rate / 1000.0) + " -p "
+                               + std::to_string ((int) std::lround (rate * 0.005)) + " -o 1 -L "
+                               + std::to_string (lowHz) + " -H " + std::to_string (highHz),
+                           scaled);
+    std::vector<double> voiced;
+    std::copy_if (f0.begin(), f0.end(), std::back_inserter (voiced), [] (double v) { return v > 0.0; });
+    if (voiced.empty())
+        return 0.0;
+    std::nth_element (voiced.begin(), voiced.begin() + long (voiced.size() / 2), voiced.end());
+    return voiced[voiced.size() / 2];
 }
 
 // A deterministic voiced test signal: harmonics of f0 with a falling envelope plus a little noise.
