@@ -15,7 +15,7 @@
 // nothing else.
 //
 // Ends with one line per package (or per validation case group) for scripts:
-//   summary package=kestrel_hi pitch_ratio=1.80 designed_scale=1.20 measured_scale=1.18 ...
+//   summary package=kestrel_hi pitch_ratio=1.80 designed_scale=1.20 measured_scale=1.209 ...
 
 #include "engine/Larynth.h"
 #include "package/Pupack.h"
@@ -382,7 +382,7 @@ int benchPackages (const fs::path& packageFolder, const std::vector<std::string>
                  median (characterDistances), characterDistances.size(), median (speakerDistances),
                  speakerDistances.size());
     for (const auto& r : results)
-        std::printf ("summary package=%s pitch_ratio=%.2f designed_scale=%.2f measured_scale=%.2f "
+        std::printf ("summary package=%s pitch_ratio=%.2f designed_scale=%.2f measured_scale=%.3f "
                      "measured_pitch_ratio=%.3f level_db=%.1f finite=%s\n",
                      r.name.c_str(), r.pitch, r.designed, r.scale, r.pitchMeasured, r.levelDb, r.finite ? "yes" : "no");
     std::printf ("summary distinctness character_mcd=%.2f speaker_mcd=%.2f\n", median (characterDistances),

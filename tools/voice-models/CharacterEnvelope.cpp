@@ -23,19 +23,27 @@ double toLinear (double warped, double a) { return toWarped (warped, -a); }
 
 // The tilt turns around 1 kHz and stays flat outside 100 Hz ... 10 kHz.
 constexpr double tiltPivotHz = 1000.0, tiltLowestHz = 100.0, tiltHighestHz = 10000.0;
-// The largest lift and cut of one frequency, in natural log amplitude (24 and 36 dB).
-const double largestLift = 24.0 * std::log (10.0) / 20.0, largestCut = 36.0 * std::log (10.0) / 20.0;
-// The change fades out between these shares of the filled band's top.
+// The largest lift and cut of one frequency, in dB. A scale that raises the formants reads the
+// envelope further down, where speech is louder by about 12 dB an octave, so its lifts may be
+// larger by that much; one that lowers them, its cuts.
+constexpr double liftDb = 24.0, cutDb = 36.0, speechSlopeDbPerOctave = 12.0;
+double fromDb (double db) { return db * std::log (10.0) / 20.0; }
+// The change fades out between these shares of the top of the band it works in: the band the
+// training speech fills, and no higher than where a voice's character ends (above that, sounds
+// pass as they come, whatever they are).
 constexpr double fadeFrom = 0.75, fadeTo = 0.95;
+constexpr double characterTopHz = 11000.0;
 } // namespace
 
 CharacterEnvelope::CharacterEnvelope (const TrainingFrames& source, const CharacterShape& shape)
     : D (source.order)
     , K (envelopeOrder (source))
     , identity (shape.formantScale == 1.0 && shape.tilt == 0.0)
+    , largestLift (fromDb (liftDb + speechSlopeDbPerOctave * std::max (0.0, std::log2 (shape.formantScale))))
+    , largestCut (fromDb (cutDb + speechSlopeDbPerOctave * std::max (0.0, -std::log2 (shape.formantScale))))
 {
     const double a = source.alpha, nyquist = source.sampleRate / 2.0;
-    const double top = std::min (nyquist, source.bandTopHz);
+    const double top = std::min ({ nyquist, source.bandTopHz, characterTopHz });
     sourceCosines.resize (size_t (gridPoints * K));
     scaledCosines.resize (sourceCosines.size());
     fitCosines.resize (size_t (D * gridPoints));
@@ -64,6 +72,15 @@ CharacterEnvelope::CharacterEnvelope (const TrainingFrames& source, const Charac
         smoothing.push_back (envelopeTaper (m, K));
         changeSmoothing.push_back (envelopeTaper (m, std::min (D, 2 * K)));
     }
+    tiltCepstrum.assign (size_t (D), 0.0);
+    if (! identity)
+        for (int m = 0; m < D; ++m)
+        {
+            double v = 0.0;
+            for (int p = 0; p < gridPoints; ++p)
+                v += fitCosines[size_t (m * gridPoints + p)] * weight[size_t (p)] * tilt[size_t (p)];
+            tiltCepstrum[size_t (m)] = v * changeSmoothing[size_t (m)];
+        }
 }
 
 void CharacterEnvelope::target (const double* c, double* out) const
@@ -84,8 +101,9 @@ void CharacterEnvelope::target (const double* c, double* out) const
             own += envelope[size_t (m)] * here[m];
             scaled += envelope[size_t (m)] * there[m];
         }
+        // The tilt is the character's own shaping and stands apart from the limit on the scaling.
         change[size_t (p)] = weight[size_t (p)]
-                             * std::clamp (scaled - own + tilt[size_t (p)], -largestCut, largestLift);
+                             * (std::clamp (scaled - own, -largestCut, largestLift) + tilt[size_t (p)]);
     }
     for (int m = 0; m < D; ++m)
     {

@@ -13,6 +13,7 @@ void TrainingFrames::append (const std::vector<std::vector<double>>& mcep, const
                              double minRms, const CharacterEnvelope& character)
 {
     const int D = order;
+    const int recording = recordings++;
     std::vector<std::vector<double>> target (mcep.size());
     auto targetOf = [&] (size_t t) -> const std::vector<double>&
     {
@@ -32,6 +33,7 @@ void TrainingFrames::append (const std::vector<std::vector<double>>& mcep, const
                 || ! std::isfinite (mcep[t + 1][size_t (d)]))
                 throw std::runtime_error ("the mel-cepstral analysis gave a value that is not finite");
         const auto &before = targetOf (t - 1), &now = targetOf (t), &after = targetOf (t + 1);
+        voice.push_back (recording);
         for (int d = 1; d <= D; ++d)
         {
             statics.push_back (mcep[t][size_t (d)]);
@@ -186,6 +188,82 @@ struct JointStats
 
 } // namespace
 
+namespace
+{
+double tilt (const TrainingFrames& frames, int d)
+{
+    return frames.tiltChange.empty() ? 0.0 : frames.tiltChange[size_t (d)];
+}
+
+// How much of its change a model delivers to a voice it never heard: each voice in turn is left
+// out of the mixtures' mean differences, and what they give its frames, averaged over the voice
+// as its long-term envelope is, is set against what its frames ask for (the projection of the
+// one on the other; 1 = all of it). Voices the training never met fall between the mixtures'
+// centres the same way.
+double reachOnUnheardVoices (const TrainingFrames& source, const Clustering& clusters)
+{
+    const int D = source.order, M = clusters.clusters, V = source.recordings;
+    const size_t N = source.count();
+    if (V < 2)
+        return 1.0;
+    // Per mixture and voice: frame count and summed static difference.
+    std::vector<double> count (size_t (M * V), 0.0), sum (size_t (M * V * D), 0.0);
+    // The scaling's part of a frame's change: the tilt is the same in every frame, so every
+    // voice gets all of it.
+    auto change = [&] (size_t i, int d)
+    {
+        return source.targetStatics[i * size_t (D) + size_t (d)] - source.statics[i * size_t (D) + size_t (d)]
+               - tilt (source, d);
+    };
+    for (size_t i = 0; i < N; ++i)
+    {
+        const size_t mv = size_t (clusters.labels[i] * V + source.voice[i]);
+        count[mv] += 1.0;
+        for (int d = 0; d < D; ++d)
+            sum[mv * size_t (D) + size_t (d)] += change (i, d);
+    }
+    std::vector<double> mixtureCount (size_t (M), 0.0), mixtureSum (size_t (M * D), 0.0);
+    for (int m = 0; m < M; ++m)
+        for (int v = 0; v < V; ++v)
+        {
+            mixtureCount[size_t (m)] += count[size_t (m * V + v)];
+            for (int d = 0; d < D; ++d)
+                mixtureSum[size_t (m * D + d)] += sum[size_t ((m * V + v) * D + d)];
+        }
+    // Averaged over each voice's frames, as a voice's long-term envelope is.
+    std::vector<double> delivered (size_t (V * D), 0.0), asked (delivered.size(), 0.0);
+    for (size_t i = 0; i < N; ++i)
+    {
+        const int m = clusters.labels[i], v = source.voice[i];
+        const double others = mixtureCount[size_t (m)] - count[size_t (m * V + v)];
+        if (others < 1.0)
+            continue;
+        for (int d = 0; d < D; ++d)
+        {
+            delivered[size_t (v * D + d)] += (mixtureSum[size_t (m * D + d)] - sum[size_t ((m * V + v) * D + d)])
+                                             / others;
+            asked[size_t (v * D + d)] += change (i, d);
+        }
+    }
+    // Over the part of the envelope a long-term envelope at this pitch shows (up to half the
+    // envelope order): finer detail is the voice's own in any case.
+    const int K = envelopeOrder (source);
+    double along = 0.0, length = 0.0;
+    for (int v = 0; v < V; ++v)
+        for (int d = 0; d < D; ++d)
+        {
+            const double w = envelopeTaper (d + 1, K / 2);
+            const size_t k = size_t (v * D + d);
+            along += w * delivered[k] * asked[k];
+            length += w * asked[k] * asked[k];
+        }
+    return length > 0.0 ? along / length : 1.0;
+}
+
+// A model gives an unheard voice at most this much more than its frames' mean differences.
+constexpr double largestStretch = 1.5;
+} // namespace
+
 ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters, double gvBoost)
 {
     const int D = source.order;
@@ -197,6 +275,10 @@ ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters,
     JointStats joint (M, 2 * D), intra (M, 2 * D), diff (M, 2 * D);
     std::vector<double> x (size_t (2 * D)), y (size_t (2 * D)), z (size_t (2 * D));
     const int K = envelopeOrder (source);
+    // The scaling part of the mixtures' differences is stretched so that a voice the model never
+    // heard gets the whole change, not the share that reaches it.
+    const double reach = reachOnUnheardVoices (source, clusters);
+    const double stretch = std::clamp (1.0 / std::max (reach, 1e-3), 1.0, largestStretch);
     std::vector<double> targetMean (size_t (D), 0.0);
 
     for (size_t i = 0; i < N; ++i)
@@ -209,8 +291,6 @@ ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters,
 
         std::copy_n (source.targetStatics.data() + i * size_t (D), D, y.begin());
         std::copy_n (source.targetCentred.data() + i * size_t (D), D, y.begin() + D);
-        for (int d = 0; d < D; ++d)
-            targetMean[size_t (d)] += y[size_t (d)] / double (N);
 
         const int m = clusters.labels[i];
         joint.add (m, x.data(), y.data());
@@ -220,16 +300,21 @@ ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters,
         intra.add (m, x.data(), z.data());
 
         for (int d = 0; d < 2 * D; ++d)
-            z[size_t (d)] = y[size_t (d)] - z[size_t (d)];
+            z[size_t (d)] = stretch * (y[size_t (d)] - z[size_t (d)]);
+        for (int d = 0; d < D; ++d)
+            z[size_t (d)] += (1.0 - stretch) * tilt (source, d);
         diff.add (m, x.data(), z.data());
+        for (int d = 0; d < D; ++d)
+            targetMean[size_t (d)] += (s[d] + z[size_t (d)]) / double (N);
     }
 
     ModelFiles files;
     // The joint model only chooses the mixture; the intra map follows the source, and the
-    // difference map gives its mixture's mean difference.
+    // difference map gives its mixture's mean difference. A regression there would follow the
+    // source beyond speech too: a tone, far from every mixture, would come out cancelled.
     files.gmm = joint.toModel (true, K);
     files.intraGmm = intra.toModel (true, 0);
-    files.diffGmm = diff.toModel (true, 0);
+    files.diffGmm = diff.toModel (false, 0);
     for (const auto* values : { &files.gmm, &files.intraGmm, &files.diffGmm })
         for (double v : *values)
             if (! std::isfinite (v))

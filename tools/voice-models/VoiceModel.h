@@ -36,12 +36,15 @@ struct TrainingFrames
     std::vector<double> backward; // frames x D: (c[t] - c[t-1]) / 2
     std::vector<double> centred;  // frames x D: (c[t+1] - c[t-1]) / 2
     std::vector<double> targetStatics, targetCentred;
+    std::vector<int> voice; // per frame, the recording (one voice each) it came from
+    int recordings = 0;
+    std::vector<double> tiltChange; // the part of every frame's change that is the tilt alone
 
     size_t count() const { return order > 0 ? statics.size() / size_t (order) : 0; }
 
-    // Appends the speech frames of one recording's mel-cepstra (c0 ... cD per hop) with the
-    // character's envelope for each; frames whose level is below minRms (per-frame RMS given in
-    // frameRms) are left out.
+    // Appends the speech frames of one recording (one voice) of mel-cepstra (c0 ... cD per hop)
+    // with the character's envelope for each; frames whose level is below minRms (per-frame RMS
+    // given in frameRms) are left out.
     void append (const std::vector<std::vector<double>>& mcep, const std::vector<double>& frameRms, double minRms,
                  const CharacterEnvelope& character);
 };

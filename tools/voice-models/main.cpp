@@ -35,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -143,6 +144,7 @@ TrainedModel trainModel (const Recordings& speech, const Character& c, int rate)
     // The shifter moves the band's top with the pitch.
     frames.bandTopHz = speech.bandTopHz * c.pitch;
     const CharacterEnvelope character (frames, { c.formantScale / c.pitch, c.tilt });
+    frames.tiltChange = character.tiltChange();
     for (const auto& voice : speech.voices)
     {
         std::vector<double> rms;
@@ -259,10 +261,20 @@ int buildPackages (const Options& o)
         speech.push_back (
             recordNarrator (n, corpusSentences(), 44100, n.voices.size(), fs::path (o.work) / n.identifier));
 
-    // Every character and narrator on its own core.
+    // Every character and narrator on its own core, the models with more mixtures first, so the
+    // last ones to finish are short.
     std::vector<TrainedModel> models (narrators.size() * cast.size());
+    std::vector<size_t> order (models.size());
+    std::iota (order.begin(), order.end(), size_t (0));
+    std::stable_sort (order.begin(), order.end(),
+                      [&] (size_t a, size_t b)
+                      { return cast[a % cast.size()].mixtures > cast[b % cast.size()].mixtures; });
     runJobs (models.size(),
-             [&] (size_t i) { models[i] = trainModel (speech[i / cast.size()], cast[i % cast.size()], 44100); });
+             [&] (size_t j)
+             {
+                 const size_t i = order[j];
+                 models[i] = trainModel (speech[i / cast.size()], cast[i % cast.size()], 44100);
+             });
     for (size_t i = 0; i < models.size(); ++i)
     {
         const size_t n = i / cast.size();
