@@ -50,8 +50,8 @@ void PupackSelectorEditor::pupackSelectorChanged()
 
 void PupackSelectorEditor::paint (juce::Graphics&)
 {
-    // Transparent over the panel's background.
-    tableView->repaint();
+    // Transparent over the panel's background. The table repaints itself when the selection
+    // changes; asking it to repaint from here would repaint the page again at every frame.
 }
 
 void PupackSelectorEditor::resized()

@@ -118,3 +118,35 @@ TEST (PupackSelectorEditor, ADragWithoutPackagesIsNotTaken)
     area.fileDragExit ({ "/tmp/voice.ppc" });
     EXPECT_EQ (area.getDropState(), DropArea::idle);
 }
+
+// The page is transparent and paints nothing itself; painting must not ask for another paint,
+// or the table is drawn at every frame while the settings panel is open.
+TEST (PupackSelectorEditor, AShownPageRepaintsItsTableOnlyWhenAsked)
+{
+    struct CountingLook : juce::LookAndFeel_V4
+    {
+        int headerPaints = 0;
+        void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override
+        {
+            ++headerPaints;
+            LookAndFeel_V4::drawTableHeaderBackground (g, header);
+        }
+    };
+
+    SettingsPanelSession session (RunMode::client);
+    CountingLook look;
+    PupackSelectorEditor page (session.selector());
+    page.setLookAndFeel (&look);
+    page.setSize (653, 709);
+    page.addToDesktop (0);
+    page.setVisible (true);
+    pumpMessages (400);
+    ASSERT_GT (look.headerPaints, 0) << "the page was never painted";
+
+    look.headerPaints = 0;
+    pumpMessages (600);
+    EXPECT_LE (look.headerPaints, 1);
+
+    page.removeFromDesktop();
+    page.setLookAndFeel (nullptr);
+}
