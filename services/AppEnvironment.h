@@ -54,6 +54,10 @@ public:
     void detectRunMode();
     RunMode getRunMode() const noexcept { return runMode; }
 
+    // Tests: the mode as if its marker were found, without placing markers beside a binary
+    // that other tests share.
+    void overrideRunModeForTesting (RunMode mode) noexcept { runMode = mode; }
+
     // Asks the locale every time; one of availableLanguages.
     juce::String getUILanguage() const;
 
