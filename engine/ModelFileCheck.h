@@ -15,7 +15,9 @@ constexpr int maxModelMixtures = 1024;
 // Means are mel-cepstral coefficients and their deltas, in nepers: speech stays within a few.
 constexpr double maxModelMean = 100.0;
 constexpr double minModelVariance = 1.0e-12;
-constexpr double maxModelVariance = 1.0e4;
+// Far above any spread of speech: a model may give a dimension a huge variance so that it does
+// not count when a mixture is chosen (the built-in models use 1e8).
+constexpr double maxModelVariance = 1.0e10;
 // The GV post-filter scales the converted cepstrum by a ratio of spreads and adds a bias in
 // cepstral units.
 constexpr double maxGvScale = 10.0;

@@ -1,5 +1,9 @@
 #include "platform/FontData.h"
 
+#include "platform/FontCollection.h"
+
+#include <malloc.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -25,6 +29,38 @@ bool isLoadableFontData (const void* data, std::size_t size)
 
     FT_Done_FreeType (library);
     return loadable;
+}
+
+juce::Typeface::Ptr loadFontFace (const juce::File& file, int faceIndex)
+{
+    juce::Typeface::Ptr typeface;
+    {
+        // Mapped, not read: of a collection only the pages of the one face's tables are touched.
+        juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
+        const void* data = mapped.getData();
+        auto size = mapped.getSize();
+
+        juce::MemoryBlock face;
+        if (collectionFaceCount (data, size) > 0)
+        {
+            face = extractCollectionFace (data, size, faceIndex);
+            data = face.getData();
+            size = face.getSize();
+        }
+        else if (faceIndex != 0)
+        {
+            return nullptr;
+        }
+
+        // The font layer keeps its own copy of the bytes.
+        if (isLoadableFontData (data, size))
+            typeface = juce::Typeface::createSystemTypefaceFor (data, size);
+    }
+
+    // A face is some 17 MB: the heap may keep the pages of the copy just freed, below the font
+    // layer's, unless asked to give them back.
+    malloc_trim (0);
+    return typeface;
 }
 
 } // namespace platform

@@ -57,7 +57,7 @@ juce::String AppEnvironment::getUILanguage() const
     return availableLanguages[0];
 }
 
-juce::Font AppEnvironment::createUITypeface() const
+std::optional<juce::Font> AppEnvironment::findUIFontFile() const
 {
     std::optional<juce::Font> candidate;
 
@@ -81,10 +81,20 @@ juce::Font AppEnvironment::createUITypeface() const
             candidate = juce::Font (typeface);
     }
 
-    if (candidate)
+    return candidate;
+}
+
+juce::Font AppEnvironment::createUITypeface() const
+{
+    if (auto candidate = findUIFontFile())
         return *candidate;
 
-    auto menu = platform.menuFont->getMenuFont();
+    auto menu = platform.menuFont->getMenuFont (getUILanguage());
+
+    if (menu.face.isSet())
+        if (auto typeface = platform::loadFontFace (menu.face.file, menu.face.index))
+            return juce::Font (typeface).withHeight (24.0f);
+
     int style = juce::Font::plain;
     if (menu.bold)
         style |= juce::Font::bold;
@@ -94,4 +104,20 @@ juce::Font AppEnvironment::createUITypeface() const
         style |= juce::Font::underlined;
 
     return juce::Font (menu.faceName, 24.0f, style);
+}
+
+juce::Typeface::Ptr AppEnvironment::createBoldUITypeface() const
+{
+    if (findUIFontFile())
+        return nullptr;
+
+    auto menu = platform.menuFont->getMenuFont (getUILanguage());
+
+    if (menu.boldFace.isSet())
+        return platform::loadFontFace (menu.boldFace.file, menu.boldFace.index);
+
+    if (menu.face.isSet())
+        return nullptr;
+
+    return juce::Font (menu.faceName, 24.0f, juce::Font::bold).getTypefacePtr();
 }

@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
+#include <optional>
 
 enum class RunMode : int
 {
@@ -53,14 +54,24 @@ public:
     void detectRunMode();
     RunMode getRunMode() const noexcept { return runMode; }
 
+    // Tests: the mode as if its marker were found, without placing markers beside a binary
+    // that other tests share.
+    void overrideRunModeForTesting (RunMode mode) noexcept { runMode = mode; }
+
     // Asks the locale every time; one of availableLanguages.
     juce::String getUILanguage() const;
 
     juce::Font createUITypeface() const;
 
+    // The bold face of the UI typeface's family; null when it has none of its own (the font
+    // file beside the executable comes in one weight), and the plain face serves.
+    juce::Typeface::Ptr createBoldUITypeface() const;
+
 private:
     Platform platform;
     RunMode runMode = RunMode::normal;
+
+    std::optional<juce::Font> findUIFontFile() const;
 
     JUCE_DECLARE_NON_COPYABLE (AppEnvironment)
 };

@@ -6,6 +6,8 @@
 #include "engine/LarynthTrialBuild.h"
 #include "package/Pupack.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace ambrel
@@ -260,8 +262,23 @@ void PupackManager::showInstallFailure (const juce::String& message) const
     alerts->showWarning (TRANS ("Pupack_Msg_CanNotInstall"), message, TRANS ("General_OK"));
 }
 
+bool PupackManager::isInstallableFile (const juce::String& filePath) const
+{
+    const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (filePath).getFullPathName();
+    std::error_code error;
+
+    if (std::filesystem::is_regular_file (std::filesystem::path (path.toStdString()), error))
+        return true;
+
+    showInstallFailure (TRANS ("Pupack_Msg_FileHasError") + "\n" + filePath);
+    return false;
+}
+
 bool PupackManager::install (const juce::String& filePath)
 {
+    if (! isInstallableFile (filePath))
+        return false;
+
     const auto source = juce::File::getCurrentWorkingDirectory().getChildFile (filePath);
     Pupack package (source.getFullPathName().toStdString());
 

@@ -58,6 +58,11 @@ public:
     const juce::String& getLanguage() const noexcept { return language; }
 
     bool install (const juce::String& filePath);
+
+    // True for a regular file (links followed). A folder, a FIFO, a device or nothing at all
+    // gets the cannot-install alert and false: there is no package to read there.
+    bool isInstallableFile (const juce::String& filePath) const;
+
     void uninstall (const PupackInfo* record);
 
     juce::Image getPupackImage (Pupack* package, int width, int height) const;

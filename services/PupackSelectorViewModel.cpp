@@ -326,6 +326,10 @@ void PupackSelectorViewModel::changeInstalledSet (Change&& change)
 
 bool PupackSelectorViewModel::installPupackFile (const juce::File& file)
 {
+    // No package file at all: the running model is not released for it.
+    if (! library.isInstallableFile (file.getFullPathName()))
+        return false;
+
     bool installed = false;
     changeInstalledSet ([&] { installed = library.install (file.getFullPathName()); });
     return installed;

@@ -25,7 +25,12 @@ constexpr float downAlpha = 0.75f;
 LookAndFeel_Zephyne::LookAndFeel_Zephyne()
 {
     if (auto* environment = AppEnvironment::getInstance())
+    {
+        // Bold first: replacing the default typeface clears the framework's typeface cache,
+        // which may hold bold faces resolved before.
+        boldTypeface = environment->createBoldUITypeface();
         setDefaultSansSerifTypeface (environment->createUITypeface().getTypefacePtr());
+    }
 
     knobGuide.setImage (skinImage (BinaryData::knob_guide_png, BinaryData::knob_guide_pngSize));
     knobGuide.setOverlayColour (skin::inactiveGrey);
@@ -50,6 +55,14 @@ LookAndFeel_Zephyne::LookAndFeel_Zephyne()
 }
 
 LookAndFeel_Zephyne::~LookAndFeel_Zephyne() = default;
+
+juce::Typeface::Ptr LookAndFeel_Zephyne::getTypefaceForFont (const juce::Font& font)
+{
+    if (font.isBold() && boldTypeface != nullptr && font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+        return boldTypeface;
+
+    return LookAndFeel_V4::getTypefaceForFont (font);
+}
 
 float LookAndFeel_Zephyne::knobAngle (double value, double minimum, double maximum)
 {

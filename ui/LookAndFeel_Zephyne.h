@@ -20,6 +20,10 @@ public:
     LookAndFeel_Zephyne();
     ~LookAndFeel_Zephyne() override;
 
+    // Bold text of the default sans-serif takes the UI typeface's bold face, where its family
+    // has one; everything else resolves as the framework's look-and-feel does.
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
     // Buttons
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
@@ -59,6 +63,7 @@ public:
     ScaledSlice9Cache& getScaledImageCache() noexcept { return scaledImages; }
 
 private:
+    juce::Typeface::Ptr boldTypeface;
     juce::DrawableImage knobGuide;
     juce::DrawableImage knobWheel;
     juce::DrawableImage knobPointer;

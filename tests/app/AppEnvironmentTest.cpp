@@ -10,7 +10,13 @@ namespace
 struct FixedMenuFont final : platform::MenuFont
 {
     platform::MenuFontInfo info;
-    platform::MenuFontInfo getMenuFont() const override { return info; }
+    mutable juce::String askedLanguage;
+
+    platform::MenuFontInfo getMenuFont (const juce::String& language) const override
+    {
+        askedLanguage = language;
+        return info;
+    }
 };
 
 struct FixedLocale final : platform::Locale
@@ -136,7 +142,7 @@ TEST (AppEnvironmentFonts, EveryUILanguageHasAFontFile)
 
 TEST_F (AppEnvironmentTest, TypefaceFallsBackToTheMenuFont)
 {
-    menuFont.info = { "DejaVu Serif", true, true, false };
+    menuFont.info = { "DejaVu Serif", true, true, false, {}, {} };
 
     // Nothing to find, a folder and a wrong-case copy under the font's name, and a file
     // with the right name that is not a font.
@@ -166,6 +172,67 @@ TEST_F (AppEnvironmentTest, TypefaceFallsBackToTheMenuFont)
     EXPECT_FALSE (font.isUnderlined());
 }
 
+TEST_F (AppEnvironmentTest, PlainAndBoldFacesOfTheMenuFont)
+{
+    auto sans = systemFont ("DejaVuSans.ttf");
+    auto sansBold = systemFont ("DejaVuSans-Bold.ttf");
+    auto serif = systemFont ("DejaVuSerif.ttf");
+    if (! sans.existsAsFile() || ! sansBold.existsAsFile() || ! serif.existsAsFile())
+        GTEST_SKIP() << "DejaVu fonts not installed";
+
+    struct Case
+    {
+        const char* name;
+        platform::MenuFontInfo menu;
+        bool fontFileBeside;
+        const char* plain; // "family/style" of the plain face
+        const char* bold;  // of the bold face; empty: none, the plain face serves
+    };
+    const Case cases[] = {
+        { "faces from files",
+          { "Menu", false, false, false, { sans, 0 }, { sansBold, 0 } },
+          false,
+          "DejaVu Sans/Book",
+          "DejaVu Sans/Bold" },
+        { "family without bold", { "Menu", false, false, false, { sans, 0 }, {} }, false, "DejaVu Sans/Book", "" },
+        { "unreadable face: by name",
+          { "DejaVu Serif", false, false, false, { folder.getChildFile ("gone.ttf"), 0 }, {} },
+          false,
+          "DejaVu Serif/Book",
+          "" },
+        { "by name only",
+          { "DejaVu Sans", false, false, false, {}, {} },
+          false,
+          "DejaVu Sans/Book",
+          "DejaVu Sans/Bold" },
+        { "font file beside the executable",
+          { "Menu", false, false, false, { sans, 0 }, { sansBold, 0 } },
+          true,
+          "DejaVu Serif/Book",
+          "" },
+    };
+
+    auto describe = [] (const juce::Typeface::Ptr& t)
+    { return t == nullptr ? juce::String() : t->getName() + "/" + t->getStyle(); };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        if (c.fontFileBeside)
+            placeFont (serif, "fonts/NotoSansCJKsc-Medium.otf");
+
+        menuFont.info = c.menu;
+        locale.info = { "zh", "TW" };
+        AppEnvironment environment (makePlatform());
+
+        EXPECT_EQ (describe (environment.createUITypeface().getTypefacePtr()), c.plain) << c.name;
+        EXPECT_EQ (describe (environment.createBoldUITypeface()), c.bold) << c.name;
+        EXPECT_EQ (menuFont.askedLanguage, c.fontFileBeside ? "" : "zh") << c.name;
+        menuFont.askedLanguage = {};
+    }
+}
+
 TEST_F (AppEnvironmentTest, TypefaceFromTheFontFileOfTheLanguage)
 {
     auto sans = systemFont ("DejaVuSans.ttf");
@@ -173,7 +240,7 @@ TEST_F (AppEnvironmentTest, TypefaceFromTheFontFileOfTheLanguage)
     if (! sans.existsAsFile() || ! serif.existsAsFile())
         GTEST_SKIP() << "DejaVu fonts not installed";
 
-    menuFont.info = { "Menu Face", false, false, false };
+    menuFont.info = { "Menu Face", false, false, false, {}, {} };
 
     // zh takes only the simplified-Chinese file; the Japanese one beside it is ignored.
     placeFont (serif, "fonts/NotoSansCJKjp-Medium.otf");

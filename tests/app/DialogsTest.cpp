@@ -1,15 +1,13 @@
 // The About, acknowledgements and update dialogs: their keys, their layout, and their pictures in
 // English and Japanese (build/screenshots/dialog-<name>-<lang>.png).
-#include "platform/MenuFont.h"
 #include "platform/WebBrowser.h"
-#include "services/AppEnvironment.h"
 #include "services/LocalisationManager.h"
 #include "ui/AboutDialog.h"
 #include "ui/OSSCreditsDialog.h"
 #include "ui/SafeHyperlinkButton.h"
 #include "ui/UpdateDialog.h"
 
-#include "tests/support/ScopedHome.h"
+#include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -43,47 +41,21 @@ int pressWhileModal (juce::Component& dialog, std::vector<int> keys, std::vector
     return dialog.runModalLoop();
 }
 
-// Installs a language's table for the test, and the system's CJK face as the UI typeface the way
-// the application's look-and-feel does: through the run-mode environment's menu font.
+// Installs a language's table and the skin's look-and-feel, with the UI typeface the application
+// would pick on this machine, for the test.
 class ScopedLanguage
 {
 public:
     explicit ScopedLanguage (const juce::String& language)
+        : table (language)
     {
-        LocalisationManager::getInstance()->setLanguage (language);
-
-        struct CjkMenuFont : platform::MenuFont
-        {
-            platform::MenuFontInfo getMenuFont() const override
-            {
-                auto names = juce::Font::findAllTypefaceNames();
-                for (const char* family : { "Noto Sans CJK JP", "IPAPGothic", "IPAGothic" })
-                    if (names.contains (family))
-                        return { family };
-                return platform::systemMenuFont().getMenuFont();
-            }
-        } menuFont;
-
-        AppEnvironment::Platform platform;
-        platform.locale = &platform::systemLocale();
-        platform.menuFont = &menuFont;
-        platform.executableFolder = fontless.folder; // no font files below it
-        face = AppEnvironment (platform).createUITypeface().getTypefaceName();
-
-        auto& lf = juce::LookAndFeel::getDefaultLookAndFeel();
-        lf.setDefaultSansSerifTypeface (juce::Font (face, 16.0f, juce::Font::plain).getTypefacePtr());
     }
 
-    ~ScopedLanguage()
-    {
-        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (nullptr);
-        juce::LocalisedStrings::setCurrentMappings (nullptr);
-    }
-
-    juce::String face;
+    juce::String face() { return skin.lookAndFeel.getTypefaceForFont (juce::Font())->getName(); }
 
 private:
-    testsupport::ScopedHome fontless;
+    testsupport::ScopedUILanguage table;
+    testsupport::ScopedSkinLookAndFeel skin;
 };
 
 // Writes the picture and fails on one of a single flat colour.
@@ -108,7 +80,7 @@ void savePicture (juce::Component& component, const juce::String& name)
 void renderDialogs (const juce::String& language, const juce::String& notes)
 {
     ScopedLanguage scoped (language);
-    SCOPED_TRACE (scoped.face);
+    SCOPED_TRACE (scoped.face());
     platform::LinuxWebBrowser browser ([] (const juce::StringArray&) { return true; });
 
     {

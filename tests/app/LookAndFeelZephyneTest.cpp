@@ -1,5 +1,7 @@
 #include "ui/LookAndFeel_Zephyne.h"
 
+#include "services/AppEnvironment.h"
+
 #include "tests/support/StandInUIHost.h"
 #include "tests/support/WidgetPictures.h"
 
@@ -223,4 +225,56 @@ TEST_F (LookAndFeelZephyne, ScaledImagesAreKeptPerScale)
     EXPECT_EQ (first.image.getPixelData(), again.image.getPixelData());
     EXPECT_EQ (other.image.getWidth(), 20);
     EXPECT_NE (other.image.getPixelData(), first.image.getPixelData());
+}
+
+TEST (LookAndFeelZephyneTypeface, BoldTextTakesTheBoldFace)
+{
+    const juce::File dejaVu ("/usr/share/fonts/truetype/dejavu");
+    if (! dejaVu.getChildFile ("DejaVuSans-Bold.ttf").existsAsFile())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+
+    struct FacesOnFile final : platform::MenuFont, platform::Locale
+    {
+        platform::MenuFontInfo info;
+        platform::MenuFontInfo getMenuFont (const juce::String&) const override { return info; }
+        platform::LocaleInfo getUserLocale() const override { return { "ja", "JP" }; }
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool withBoldFace;
+        const char* boldStyle;
+    };
+    const Case cases[] = { { "family with a bold face", true, "Bold" }, { "family without", false, "Book" } };
+
+    for (const auto& c : cases)
+    {
+        FacesOnFile faces;
+        faces.info.faceName = "DejaVu Sans";
+        faces.info.face = { dejaVu.getChildFile ("DejaVuSans.ttf"), 0 };
+        if (c.withBoldFace)
+            faces.info.boldFace = { dejaVu.getChildFile ("DejaVuSans-Bold.ttf"), 0 };
+
+        AppEnvironment::deleteInstance();
+        AppEnvironment::createInstance ({ &faces, &faces, {}, {} });
+        {
+            LookAndFeel_Zephyne lnf;
+            auto resolve = [&lnf] (const juce::Font& font)
+            {
+                auto typeface = lnf.getTypefaceForFont (font);
+                return typeface->getName() + "/" + typeface->getStyle();
+            };
+
+            EXPECT_EQ (resolve (juce::Font (16.0f)), "DejaVu Sans/Book") << c.name;
+            EXPECT_EQ (resolve (juce::Font (16.0f, juce::Font::bold)), juce::String ("DejaVu Sans/") + c.boldStyle)
+                << c.name;
+            EXPECT_EQ (resolve (juce::Font (16.0f, juce::Font::bold | juce::Font::italic)),
+                       juce::String ("DejaVu Sans/") + c.boldStyle)
+                << c.name;
+            EXPECT_EQ (resolve (juce::Font ("DejaVu Serif", 16.0f, juce::Font::bold)), "DejaVu Serif/Bold")
+                << c.name << ": other families keep their own faces";
+        }
+        AppEnvironment::deleteInstance();
+    }
 }

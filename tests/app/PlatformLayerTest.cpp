@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/FontData.h"
 #include "platform/Locale.h"
 #include "platform/MenuFont.h"
 #include "platform/OperatingSystem.h"
@@ -105,57 +106,142 @@ TEST (PlatformOperatingSystem, ParsesKernelReleases)
     EXPECT_GE (running->major, 2);
 }
 
-TEST (PlatformMenuFont, PrefersAnInstalledCJKFamily)
+TEST (PlatformMenuFont, PicksTheCJKFaceOfTheLanguage)
 {
-    struct Case
-    {
-        juce::StringArray installed;
-        juce::String expected; // empty: the default sans-serif face
+    using platform::FontFace;
+    using platform::InstalledFace;
+    using Faces = std::vector<InstalledFace>;
+
+    const juce::File regular ("/fonts/NotoSansCJK-Regular.ttc"), bold ("/fonts/NotoSansCJK-Bold.ttc"),
+        medium ("/fonts/NotoSansCJK-Medium.ttc"), ipagp ("/fonts/ipagp.ttf"), ipag ("/fonts/ipag.ttf"),
+        dejavu ("/fonts/DejaVuSans.ttf");
+
+    const Faces noto {
+        { "Noto Sans CJK JP", "Regular", { regular, 0 } }, { "Noto Sans CJK KR", "Regular", { regular, 1 } },
+        { "Noto Sans CJK SC", "Regular", { regular, 2 } }, { "Noto Sans Mono CJK JP", "Regular", { regular, 5 } },
+        { "Noto Sans CJK JP", "Bold", { bold, 0 } },       { "Noto Sans CJK SC", "Bold", { bold, 2 } },
+        { "Noto Sans Mono CJK SC", "Bold", { bold, 7 } },
     };
-    const Case cases[] = {
-        { { "DejaVu Sans", "IPAGothic", "IPAPGothic" }, "IPAPGothic" },
-        { { "IPAGothic", "DejaVu Sans" }, "IPAGothic" },
-        { { "IPAPGothic", "Noto Sans CJK JP" }, "Noto Sans CJK JP" },
-        { { "DejaVu Sans", "ipapgothic" }, {} }, // family names match exactly
-        { {}, {} },
+    const Faces ipa {
+        { "IPAGothic", "Regular", { ipag, 0 } },
+        { "IPAPGothic", "Regular", { ipagp, 0 } },
+        { juce::String (juce::CharPointer_UTF8 ("IPA P\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf")),
+          "Regular",
+          { ipagp, 0 } },
+    };
+    const Faces others { { "DejaVu Sans", "Book", { dejavu, 0 } }, { "DejaVu Sans", "Bold", { dejavu, 0 } } };
+    auto join = [] (std::initializer_list<Faces> lists)
+    {
+        Faces all;
+        for (auto& l : lists)
+            all.insert (all.end(), l.begin(), l.end());
+        return all;
     };
 
-    const auto defaultFace = platform::LinuxMenuFont ([] { return juce::StringArray(); }).getMenuFont().faceName;
+    struct Case
+    {
+        const char* name;
+        Faces installed;
+        const char* language;
+        juce::String family; // empty: the default sans-serif, known by name only
+        FontFace face, boldFace;
+    };
+    const Case cases[] = {
+        { "Noto, English", join ({ others, ipa, noto }), "en", "Noto Sans CJK JP", { regular, 0 }, { bold, 0 } },
+        { "Noto, Japanese", join ({ noto, ipa }), "ja", "Noto Sans CJK JP", { regular, 0 }, { bold, 0 } },
+        { "Noto, Chinese", join ({ noto, ipa }), "zh", "Noto Sans CJK SC", { regular, 2 }, { bold, 2 } },
+        { "Noto with Medium",
+          join ({ noto, { { "Noto Sans CJK JP", "Medium", { medium, 0 } } } }),
+          "ja",
+          "Noto Sans CJK JP",
+          { medium, 0 },
+          { bold, 0 } },
+        { "Noto bold only",
+          join ({ { { "Noto Sans CJK JP", "Bold", { bold, 0 } } }, ipa }),
+          "ja",
+          "IPAPGothic",
+          { ipagp, 0 },
+          {} },
+        { "only IPA", join ({ others, ipa }), "ja", "IPAPGothic", { ipagp, 0 }, {} },
+        { "only IPA, Chinese", ipa, "zh", "IPAPGothic", { ipagp, 0 }, {} },
+        { "fixed-width IPA only", { ipa[0] }, "en", "IPAGothic", { ipag, 0 }, {} },
+        { "family names match exactly", { { "ipapgothic", "Regular", { ipagp, 0 } } }, "ja", {}, {}, {} },
+        { "no CJK font", others, "ja", {}, {}, {} },
+        { "nothing listed", {}, "en", {}, {}, {} },
+    };
+
+    const auto defaultFace = platform::LinuxMenuFont ([] { return Faces(); }).getMenuFont ("en").faceName;
     EXPECT_TRUE (defaultFace.isNotEmpty());
 
     for (const auto& c : cases)
     {
         platform::LinuxMenuFont font ([&c] { return c.installed; });
-        const auto info = font.getMenuFont();
-        EXPECT_EQ (info.faceName, c.expected.isNotEmpty() ? c.expected : defaultFace)
-            << c.installed.joinIntoString (",");
-        EXPECT_FALSE (info.bold || info.italic || info.underlined);
+        const auto info = font.getMenuFont (c.language);
+        EXPECT_EQ (info.faceName, c.family.isNotEmpty() ? c.family : defaultFace) << c.name;
+        EXPECT_TRUE (info.face == c.face)
+            << c.name << ": " << info.face.file.getFullPathName() << " " << info.face.index;
+        EXPECT_TRUE (info.boldFace == c.boldFace)
+            << c.name << ": " << info.boldFace.file.getFullPathName() << " " << info.boldFace.index;
+        EXPECT_FALSE (info.bold || info.italic || info.underlined) << c.name;
     }
 }
 
-TEST (PlatformMenuFont, SystemFaceDrawsJapanese)
+TEST (PlatformMenuFont, SystemFacesDrawJapaneseAndBold)
 {
-    auto info = platform::systemMenuFont().getMenuFont();
-    ASSERT_TRUE (juce::Font::findAllTypefaceNames().contains (info.faceName)) << info.faceName;
-
     // Without glyphs every character draws the same missing-glyph shape (or nothing), so two
     // different texts give the same picture.
-    auto render = [&info] (const char* utf8)
+    auto render = [] (const juce::Font& font, const char* utf8)
     {
         juce::Image image (juce::Image::ARGB, 200, 60, true, juce::SoftwareImageType());
         juce::Graphics g (image);
         g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (info.faceName, 40.0f, juce::Font::plain));
+        g.setFont (font);
         g.drawSingleLineText (juce::String (juce::CharPointer_UTF8 (utf8)), 5, 45);
         juce::MemoryOutputStream png;
         juce::PNGImageFormat().writeImageToStream (image, png);
         return png.getMemoryBlock();
     };
-    const auto blank = render ("");
-    const auto nihongo = render ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");  // three kanji
-    const auto katakana = render ("\xe3\x82\xa2\xe3\x82\xa6\xe3\x83\xac"); // three katakana
-    EXPECT_NE (nihongo, blank) << info.faceName;
-    EXPECT_NE (nihongo, katakana) << info.faceName << " has no Japanese glyphs";
+    const char* nihongo = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";  // three kanji
+    const char* katakana = "\xe3\x82\xa2\xe3\x82\xa6\xe3\x83\xac"; // three katakana
+
+    const bool notoInstalled = juce::File ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc").existsAsFile();
+
+    for (const char* language : { "ja", "zh" })
+    {
+        const auto info = platform::systemMenuFont().getMenuFont (language);
+        SCOPED_TRACE (info.faceName);
+
+        if (notoInstalled)
+        {
+            EXPECT_EQ (info.faceName, juce::String (language) == "zh" ? "Noto Sans CJK SC" : "Noto Sans CJK JP");
+            EXPECT_TRUE (info.boldFace.isSet());
+        }
+
+        auto load = [&info] (const platform::FontFace& face, int style)
+        {
+            if (! face.isSet())
+                return juce::Font (info.faceName, 40.0f, style);
+
+            auto typeface = platform::loadFontFace (face.file, face.index);
+            EXPECT_NE (typeface, nullptr) << face.file.getFullPathName() << " " << face.index;
+            return juce::Font (typeface).withHeight (40.0f);
+        };
+
+        const auto plain = load (info.face, juce::Font::plain);
+        EXPECT_EQ (plain.getTypefacePtr()->getName(), info.faceName);
+
+        const auto blank = render (plain, "");
+        EXPECT_NE (render (plain, nihongo), blank);
+        EXPECT_NE (render (plain, nihongo), render (plain, katakana)) << "no Japanese glyphs";
+
+        if (info.boldFace.isSet())
+        {
+            const auto bold = load (info.boldFace, juce::Font::bold);
+            EXPECT_EQ (bold.getTypefacePtr()->getStyle(), "Bold");
+            EXPECT_NE (render (bold, nihongo), render (plain, nihongo));
+            EXPECT_NE (render (bold, "Ducking"), render (plain, "Ducking"));
+        }
+    }
 }
 
 TEST (PlatformWebBrowser, AddressValidation)

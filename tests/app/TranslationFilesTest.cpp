@@ -112,6 +112,7 @@ const char* const allKeys[] = {
     "Pupack_Msg_CanNotInstall",
     "Pupack_Msg_FileHasError",
     "OSC_ListenPort",
+    "OSC_BindAddress",
     "OSC_Connect",
     "OSC_Connected",
     "OSC_ErrTitle_UDPConnection",

@@ -2,13 +2,13 @@
 // reproducibility. Skipped where the build did not make them (core-only builds).
 
 #include "engine/EngineRates.h"
-#include "engine/Fft.h"
 #include "engine/Larynth.h"
 #include "engine/ModelFileBuffer.h"
 #include "engine/RtvcClass.h"
 #include "package/Pupack.h"
 
 #include "tests/support/CapturedDiagnostics.h"
+#include "tests/support/EnvelopeScale.h"
 #include "tests/support/SpeechFixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -125,95 +126,6 @@ testing::AssertionResult levelKept (const std::vector<double>& input, const std:
     return testing::AssertionSuccess();
 }
 
-// Average power spectrum (1024 points) of a signal, skipping the first skip samples.
-std::vector<double> powerSpectrum (const std::vector<double>& x, size_t skip)
-{
-    RealFft fft (1024);
-    std::vector<double> frame (1024), re (513), im (513), power (513, 0.0);
-    for (size_t start = skip; start + 1024 <= x.size(); start += 512)
-    {
-        for (size_t i = 0; i < 1024; ++i)
-            frame[i] = x[start + i] * (0.5 - 0.5 * std::cos (2.0 * M_PI * double (i) / 1024.0));
-        fft.forward (frame.data(), re.data(), im.data());
-        for (size_t k = 0; k < 513; ++k)
-            power[k] += re[k] * re[k] + im[k] * im[k];
-    }
-    return power;
-}
-
-double bandEnergy (const std::vector<double>& power, double rate, double lo, double hi)
-{
-    double e = 1e-30;
-    for (size_t k = 0; k < power.size(); ++k)
-    {
-        const double f = double (k) * rate / 1024.0;
-        if (f >= lo && f < hi)
-            e += power[k];
-    }
-    return e;
-}
-
-// The frequency scale that best maps the input's long-term log spectrum onto the output's over
-// 300-4000 Hz: below 1 the formants moved down, above 1 up.
-double formantScale (const std::vector<double>& inPower, const std::vector<double>& outPower)
-{
-    // Smoothed over about 300 Hz, so the harmonics of a high voice, which the filter keeps where
-    // they are, do not outweigh the formants.
-    auto smoothLog = [] (const std::vector<double>& power)
-    {
-        std::vector<double> out (power.size());
-        for (size_t k = 0; k < power.size(); ++k)
-        {
-            double sum = 0.0;
-            int count = 0;
-            for (size_t j = k >= 3 ? k - 3 : 0; j <= std::min (power.size() - 1, k + 3); ++j, ++count)
-                sum += power[j];
-            out[k] = std::log (1e-30 + sum / count);
-        }
-        return out;
-    };
-    const auto in = smoothLog (inPower), out = smoothLog (outPower);
-    const double binHz = 44100.0 / 1024.0;
-    auto logAt = [&] (const std::vector<double>& s, double hz)
-    {
-        const double x = hz / binHz;
-        const size_t k = size_t (x);
-        const double f = x - double (k);
-        return s[k] * (1.0 - f) + s[k + 1] * f;
-    };
-    double best = 1.0, bestCorrelation = -2.0;
-    for (double scale = 0.6; scale <= 1.6; scale += 0.005)
-    {
-        std::vector<double> a, b;
-        for (double hz = 300.0; hz <= 4000.0; hz += 10.0)
-        {
-            a.push_back (logAt (out, hz));
-            b.push_back (logAt (in, hz / scale));
-        }
-        const double n = double (a.size());
-        double ma = 0, mb = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            ma += a[i] / n;
-            mb += b[i] / n;
-        }
-        double sab = 0, saa = 0, sbb = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            sab += (a[i] - ma) * (b[i] - mb);
-            saa += (a[i] - ma) * (a[i] - ma);
-            sbb += (b[i] - mb) * (b[i] - mb);
-        }
-        const double correlation = sab / std::sqrt (saa * sbb + 1e-300);
-        if (correlation > bestCorrelation)
-        {
-            bestCorrelation = correlation;
-            best = scale;
-        }
-    }
-    return best;
-}
-
 // Runs a signal through the converter, hop by hop.
 std::vector<double> convert (RTVC_CLASS& converter, const std::vector<double>& in)
 {
@@ -320,60 +232,50 @@ TEST (BuiltInVoiceModels, EighteenPackagesOpenAsFormat3At44100WithTextsAndBothIm
         EXPECT_EQ (count, 2) << target;
 }
 
-TEST (BuiltInVoiceModels, ModelsLoadIntoTheConverterAndMoveFormantsWithTheCharacter)
+TEST (BuiltInVoiceModels, EveryPackageGivesAVoiceItNeverHeardItsDesignedFormantScaleAndPitch)
 {
     const auto paths = builtInPackages();
     if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100))
         || ! fs::exists (speechFixture ("high", 44100)))
         GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
-
     testsupport::CapturedDiagnostics quiet;
-    const size_t skip = 4410; // past the converter's start-up
 
-    // Per narrator: pitch ratio -> formant scale of the converted speech of a voice the models
-    // were not trained on. Small characters (high pitch) have higher formants.
-    std::map<std::string, std::map<double, double>> scaleByPitch;
+    // One voice per narrator that the generator never used, and its long-term envelope.
+    std::map<std::string, std::vector<double>> speech;
+    std::map<std::string, testsupport::LongTermEnvelope> speaker;
+    for (const char* narrator : { "low", "high" })
+    {
+        speech[narrator] = testsupport::readMono16 (speechFixture (narrator, 44100));
+        ASSERT_GT (speech[narrator].size(), size_t (3 * 44100));
+        speaker[narrator] = testsupport::longTermEnvelope (speech[narrator], 44100);
+    }
+
     for (const auto& path : paths)
     {
         SCOPED_TRACE (path.string());
         Pupack package (path.string());
         Pupack_private& p = *package.getPrivate();
         int mixtures = 0;
-        auto converter = loadConverter (p, row44100, mixtures);
-        ASSERT_NE (converter, nullptr);
+        ASSERT_NE (loadConverter (p, row44100, mixtures), nullptr);
         EXPECT_TRUE (mixtures == 32 || mixtures == 128) << mixtures;
-        converter->setGain (p.getVolume());
+        const auto& json = p.getModelJson();
+        ASSERT_TRUE (json.contains ("formantScale") && json.get ("formantScale").is<double>());
+        const double designed = json.get ("formantScale").get<double>();
 
-        const auto input = testsupport::readMono16 (speechFixture (p.getNarratorIdentifier(), 44100));
-        ASSERT_GT (input.size(), 44100u);
-        const auto inputPower = powerSpectrum (input, skip);
-        const auto output = convert (*converter, input);
-        const auto power = powerSpectrum (output, skip);
-        for (double v : power)
-            ASSERT_TRUE (std::isfinite (v));
+        const std::string narrator = p.getNarratorIdentifier();
+        const auto output = testsupport::convertWithEngine (package, 44100.0, speech[narrator], 512);
+        ASSERT_EQ (output.size(), speech[narrator].size());
+        const auto converted = testsupport::longTermEnvelope (output, 44100);
+        // voice_bench holds the median over four voices to 0.04; one voice alone strays a little
+        // further.
+        EXPECT_NEAR (testsupport::envelopeScale (speaker[narrator], converted), designed, 0.05);
 
-        // With the package volume the speaker's level is kept.
-        const double level = 10.0
-                             * std::log10 (bandEnergy (power, 44100.0, 0.0, 22050.0)
-                                           / bandEnergy (inputPower, 44100.0, 0.0, 22050.0));
-        EXPECT_LT (std::fabs (level), 6.0);
-
-        const double scale = formantScale (inputPower, power);
-        scaleByPitch[p.getNarratorIdentifier()][p.getPitch()] = scale;
-    }
-
-    ASSERT_EQ (scaleByPitch.size(), 2u);
-    for (const auto& [narrator, scales] : scaleByPitch)
-    {
-        SCOPED_TRACE (narrator);
-        ASSERT_EQ (scales.size(), 9u);
-        EXPECT_LT (scales.begin()->second, 0.93) << "the largest character lowers the formants";
-        EXPECT_GT (scales.rbegin()->second, 1.07) << "the smallest character raises them";
-        // Ordered by pitch, the scale mostly rises: neighbours sound different.
-        int rising = 0;
-        for (auto a = scales.begin(), b = std::next (a); b != scales.end(); ++a, ++b)
-            rising += b->second > a->second ? 1 : 0;
-        EXPECT_GE (rising, 6) << "of 8 neighbouring pairs";
+        // The pitch is the package's ratio, whatever the formants do.
+        std::vector<double> inputF0 = speaker[narrator].f0, outputF0 = converted.f0;
+        ASSERT_FALSE (inputF0.empty() || outputF0.empty());
+        std::nth_element (inputF0.begin(), inputF0.begin() + long (inputF0.size() / 2), inputF0.end());
+        std::nth_element (outputF0.begin(), outputF0.begin() + long (outputF0.size() / 2), outputF0.end());
+        EXPECT_NEAR (outputF0[outputF0.size() / 2] / inputF0[inputF0.size() / 2], p.getPitch(), 0.03 * p.getPitch());
     }
 }
 

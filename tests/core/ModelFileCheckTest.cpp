@@ -102,7 +102,7 @@ TEST (ModelFileCheck, ModelsNoVoiceHasAreRefusedAtTheBuild)
         { "source variance 1e300",
           withModel ("16000.gmm", gmm (1, [] (int, int i, auto& x) { x.varX = i == 47 ? 1e300 : 1.0; })),
           larynthModelUnreadable, "Model file 16000.gmm: a variance is out of range" },
-        { "cross covariance 1e10", withModel ("16000.intragmm", gmm (1, [] (int, int, auto& x) { x.covYX = 1e10; })),
+        { "cross covariance 1e12", withModel ("16000.intragmm", gmm (1, [] (int, int, auto& x) { x.covYX = 1e12; })),
           larynthModelUnreadable, "Model file 16000.intragmm: a cross covariance is out of range" },
         { "a mean that is not a number",
           withModel ("16000.gmm", gmm (1, [] (int, int i, auto& x) { x.meanX = i == 5 ? std::nan ("") : 0.0; })),

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace testsupport
@@ -31,6 +32,10 @@ public:
     {
         settingsRequests.push_back (show);
         settingsShown = show;
+
+        // What the real container does with the overlay (build it, delete it), when a test wants it.
+        if (onShowSettings)
+            onShowSettings (show);
     }
 
     bool isSettingsShown() const override { return settingsShown; }
@@ -40,6 +45,7 @@ public:
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff030407)); }
 
     std::vector<bool> settingsRequests;
+    std::function<void (bool)> onShowSettings;
 
 private:
     int referenceHeight;

@@ -18,7 +18,10 @@ struct Character
     std::string identifier;
     Texts name;
     Texts description;
-    double warp;  // formant warping, -0.15 (larger) to +0.15 (smaller)
+    // Overall formant scale against the speaker, whatever the pitch: natural voices stay within
+    // about 20 % of a speaker's formants even where their pitch differs by 2 times.
+    double formantScale;
+    double tilt;  // spectral tilt in dB per octave, above 0 brighter
     double pitch; // pitch ratio the engine applies
     double volume;
     double gvBoost;  // 1 = identity post-filter
@@ -32,6 +35,7 @@ struct Narrator
     std::string identifier;
     std::string fileCode; // appended to the character's identifier in the package file name
     Texts name;
+    double typicalF0; // Hz, of its voices
     std::vector<SpeakerVoice> voices;
 };
 

@@ -8,8 +8,12 @@
 
 namespace voicegen
 {
-double measureLevelGain (const ModelFiles& model, const AnalysisSetup& setup, const std::vector<float>& speech)
+double measureLevelGain (const ModelFiles& model, const AnalysisSetup& setup, const std::vector<float>& converterInput,
+                         const std::vector<float>& speaker)
 {
+    const auto& speech = converterInput;
+    if (speaker.size() < speech.size())
+        throw std::invalid_argument ("the speaker's speech is shorter than the converter's input");
     auto wrap = [] (ModelFileBuffer& buffer, const std::vector<double>& values)
     {
         const std::string bytes = toBytes (values);
@@ -41,7 +45,7 @@ double measureLevelGain (const ModelFiles& model, const AnalysisSetup& setup, co
             const double y = converter.popSample();
             if (start + i >= skip)
             {
-                in += frame[i] * frame[i];
+                in += double (speaker[start + i]) * speaker[start + i];
                 out += y * y;
             }
         }

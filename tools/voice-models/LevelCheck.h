@@ -9,6 +9,9 @@
 
 namespace voicegen
 {
-// Output RMS over input RMS of the converted speech (gain 1, full post-filter), start-up skipped.
-double measureLevelGain (const ModelFiles& model, const AnalysisSetup& setup, const std::vector<float>& speech);
+// Output RMS of the converted speech (gain 1, full post-filter) over the RMS of the speaker's
+// speech it came from, start-up skipped. converterInput is what the converter gets (the speech
+// after the pitch shifter), speaker the speech before it, as long.
+double measureLevelGain (const ModelFiles& model, const AnalysisSetup& setup, const std::vector<float>& converterInput,
+                         const std::vector<float>& speaker);
 } // namespace voicegen

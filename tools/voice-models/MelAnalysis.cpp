@@ -2,7 +2,6 @@
 
 #include "engine/EngineRates.h"
 #include "engine/FeatClass.h"
-#include "engine/FrequencyWarping.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -22,12 +21,6 @@ AnalysisSetup AnalysisSetup::forRate (int sampleRate)
     s.alpha = p->alpha;
     s.mlpgDelay = p->mlpgDelay;
     return s;
-}
-
-void warpCepstrum (const double* c1, int m1, double* c2, int m2, double a)
-{
-    std::vector<double> work (size_t (2 * (m2 + 1)));
-    warp_cepstrum (c1, m1, c2, m2, a, work.data());
 }
 
 MelAnalysis::MelAnalysis (const AnalysisSetup& s)

@@ -22,9 +22,6 @@ struct AnalysisSetup
     static AnalysisSetup forRate (int sampleRate);
 };
 
-// Frequency warping of a cepstrum of order m1 into one of order m2 by the all-pass constant a.
-void warpCepstrum (const double* c1, int m1, double* c2, int m2, double a);
-
 class MelAnalysis
 {
 public:

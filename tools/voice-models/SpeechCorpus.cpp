@@ -1,5 +1,7 @@
 #include "tools/voice-models/SpeechCorpus.h"
 
+#include "tools/voice-models/EspeakVariant.h"
+
 #include <samplerate.h>
 #include <sndfile.h>
 #include <spawn.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 extern char** environ;
 
@@ -98,8 +101,30 @@ bool synthesise (const SpeakerVoice& voice, const std::string& text, const std::
 {
     const std::string pitch = std::to_string (voice.pitch);
     const std::string speed = std::to_string (voice.speed);
-    std::vector<std::string> args = { "espeak-ng", "-v", voice.voice, "-p", pitch, "-s",
-                                      speed,       "-w", wavPath,     "--", text };
+    std::vector<std::string> args = { "espeak-ng", "-v", voice.voice, "-p", pitch, "-s", speed, "-w", wavPath };
+    ScaledVoice scaled;
+    if (voice.scaled)
+    {
+        const std::string folder = std::filesystem::path (wavPath).parent_path().string();
+        scaled = prepareScaledVoice (voice.voice, voice.formantScale, voice.pitchScale, folder.empty() ? "." : folder,
+                                     error);
+        if (scaled.dataPath.empty())
+            return false;
+        args[2] = scaled.voice;
+        args.push_back ("--path=" + scaled.dataPath);
+    }
+    args.push_back ("--");
+    args.push_back (text);
+    struct RemoveFolder
+    {
+        std::string path;
+        ~RemoveFolder()
+        {
+            std::error_code ignored;
+            if (! path.empty())
+                std::filesystem::remove_all (path, ignored);
+        }
+    } removeFolder { scaled.dataPath };
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back (a.data());
@@ -146,7 +171,8 @@ struct NoiseSource
 } // namespace
 
 bool recordVoice (const SpeakerVoice& voice, const std::vector<std::string>& sentences, int sampleRate,
-                  const std::string& workDir, std::uint32_t noiseSeed, std::vector<float>& out, std::string& error)
+                  const std::string& workDir, std::uint32_t noiseSeed, std::vector<float>& out, std::string& error,
+                  int* synthesisRate)
 {
     std::string text;
     for (auto& s : sentences)
@@ -169,6 +195,8 @@ bool recordVoice (const SpeakerVoice& voice, const std::vector<std::string>& sen
         return false;
     }
 
+    if (synthesisRate != nullptr)
+        *synthesisRate = rate;
     out = resample (raw, rate, sampleRate);
     float peak = 0.0f;
     for (float v : out)

@@ -1,17 +1,29 @@
 #include "tools/voice-models/VoiceModel.h"
 
-#include "tools/voice-models/MelAnalysis.h"
+#include "tools/voice-models/CharacterEnvelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
 namespace voicegen
 {
-void SourceFrames::append (const std::vector<std::vector<double>>& mcep, const std::vector<double>& frameRms,
-                           double minRms)
+void TrainingFrames::append (const std::vector<std::vector<double>>& mcep, const std::vector<double>& frameRms,
+                             double minRms, const CharacterEnvelope& character)
 {
     const int D = order;
+    const int recording = recordings++;
+    std::vector<std::vector<double>> target (mcep.size());
+    auto targetOf = [&] (size_t t) -> const std::vector<double>&
+    {
+        if (target[t].empty())
+        {
+            target[t].resize (size_t (D));
+            character.target (mcep[t].data() + 1, target[t].data());
+        }
+        return target[t];
+    };
     for (size_t t = 1; t + 1 < mcep.size(); ++t)
     {
         if (frameRms[t] < minRms)
@@ -20,20 +32,45 @@ void SourceFrames::append (const std::vector<std::vector<double>>& mcep, const s
             if (! std::isfinite (mcep[t - 1][size_t (d)]) || ! std::isfinite (mcep[t][size_t (d)])
                 || ! std::isfinite (mcep[t + 1][size_t (d)]))
                 throw std::runtime_error ("the mel-cepstral analysis gave a value that is not finite");
+        const auto &before = targetOf (t - 1), &now = targetOf (t), &after = targetOf (t + 1);
+        voice.push_back (recording);
         for (int d = 1; d <= D; ++d)
         {
             statics.push_back (mcep[t][size_t (d)]);
             backward.push_back (0.5 * (mcep[t][size_t (d)] - mcep[t - 1][size_t (d)]));
             centred.push_back (0.5 * (mcep[t + 1][size_t (d)] - mcep[t - 1][size_t (d)]));
+            targetStatics.push_back (now[size_t (d - 1)]);
+            targetCentred.push_back (0.5 * (after[size_t (d - 1)] - before[size_t (d - 1)]));
         }
     }
 }
 
 std::vector<double> deltaWindow() { return { -0.5, 0.0, 0.5 }; }
 
-Clustering clusterSource (const SourceFrames& source, int mixtures, std::uint64_t seed)
+int envelopeOrder (const TrainingFrames& frames)
 {
-    return kMeans (source.statics, source.order, mixtures, seed);
+    const double a = frames.alpha;
+    const double ripple = frames.sampleRate / frames.typicalF0 * (1.0 - a) / (1.0 + a);
+    return std::clamp (int (0.5 * ripple), 12, frames.order);
+}
+
+double envelopeTaper (int order, int K)
+{
+    const int flat = K / 2, gone = K + 1;
+    if (order <= flat)
+        return 1.0;
+    return order >= gone ? 0.0 : 0.5 + 0.5 * std::cos (M_PI * (order - flat) / (gone - flat));
+}
+
+Clustering clusterSource (const TrainingFrames& source, int mixtures, std::uint64_t seed)
+{
+    const int D = source.order, K = envelopeOrder (source);
+    std::vector<double> points;
+    points.reserve (source.count() * size_t (K));
+    for (size_t i = 0; i < source.count(); ++i)
+        points.insert (points.end(), source.statics.begin() + std::ptrdiff_t (i * size_t (D)),
+                       source.statics.begin() + std::ptrdiff_t (i * size_t (D) + size_t (K)));
+    return kMeans (points, K, mixtures, seed);
 }
 
 namespace
@@ -44,6 +81,8 @@ constexpr double shrinkFrames = 4.0;
 // Smallest conditional variance, as a share of the target variance.
 constexpr double conditionalFloor = 0.05;
 constexpr double absoluteFloor = 1e-8;
+// A source variance that makes a dimension count for nothing when a mixture is chosen.
+constexpr double ignoredVariance = 1e8;
 
 struct JointStats
 {
@@ -84,9 +123,10 @@ struct JointStats
     // Writes the model file: weights, source means, target means, source variances, cross
     // covariances, target variances.
     // regression: keep the per-dimension regression of target on source (else the target is the
-    // mixture mean alone). tiedSource: every mixture gets the pooled within-mixture source
-    // variance, so choosing a mixture is choosing the nearest centre, as the clustering did.
-    std::vector<double> toModel (bool regression, bool tiedSource) const
+    // mixture mean alone). chooseBy > 0: every mixture gets the pooled within-mixture source
+    // variance, and every source dimension but the first chooseBy statics one so wide that it
+    // does not count, so choosing a mixture is choosing the nearest centre, as the clustering did.
+    std::vector<double> toModel (bool regression, int chooseBy) const
     {
         std::vector<double> out;
         const double total = n[size_t (M)];
@@ -124,8 +164,8 @@ struct JointStats
                 cxx = (w * cxx + shrinkFrames * gxx) / (w + shrinkFrames);
                 cyx = (w * cyx + shrinkFrames * gyx) / (w + shrinkFrames);
                 cyy = (w * cyy + shrinkFrames * gyy) / (w + shrinkFrames);
-                if (tiedSource)
-                    cxx = pooled[size_t (i)];
+                if (chooseBy > 0)
+                    cxx = i < chooseBy ? pooled[size_t (i)] : ignoredVariance;
                 cxx = std::max (cxx, std::max (1e-3 * gxx, absoluteFloor));
                 if (! regression)
                     cyx = 0.0;
@@ -146,56 +186,85 @@ struct JointStats
     }
 };
 
-// The warping is linear in c1 ... cD (c0 only feeds the output c0), so it is one D x D matrix.
-std::vector<double> warpMatrix (int D, double a)
-{
-    std::vector<double> matrix (size_t (D * D)), unit (size_t (D + 1)), column (size_t (D + 1));
-    for (int j = 0; j < D; ++j)
-    {
-        std::fill (unit.begin(), unit.end(), 0.0);
-        unit[size_t (j + 1)] = 1.0;
-        warpCepstrum (unit.data(), D, column.data(), D, a);
-        for (int i = 0; i < D; ++i)
-            matrix[size_t (i * D + j)] = column[size_t (i + 1)];
-    }
-    return matrix;
-}
-
-// The character's envelope: the source plus the warping's difference, with the higher
-// coefficients of that difference tapered off. They carry the harmonic ripple of the source
-// rather than its formants, and leaving them out keeps the synthesis filter smooth.
-std::vector<double> targetMatrix (int D, double a)
-{
-    std::vector<double> matrix = warpMatrix (D, a);
-    const int flat = (2 * D) / 5;
-    for (int i = 0; i < D; ++i)
-    {
-        const int order = i + 1;
-        const double lifter = order <= flat ? 1.0 : 0.5 + 0.5 * std::cos (M_PI * (order - flat) / (D + 1 - flat));
-        for (int j = 0; j < D; ++j)
-        {
-            const double identity = i == j ? 1.0 : 0.0;
-            double& v = matrix[size_t (i * D + j)];
-            v = identity + lifter * (v - identity);
-        }
-    }
-    return matrix;
-}
-
-void multiply (const std::vector<double>& matrix, const double* in, int D, double* out)
-{
-    for (int i = 0; i < D; ++i)
-    {
-        const double* row = matrix.data() + size_t (i * D);
-        double s = 0.0;
-        for (int j = 0; j < D; ++j)
-            s += row[j] * in[j];
-        out[i] = s;
-    }
-}
 } // namespace
 
-ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, const CharacterShape& shape)
+namespace
+{
+double tilt (const TrainingFrames& frames, int d)
+{
+    return frames.tiltChange.empty() ? 0.0 : frames.tiltChange[size_t (d)];
+}
+
+// How much of its change a model delivers to a voice it never heard: each voice in turn is left
+// out of the mixtures' mean differences, and what they give its frames, averaged over the voice
+// as its long-term envelope is, is set against what its frames ask for (the projection of the
+// one on the other; 1 = all of it). Voices the training never met fall between the mixtures'
+// centres the same way.
+double reachOnUnheardVoices (const TrainingFrames& source, const Clustering& clusters)
+{
+    const int D = source.order, M = clusters.clusters, V = source.recordings;
+    const size_t N = source.count();
+    if (V < 2)
+        return 1.0;
+    // Per mixture and voice: frame count and summed static difference.
+    std::vector<double> count (size_t (M * V), 0.0), sum (size_t (M * V * D), 0.0);
+    // The scaling's part of a frame's change: the tilt is the same in every frame, so every
+    // voice gets all of it.
+    auto change = [&] (size_t i, int d)
+    {
+        return source.targetStatics[i * size_t (D) + size_t (d)] - source.statics[i * size_t (D) + size_t (d)]
+               - tilt (source, d);
+    };
+    for (size_t i = 0; i < N; ++i)
+    {
+        const size_t mv = size_t (clusters.labels[i] * V + source.voice[i]);
+        count[mv] += 1.0;
+        for (int d = 0; d < D; ++d)
+            sum[mv * size_t (D) + size_t (d)] += change (i, d);
+    }
+    std::vector<double> mixtureCount (size_t (M), 0.0), mixtureSum (size_t (M * D), 0.0);
+    for (int m = 0; m < M; ++m)
+        for (int v = 0; v < V; ++v)
+        {
+            mixtureCount[size_t (m)] += count[size_t (m * V + v)];
+            for (int d = 0; d < D; ++d)
+                mixtureSum[size_t (m * D + d)] += sum[size_t ((m * V + v) * D + d)];
+        }
+    // Averaged over each voice's frames, as a voice's long-term envelope is.
+    std::vector<double> delivered (size_t (V * D), 0.0), asked (delivered.size(), 0.0);
+    for (size_t i = 0; i < N; ++i)
+    {
+        const int m = clusters.labels[i], v = source.voice[i];
+        const double others = mixtureCount[size_t (m)] - count[size_t (m * V + v)];
+        if (others < 1.0)
+            continue;
+        for (int d = 0; d < D; ++d)
+        {
+            delivered[size_t (v * D + d)] += (mixtureSum[size_t (m * D + d)] - sum[size_t ((m * V + v) * D + d)])
+                                             / others;
+            asked[size_t (v * D + d)] += change (i, d);
+        }
+    }
+    // Over the part of the envelope a long-term envelope at this pitch shows (up to half the
+    // envelope order): finer detail is the voice's own in any case.
+    const int K = envelopeOrder (source);
+    double along = 0.0, length = 0.0;
+    for (int v = 0; v < V; ++v)
+        for (int d = 0; d < D; ++d)
+        {
+            const double w = envelopeTaper (d + 1, K / 2);
+            const size_t k = size_t (v * D + d);
+            along += w * delivered[k] * asked[k];
+            length += w * asked[k] * asked[k];
+        }
+    return length > 0.0 ? along / length : 1.0;
+}
+
+// A model gives an unheard voice at most this much more than its frames' mean differences.
+constexpr double largestStretch = 1.5;
+} // namespace
+
+ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters, double gvBoost)
 {
     const int D = source.order;
     const int M = clusters.clusters;
@@ -205,7 +274,11 @@ ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, c
 
     JointStats joint (M, 2 * D), intra (M, 2 * D), diff (M, 2 * D);
     std::vector<double> x (size_t (2 * D)), y (size_t (2 * D)), z (size_t (2 * D));
-    const std::vector<double> warp = targetMatrix (D, shape.warp);
+    const int K = envelopeOrder (source);
+    // The scaling part of the mixtures' differences is stretched so that a voice the model never
+    // heard gets the whole change, not the share that reaches it.
+    const double reach = reachOnUnheardVoices (source, clusters);
+    const double stretch = std::clamp (1.0 / std::max (reach, 1e-3), 1.0, largestStretch);
     std::vector<double> targetMean (size_t (D), 0.0);
 
     for (size_t i = 0; i < N; ++i)
@@ -216,11 +289,8 @@ ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, c
         std::copy (s, s + D, x.begin());
         std::copy (b, b + D, x.begin() + D);
 
-        // The warping is linear, so the delta of the warped track is the warped delta.
-        multiply (warp, s, D, y.data());
-        multiply (warp, cd, D, y.data() + D);
-        for (int d = 0; d < D; ++d)
-            targetMean[size_t (d)] += y[size_t (d)] / double (N);
+        std::copy_n (source.targetStatics.data() + i * size_t (D), D, y.begin());
+        std::copy_n (source.targetCentred.data() + i * size_t (D), D, y.begin() + D);
 
         const int m = clusters.labels[i];
         joint.add (m, x.data(), y.data());
@@ -230,16 +300,21 @@ ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, c
         intra.add (m, x.data(), z.data());
 
         for (int d = 0; d < 2 * D; ++d)
-            z[size_t (d)] = y[size_t (d)] - z[size_t (d)];
+            z[size_t (d)] = stretch * (y[size_t (d)] - z[size_t (d)]);
+        for (int d = 0; d < D; ++d)
+            z[size_t (d)] += (1.0 - stretch) * tilt (source, d);
         diff.add (m, x.data(), z.data());
+        for (int d = 0; d < D; ++d)
+            targetMean[size_t (d)] += (s[d] + z[size_t (d)]) / double (N);
     }
 
     ModelFiles files;
     // The joint model only chooses the mixture; the intra map follows the source, and the
-    // difference map gives its mixture's warped-centre difference.
-    files.gmm = joint.toModel (true, true);
-    files.intraGmm = intra.toModel (true, false);
-    files.diffGmm = diff.toModel (false, false);
+    // difference map gives its mixture's mean difference. A regression there would follow the
+    // source beyond speech too: a tone, far from every mixture, would come out cancelled.
+    files.gmm = joint.toModel (true, K);
+    files.intraGmm = intra.toModel (true, 0);
+    files.diffGmm = diff.toModel (false, 0);
     for (const auto* values : { &files.gmm, &files.intraGmm, &files.diffGmm })
         for (double v : *values)
             if (! std::isfinite (v))
@@ -249,8 +324,9 @@ ModelFiles buildModel (const SourceFrames& source, const Clustering& clusters, c
     files.gvpf.assign (size_t (2 * D), 0.0);
     for (int d = 0; d < D; ++d)
     {
-        files.gvpf[size_t (d)] = shape.gvBoost;
-        files.gvpf[size_t (D + d)] = (1.0 - shape.gvBoost) * targetMean[size_t (d)];
+        const double boost = 1.0 + (gvBoost - 1.0) * envelopeTaper (d + 1, K);
+        files.gvpf[size_t (d)] = boost;
+        files.gvpf[size_t (D + d)] = (1.0 - boost) * targetMean[size_t (d)];
     }
     return files;
 }

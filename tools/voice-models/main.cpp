@@ -5,11 +5,18 @@
 //       all built-in packages at 44100 Hz; --expect checks the list of package names.
 //   parlune-voice-models fixture --out DIR --work DIR [--rate R] [--mixtures M] [--warp A]
 //       [--pitch P] [--volume V] [--gv G] [--narrator low|high] [--id NAME]
-//       one small package folder for tests (16000 Hz and 4 mixtures by default).
+//       one small package folder for tests (16000 Hz and 4 mixtures by default); --warp is the
+//       converter's own formant change as an all-pass constant, (1 + A) / (1 - A) times the
+//       formants, 0 for a flat filter.
 //   parlune-voice-models speech --out FILE.wav --work DIR [--rate R] [--narrator low|high]
-//       a few seconds of speech from a voice and text the models were not trained on (16-bit WAV).
+//       [--voice V] [--voice-pitch N] [--speed N] [--text T] [--formant-scale K] [--pitch-scale P]
+//       a few seconds of speech from a voice and text the models were not trained on (16-bit WAV):
+//       the narrator's test voice, or the espeak-ng voice V; with a formant or pitch scale, through
+//       a variant of the voice with those factors (the reference for them is scale 1).
 
+#include "tools/voice-models/CharacterEnvelope.h"
 #include "tools/voice-models/Characters.h"
+#include "tools/voice-models/EngineInput.h"
 #include "tools/voice-models/LevelCheck.h"
 #include "tools/voice-models/MelAnalysis.h"
 #include "tools/voice-models/Portrait.h"
@@ -18,16 +25,20 @@
 
 #include "toolkit/Diagnostics.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <functional>
 #include <map>
-#include <set>
+#include <mutex>
+#include <numeric>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -42,35 +53,110 @@ constexpr double speechRms = 0.01;
 // Seconds of each voice's speech the level check converts.
 constexpr double levelCheckSeconds = 2.0;
 
-SourceFrames analyseNarrator (const Narrator& narrator, const std::vector<std::string>& sentences, int rate,
-                              size_t voiceCount, const std::string& workDir, std::vector<float>& levelSpeech)
+// Runs job (0 ... count - 1) on all cores; each job writes only its own results, so the outcome
+// does not depend on the order they finish in.
+void runJobs (size_t count, const std::function<void (size_t)>& job)
+{
+    std::atomic<size_t> next { 0 };
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    std::vector<std::thread> workers;
+    const size_t threads = std::min<size_t> (count, std::max (1u, std::thread::hardware_concurrency()));
+    for (size_t t = 0; t < threads; ++t)
+        workers.emplace_back (
+            [&]
+            {
+                for (size_t i; (i = next++) < count;)
+                {
+                    try
+                    {
+                        job (i);
+                    }
+                    catch (...)
+                    {
+                        std::lock_guard<std::mutex> lock (failureLock);
+                        if (! failure)
+                            failure = std::current_exception();
+                    }
+                }
+            });
+    for (auto& w : workers)
+        w.join();
+    if (failure)
+        std::rethrow_exception (failure);
+}
+
+// One narrator's speech: each voice reads a window of the sentences, starting further along for
+// each voice (more voices, not more words, make the models fit speakers they have not heard).
+struct Recordings
+{
+    double typicalF0 = 100.0;
+    double bandTopHz = 0.0; // where the synthesiser's band ends
+    std::vector<std::vector<float>> voices;
+    std::vector<float> levelSpeech; // the start of every voice, for the level check
+};
+
+Recordings recordNarrator (const Narrator& narrator, const std::vector<std::string>& sentences, int rate,
+                           size_t voiceCount, const fs::path& workDir)
+{
+    Recordings r;
+    r.typicalF0 = narrator.typicalF0;
+    r.voices.resize (std::min (voiceCount, narrator.voices.size()));
+    std::vector<int> synthesisRates (r.voices.size());
+    fs::create_directories (workDir);
+    runJobs (r.voices.size(),
+             [&] (size_t v)
+             {
+                 std::vector<std::string> part;
+                 const size_t count = std::min (sentences.size(), std::max<size_t> (3, sentences.size() * 3 / 5));
+                 for (size_t i = 0; i < count; ++i)
+                     part.push_back (sentences[(v * 2 + i) % sentences.size()]);
+                 std::string error;
+                 if (! recordVoice (narrator.voices[v], part, rate, workDir.string(), std::uint32_t (v + 1),
+                                    r.voices[v], error, &synthesisRates[v]))
+                     throw std::runtime_error (error);
+             });
+    r.bandTopHz = 0.5 * *std::min_element (synthesisRates.begin(), synthesisRates.end());
+    for (const auto& samples : r.voices)
+        r.levelSpeech.insert (r.levelSpeech.end(), samples.begin(),
+                              samples.begin()
+                                  + std::ptrdiff_t (std::min (samples.size(), size_t (levelCheckSeconds * rate))));
+    return r;
+}
+
+struct TrainedModel
+{
+    ModelFiles files;
+    double levelGain = 1.0;
+};
+
+// One character's model for one narrator: trained on the narrator's speech after the engine's
+// pitch shifter at the character's ratio, analysed as the engine analyses, so that the converter
+// only has to carry the shifted formants on to the character's own scale.
+TrainedModel trainModel (const Recordings& speech, const Character& c, int rate)
 {
     MelAnalysis analysis (AnalysisSetup::forRate (rate));
-    SourceFrames frames;
+    TrainingFrames frames;
     frames.order = analysis.order();
-    std::uint32_t noiseSeed = 1;
-    const size_t voices = std::min (voiceCount, narrator.voices.size());
-    for (size_t v = 0; v < voices; ++v)
+    frames.alpha = analysis.alpha();
+    frames.sampleRate = rate;
+    frames.typicalF0 = speech.typicalF0 * c.pitch;
+    // The shifter moves the band's top with the pitch.
+    frames.bandTopHz = speech.bandTopHz * c.pitch;
+    const CharacterEnvelope character (frames, { c.formantScale / c.pitch, c.tilt });
+    frames.tiltChange = character.tiltChange();
+    for (const auto& voice : speech.voices)
     {
-        // Voice v reads a window of the sentences, starting further along for each voice.
-        std::vector<std::string> part;
-        const size_t count = std::min (sentences.size(), std::max<size_t> (3, sentences.size() * 3 / 5));
-        for (size_t i = 0; i < count; ++i)
-            part.push_back (sentences[(v * 2 + i) % sentences.size()]);
-
-        std::vector<float> samples;
-        std::string error;
-        if (! recordVoice (narrator.voices[v], part, rate, workDir, noiseSeed++, samples, error))
-            throw std::runtime_error (error);
-
         std::vector<double> rms;
-        const auto mcep = analysis.analyse (samples, rms);
-        levelSpeech.insert (levelSpeech.end(), samples.begin(),
-                            samples.begin()
-                                + std::ptrdiff_t (std::min (samples.size(), size_t (levelCheckSeconds * rate))));
-        frames.append (mcep, rms, speechRms);
+        const auto mcep = analysis.analyse (throughPitchShifter (voice, rate, c.pitch), rms);
+        frames.append (mcep, rms, speechRms, character);
     }
-    return frames;
+    const Clustering clusters = clusterSource (frames, c.mixtures, clusterSeed + std::uint64_t (c.mixtures));
+    TrainedModel trained;
+    trained.files = buildModel (frames, clusters, c.gvBoost);
+    trained.levelGain = measureLevelGain (trained.files, AnalysisSetup::forRate (rate),
+                                          throughPitchShifter (speech.levelSpeech, rate, c.pitch), speech.levelSpeech);
+    return trained;
 }
 
 void writeFile (const fs::path& path, const std::string& bytes)
@@ -170,65 +256,31 @@ int buildPackages (const Options& o)
             throw std::runtime_error ("the package list in CMake differs from the generator's cast");
     }
 
-    fs::create_directories (o.work);
-    std::set<int> mixtureCounts;
-    for (const auto& c : cast)
-        mixtureCounts.insert (c.mixtures);
+    std::vector<Recordings> speech;
+    for (const auto& n : narrators)
+        speech.push_back (
+            recordNarrator (n, corpusSentences(), 44100, n.voices.size(), fs::path (o.work) / n.identifier));
 
-    // Narrators are independent: analyse and cluster them side by side.
-    struct Trained
+    // Every character and narrator on its own core, the models with more mixtures first, so the
+    // last ones to finish are short.
+    std::vector<TrainedModel> models (narrators.size() * cast.size());
+    std::vector<size_t> order (models.size());
+    std::iota (order.begin(), order.end(), size_t (0));
+    std::stable_sort (order.begin(), order.end(),
+                      [&] (size_t a, size_t b)
+                      { return cast[a % cast.size()].mixtures > cast[b % cast.size()].mixtures; });
+    runJobs (models.size(),
+             [&] (size_t j)
+             {
+                 const size_t i = order[j];
+                 models[i] = trainModel (speech[i / cast.size()], cast[i % cast.size()], 44100);
+             });
+    for (size_t i = 0; i < models.size(); ++i)
     {
-        SourceFrames frames;
-        std::vector<float> levelSpeech;
-        std::map<int, Clustering> clusters;
-    };
-    std::vector<std::future<Trained>> jobs;
-    for (size_t n = 0; n < narrators.size(); ++n)
-    {
-        const fs::path work = fs::path (o.work) / narrators[n].identifier;
-        fs::create_directories (work);
-        jobs.push_back (
-            std::async (std::launch::async,
-                        [&, n, work]
-                        {
-                            Trained t;
-                            // Each voice reads part of the text: more voices, not more words, make the models
-                            // fit speakers they have not heard.
-                            t.frames = analyseNarrator (narrators[n], corpusSentences(), 44100,
-                                                        narrators[n].voices.size(), work.string(), t.levelSpeech);
-                            for (int m : mixtureCounts)
-                                t.clusters[m] = clusterSource (t.frames, m, clusterSeed + std::uint64_t (m));
-                            return t;
-                        }));
-    }
-    std::vector<Trained> trained;
-    for (auto& j : jobs)
-        trained.push_back (j.get());
-
-    // Each narrator's models, with the level check, side by side as well.
-    const AnalysisSetup setup = AnalysisSetup::forRate (44100);
-    std::vector<std::future<std::vector<std::pair<ModelFiles, double>>>> modelJobs;
-    for (size_t n = 0; n < narrators.size(); ++n)
-        modelJobs.push_back (
-            std::async (std::launch::async,
-                        [&, n]
-                        {
-                            std::vector<std::pair<ModelFiles, double>> models;
-                            for (const auto& c : cast)
-                            {
-                                ModelFiles model = buildModel (trained[n].frames, trained[n].clusters.at (c.mixtures),
-                                                               { c.warp, c.gvBoost });
-                                const double gain = measureLevelGain (model, setup, trained[n].levelSpeech);
-                                models.emplace_back (std::move (model), gain);
-                            }
-                            return models;
-                        }));
-    for (size_t n = 0; n < narrators.size(); ++n)
-    {
-        const auto models = modelJobs[n].get();
-        for (size_t i = 0; i < cast.size(); ++i)
-            writePackageFolder (fs::path (o.out) / packageName (cast[i], narrators[n]), cast[i], narrators[n], n == 1,
-                                44100, models[i].first, models[i].second);
+        const size_t n = i / cast.size();
+        const Character& c = cast[i % cast.size()];
+        writePackageFolder (fs::path (o.out) / packageName (c, narrators[n]), c, narrators[n], n == 1, 44100,
+                            models[i].files, models[i].levelGain);
     }
     return 0;
 }
@@ -249,21 +301,24 @@ int buildFixture (const Options& o)
     c.identifier = o.values.count ("id") ? o.values.at ("id") : "fixture";
     c.name = { c.identifier, c.identifier, c.identifier };
     c.description = { "Test model.", "Test model.", "Test model." };
-    c.warp = numberOption (o, "warp", 0.1);
     c.pitch = numberOption (o, "pitch", 1.0);
+    // The converter's own formant change, as an all-pass constant: (1 + warp) / (1 - warp) is
+    // the frequency scale it gives low frequencies; 0 leaves the converter's filter flat.
+    const double warp = numberOption (o, "warp", 0.1);
+    if (! (std::abs (warp) < 0.5))
+        throw std::invalid_argument ("--warp takes -0.5 to 0.5");
+    c.formantScale = c.pitch * (1.0 + warp) / (1.0 - warp);
+    c.tilt = 0.0;
     c.volume = numberOption (o, "volume", 1.0);
     c.gvBoost = numberOption (o, "gv", 1.0);
     c.mixtures = mixtures;
 
-    fs::create_directories (o.work);
     // A few sentences from one voice keep the fixture quick to make.
     const std::vector<std::string> sentences (corpusSentences().begin(), corpusSentences().begin() + 3);
-    std::vector<float> levelSpeech;
-    const SourceFrames frames = analyseNarrator (*narrator, sentences, rate, 1, o.work, levelSpeech);
-    const Clustering clusters = clusterSource (frames, mixtures, clusterSeed + std::uint64_t (mixtures));
+    const Recordings speech = recordNarrator (*narrator, sentences, rate, 1, o.work);
     // The fixture keeps the volume it was asked for.
-    writePackageFolder (o.out, c, *narrator, narrator->identifier == "high", rate,
-                        buildModel (frames, clusters, { c.warp, c.gvBoost }), 1.0);
+    writePackageFolder (o.out, c, *narrator, narrator->identifier == "high", rate, trainModel (speech, c, rate).files,
+                        1.0);
     return 0;
 }
 int writeSpeech (const Options& o)
@@ -273,11 +328,26 @@ int writeSpeech (const Options& o)
     const bool higher = o.values.count ("narrator") && o.values.at ("narrator") == "high";
     if (o.values.count ("narrator") && ! higher && o.values.at ("narrator") != "low")
         throw std::invalid_argument ("unknown narrator " + o.values.at ("narrator"));
-    const SpeakerVoice voice = higher ? SpeakerVoice { "en-us+f3", 64, 160 } : SpeakerVoice { "en-us+m2", 42, 165 };
-    const std::vector<std::string> text = {
+    SpeakerVoice voice = higher ? SpeakerVoice { "en-us+f3", 64, 160 } : SpeakerVoice { "en-us+m2", 42, 165 };
+    if (o.values.count ("voice"))
+        voice = { o.values.at ("voice"), 50, 160 };
+    voice.pitch = int (numberOption (o, "voice-pitch", voice.pitch));
+    voice.speed = int (numberOption (o, "speed", voice.speed));
+    if (o.values.count ("formant-scale") || o.values.count ("pitch-scale"))
+    {
+        voice.scaled = true;
+        voice.formantScale = numberOption (o, "formant-scale", 1.0);
+        voice.pitchScale = numberOption (o, "pitch-scale", 1.0);
+        if (! (voice.formantScale >= 0.5 && voice.formantScale <= 2.0 && voice.pitchScale >= 0.5
+               && voice.pitchScale <= 2.0))
+            throw std::invalid_argument ("--formant-scale and --pitch-scale take 0.5 to 2");
+    }
+    std::vector<std::string> text = {
         "Every evening the lighthouse keeper counts the ships that pass his rocky island.",
         "Then he writes their names in a heavy book and puts the kettle on.",
     };
+    if (o.values.count ("text"))
+        text = { o.values.at ("text") };
     fs::create_directories (o.work);
     std::vector<float> samples;
     std::string error;
@@ -305,11 +375,13 @@ int main (int argc, char** argv)
     catch (const std::exception& e)
     {
         std::fprintf (stderr, "parlune-voice-models: %s\n", e.what());
-        std::fprintf (
-            stderr, "usage: parlune-voice-models packages --out DIR --work DIR [--expect NAME...]\n"
-                    "       parlune-voice-models fixture --out DIR --work DIR [--rate R] [--mixtures M]\n"
-                    "           [--warp A] [--pitch P] [--volume V] [--gv G] [--narrator low|high] [--id NAME]\n"
-                    "       parlune-voice-models speech --out FILE.wav --work DIR [--rate R] [--narrator low|high]\n");
+        std::fprintf (stderr,
+                      "usage: parlune-voice-models packages --out DIR --work DIR [--expect NAME...]\n"
+                      "       parlune-voice-models fixture --out DIR --work DIR [--rate R] [--mixtures M]\n"
+                      "           [--warp A] [--pitch P] [--volume V] [--gv G] [--narrator low|high] [--id NAME]\n"
+                      "       parlune-voice-models speech --out FILE.wav --work DIR [--rate R] [--narrator low|high]\n"
+                      "           [--voice V] [--voice-pitch N] [--speed N] [--text T] [--formant-scale K]\n"
+                      "           [--pitch-scale P]\n");
         return 1;
     }
 }
