@@ -8,7 +8,9 @@
 #include "services/AppEnvironment.h"
 #include "services/PupackManager.h"
 #include "services/ZephyneOSCReciever.h"
+#include "settings_ui/AudioRecorderEditor.h"
 #include "settings_ui/DeviceSelectorFactory.h"
+#include "settings_ui/ZephyneOSCRecieverEditor.h"
 #include "ui/WindowSizes.h"
 
 MainComponent::MainComponent (juce::PropertiesFile* settings, ambrel::MainWindow& mainWindow)
@@ -90,10 +92,12 @@ void MainComponent::initialiseServices()
     oscReceiver->setCommandInvoker (commandInvoker.get());
 
     const auto runMode = AppEnvironment::getInstance()->getRunMode();
-    juce::ignoreUnused (runMode);
-    // TODO(settingspages): the run mode's extra settings pages, each through ZephyneUI::addSettingsPage:
-    // in RunMode::develop first the recorder page (AudioRecorderEditor on the audio service), then
-    // in every mode but RunMode::normal the OSC page (ZephyneOSCRecieverEditor on the receiver).
+
+    if (runMode == RunMode::develop)
+        ui->addSettingsPage (std::make_unique<ambrel::AudioRecorderEditor> (*audioService));
+
+    if (runMode != RunMode::normal)
+        ui->addSettingsPage (std::make_unique<ambrel::ZephyneOSCRecieverEditor> (*oscReceiver));
 
     triggerAsyncUpdate();
     resized();

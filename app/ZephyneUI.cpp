@@ -4,6 +4,7 @@
 #include "services/ErrorMessageManager.h"
 #include "services/PupackManager.h"
 #include "services/PupackSelectorViewModel.h"
+#include "settings_ui/ApplicationSettingsUI.h"
 #include "ui/AuxInputUI.h"
 #include "ui/BackGroundUI.h"
 #include "ui/CautionUI.h"
@@ -158,17 +159,25 @@ void ZephyneUI::refreshAll()
 
 void ZephyneUI::showSettings (bool show)
 {
-    if (settingsOverlay != nullptr)
+    if (show)
+    {
+        // A new overlay each time; one already open goes when it takes its place, and the pages
+        // move on to the new one.
+        auto overlay = std::make_unique<ApplicationSettingsUI> (audioService, pupackManager);
+        juce::Array<juce::Component*> pages;
+        for (auto* page : settingsPages)
+            pages.add (page);
+        overlay->setExtraPages (pages);
+
+        if (settingsOverlay != nullptr)
+            removeChildComponent (settingsOverlay.get());
+        settingsOverlay = std::move (overlay);
+        addAndMakeVisible (*settingsOverlay);
+    }
+    else if (settingsOverlay != nullptr)
     {
         removeChildComponent (settingsOverlay.get());
         settingsOverlay.reset();
-    }
-
-    if (show)
-    {
-        // TODO(settingspages): a new ApplicationSettingsUI (audio service, package library), given the
-        // extra pages with setExtraPages (settingsPages), added on top.
-        juce::ignoreUnused (pupackManager);
     }
 
     resized();

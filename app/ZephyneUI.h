@@ -9,6 +9,7 @@
 namespace ambrel
 {
 
+class ApplicationSettingsUI;
 class AuxInputUI;
 class BackGroundUI;
 class CautionUI;
@@ -63,7 +64,7 @@ public:
     VoiceModelUI& getVoiceModelUI() const noexcept { return *voiceModelUI; }
     SignalFlowUI& getSignalFlowUI() const noexcept { return *signalFlowUI; }
     CautionUI& getCautionUI() const noexcept { return *cautionUI; }
-    juce::Component* getSettingsOverlay() const noexcept { return settingsOverlay.get(); }
+    ApplicationSettingsUI* getSettingsOverlay() const noexcept { return settingsOverlay.get(); }
 
     // The panels that work on the background input: enabled only while one is routed.
     juce::Array<juce::Component*> getBackgroundInputPanels() const;
@@ -72,8 +73,7 @@ private:
     ZephyneAudioService& audioService;
     PupackManager& pupackManager;
 
-    // TODO(settingspages): ApplicationSettingsUI in place of the plain component.
-    std::unique_ptr<juce::Component> settingsOverlay;
+    std::unique_ptr<ApplicationSettingsUI> settingsOverlay;
 
     std::unique_ptr<AuxInputUI> auxInputUI;
     std::unique_ptr<BackGroundUI> backGroundUI;

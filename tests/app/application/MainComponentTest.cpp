@@ -10,6 +10,9 @@
 #include "services/CommandID.h"
 #include "services/PupackManager.h"
 #include "services/ZephyneOSCReciever.h"
+#include "settings_ui/ApplicationSettingsUI.h"
+#include "settings_ui/AudioRecorderEditor.h"
+#include "settings_ui/ZephyneOSCRecieverEditor.h"
 #include "ui/AuxInputUI.h"
 #include "ui/BackGroundUI.h"
 #include "ui/CautionUI.h"
@@ -220,4 +223,70 @@ TEST (ZephyneUI, BackgroundInputPanelsFollowTheRouting)
     devices.closeAudioDevice();
     devices.restartLastAudioDevice();
     ASSERT_TRUE (pumpUntil ([&] { return ! panelsEnabled().contains (false); }));
+}
+
+TEST (ZephyneUI, OneSettingsOverlayAtATimeWithTheRunModesPages)
+{
+    for (auto mode : { RunMode::normal, RunMode::client, RunMode::develop })
+    {
+        SCOPED_TRACE ((int) mode);
+        testsupport::NoJackServer noDevice;
+        InProcessApplication application (mode);
+        MainWindow window ("Parlune", application.settings.get());
+        auto* main = window.getMainComponent();
+        auto& ui = *main->getUI();
+
+        // The pages are made once, at start-up.
+        const auto& pages = ui.getSettingsPages();
+        ASSERT_EQ (pages.size(), mode == RunMode::normal ? 0 : mode == RunMode::client ? 1 : 2);
+        if (mode == RunMode::develop)
+            EXPECT_NE (dynamic_cast<ambrel::AudioRecorderEditor*> (pages[0]), nullptr);
+        if (mode != RunMode::normal)
+            EXPECT_NE (dynamic_cast<ambrel::ZephyneOSCRecieverEditor*> (pages.getLast()), nullptr);
+
+        auto overlays = [&ui]
+        {
+            int count = 0;
+            for (auto* child : ui.getChildren())
+                count += dynamic_cast<ambrel::ApplicationSettingsUI*> (child) != nullptr ? 1 : 0;
+            return count;
+        };
+
+        // The shortcut's command, then the header's gear: one overlay, on top, over everything.
+        ASSERT_TRUE (main->getCommandManager()->invokeDirectly (CommandID::showSettingsUI, false));
+        auto* first = ui.getSettingsOverlay();
+        ASSERT_NE (first, nullptr);
+        const_cast<juce::ImageButton&> (ui.getHeaderUI().getSettingsButton()).triggerClick();
+        pump (200);
+        EXPECT_EQ (overlays(), 1);
+        ASSERT_NE (ui.getSettingsOverlay(), nullptr);
+        EXPECT_TRUE (ui.isSettingsShown());
+        EXPECT_EQ (ui.getChildren().getLast(), ui.getSettingsOverlay());
+        EXPECT_EQ (ui.getSettingsOverlay()->getBounds(), ui.getLocalBounds());
+
+        // The pages in the overlay, the recorder above the OSC page.
+        for (auto* page : pages)
+        {
+            EXPECT_EQ (page->getParentComponent(), ui.getSettingsOverlay());
+            EXPECT_TRUE (page->isVisible());
+        }
+        if (pages.size() == 2)
+            EXPECT_LT (pages[0]->getY(), pages[1]->getY());
+
+        // Its own gear closes it; the pages stay for the next one.
+        ui.getSettingsOverlay()->closeButtonClicked();
+        EXPECT_EQ (ui.getSettingsOverlay(), nullptr);
+        EXPECT_EQ (overlays(), 0);
+        EXPECT_FALSE (ui.isSettingsShown());
+        for (auto* page : pages)
+            EXPECT_EQ (page->getParentComponent(), nullptr);
+
+        // The shortcut toggles.
+        main->getCommandManager()->invokeDirectly (CommandID::showSettingsUI, false);
+        ASSERT_NE (ui.getSettingsOverlay(), nullptr);
+        for (auto* page : pages)
+            EXPECT_EQ (page->getParentComponent(), ui.getSettingsOverlay());
+        main->getCommandManager()->invokeDirectly (CommandID::showSettingsUI, false);
+        EXPECT_EQ (ui.getSettingsOverlay(), nullptr);
+    }
 }
