@@ -290,3 +290,52 @@ TEST (ZephyneUI, OneSettingsOverlayAtATimeWithTheRunModesPages)
         EXPECT_EQ (ui.getSettingsOverlay(), nullptr);
     }
 }
+
+TEST (MainWindow, FitsTheDisplayItIsMovedToAndComesBackOnScreen)
+{
+    testsupport::NoJackServer noDevice;
+    InProcessApplication application;
+
+    // A 3840 x 2160 main display and a 1600 x 900 one to its right, in place of the virtual
+    // screen (the virtual display cannot place two screens side by side).
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    auto display = [] (juce::Rectangle<int> area, bool isMain)
+    {
+        juce::Displays::Display d;
+        d.totalArea = d.userArea = area;
+        d.topLeftPhysical = area.getTopLeft();
+        d.isMain = isMain;
+        d.scale = 1.0;
+        d.dpi = 96.0;
+        return d;
+    };
+    displays.displays = { display ({ 0, 0, 3840, 2160 }, true), display ({ 3840, 0, 1600, 900 }, false) };
+
+    {
+        MainWindow window ("Parlune", application.settings.get());
+        ASSERT_TRUE (window.isStarted());
+        const int menuBar = window.getHeight() - window.getMainComponent()->getHeight();
+        EXPECT_EQ (window.getWidth(), 2688);
+
+        // Onto the smaller display: 0.7 of its width, the minimum following that display rather
+        // than staying at half of 3840, which would make the window wider than the display.
+        window.setTopLeftPosition (3900, 50);
+        EXPECT_EQ (window.getWidth(), 1120);
+        EXPECT_NEAR (window.getHeight(), 1120.0 * (1680 + menuBar) / 2688, 1.0);
+        EXPECT_EQ (window.getConstrainer()->getMinimumWidth(), 1065);
+
+        // Back on the large display the minimum follows it again.
+        window.setTopLeftPosition (100, 100);
+        EXPECT_EQ (window.getConstrainer()->getMinimumWidth(), 1920);
+
+        // Dragged off every display: where the framework leaves it, its top edge (no window
+        // manager here, so no title bar above it) can still be grabbed on a display.
+        window.setTopLeftPosition (9000, 5000);
+        window.keepWindowOnScreen();
+        const auto top = window.getBounds().withHeight (1).translated (0, -1);
+        EXPECT_TRUE (top.intersects (displays.displays[0].userArea) || top.intersects (displays.displays[1].userArea))
+            << window.getBounds().toString();
+    }
+
+    displays.refresh();
+}
