@@ -65,20 +65,14 @@ public:
         const auto path = executable.getFullPathName().toStdString();
         const auto log = logFile.getFullPathName().toStdString();
 
-        char* argv[] = { const_cast<char*> (path.c_str()), nullptr };
-        auto environment = programEnvironment();
-        std::vector<char*> envp;
-        for (auto& entry : environment)
-            envp.push_back (entry.data());
-        envp.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        if (posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
+        pid = spawnWith (
+            { path },
+            [&log] (posix_spawn_file_actions_t& actions)
+            {
+                posix_spawn_file_actions_addopen (&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+            },
+            programEnvironment());
     }
 
     // A program still running at the end of a test is killed, so none is left behind.

@@ -19,9 +19,9 @@ inline constexpr const char* mainWindowTitle = "Parlune";
 
 struct Machine
 {
-    explicit Machine (std::vector<std::string> screens = { "1920x1080" }, bool withDevice = true,
+    explicit Machine (const std::string& screen = "1920x1080", bool withDevice = true,
                       const char* localeName = "en_US.UTF-8")
-        : display (std::move (screens))
+        : display (screen)
         , locale ("LC_ALL", localeName)
     {
         server.serve ("version_tracker.xml", trackerDocument ("1.2.0", "1.0.0", { english() }));

@@ -27,8 +27,8 @@ namespace testsupport
 class VirtualDisplay
 {
 public:
-    // Screens as "WIDTHxHEIGHT"; more than one are joined side by side into one desktop.
-    explicit VirtualDisplay (std::vector<std::string> screens = { "1920x1080" })
+    // The screen's size as "WIDTHxHEIGHT".
+    explicit VirtualDisplay (const std::string& screen = "1920x1080")
     {
         if (const char* previous = std::getenv ("DISPLAY"))
             oldDisplay = previous;
@@ -37,23 +37,12 @@ public:
         if (::pipe (fds) != 0)
             return;
 
-        std::vector<std::string> args { "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset" };
-        if (screens.size() > 1)
-            args.push_back ("+xinerama");
-        for (size_t i = 0; i < screens.size(); ++i)
-            args.insert (args.end(), { "-screen", std::to_string (i), screens[i] + "x24" });
-
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
+        pid = spawnWith ({ "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screen + "x24" },
+                         [&fds] (posix_spawn_file_actions_t& actions)
+                         {
+                             posix_spawn_file_actions_adddup2 (&actions, fds[1], 3);
+                             posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+                         });
         ::close (fds[1]);
 
         std::string number;

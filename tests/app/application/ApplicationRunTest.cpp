@@ -69,7 +69,7 @@ TEST (ApplicationRun, FirstStartShowsTheDefaultWindowAndWritesEverySectionOfItsR
 TEST (ApplicationRun, TooSmallAScreenShowsTheStartupErrorAndQuits)
 {
     // 665 plus the menu bar does not fit into 680.
-    Machine machine ({ "1280x680" });
+    Machine machine ("1280x680");
     ASSERT_TRUE (machine.isReady());
 
     ApplicationProcess parlune;
@@ -191,7 +191,7 @@ TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)
 
 TEST (ApplicationRun, WithoutAnAudioDeviceItShowsTheCautionsAndQuitsCleanly)
 {
-    Machine machine ({ "1920x1080" }, false);
+    Machine machine ("1920x1080", false);
     ASSERT_TRUE (machine.isReady());
 
     ApplicationProcess parlune;

@@ -37,7 +37,7 @@ struct Shot
     RunMode mode;
     const char* language;
     const char* locale;
-    std::vector<std::string> screens;
+    std::string screen;
     juce::String name;
     juce::Point<int> resizeTo; // none when empty
 };
@@ -46,7 +46,7 @@ struct Shot
 // chosen, and saves what its window shows.
 void takePicture (const Shot& shot)
 {
-    Machine machine (shot.screens, true, shot.locale);
+    Machine machine (shot.screen, true, shot.locale);
     ASSERT_TRUE (machine.isReady());
     writeSettingsSections (machine.settings(), jackDeviceSections());
     RunModeInstallation installation (shot.mode);
@@ -92,15 +92,15 @@ TEST (MainWindowPictures, EachRunModeAndLanguageWithMetersMoving)
         {
             SCOPED_TRACE (juce::String (modeName) + " " + language);
             takePicture (
-                { mode, language, locale, { "1920x1080" }, juce::String ("main-") + modeName + "-" + language, {} });
+                { mode, language, locale, "1920x1080", juce::String ("main-") + modeName + "-" + language, {} });
         }
 }
 
 TEST (MainWindowPictures, OnA3840By2160ScreenAndAtTheSmallestSize)
 {
-    takePicture ({ RunMode::normal, "en", "en_US.UTF-8", { "3840x2160" }, "main-3840x2160", {} });
+    takePicture ({ RunMode::normal, "en", "en_US.UTF-8", "3840x2160", "main-3840x2160", {} });
 
     // The smallest content on a 1920 x 1080 screen is 1065 x 665, below the menu bar.
     const int menuBar = juce::LookAndFeel_V4().getDefaultMenuBarHeight();
-    takePicture ({ RunMode::normal, "en", "en_US.UTF-8", { "1920x1080" }, "main-minimum", { 1065, 665 + menuBar } });
+    takePicture ({ RunMode::normal, "en", "en_US.UTF-8", "1920x1080", "main-minimum", { 1065, 665 + menuBar } });
 }
