@@ -5,7 +5,10 @@
 //   writes out the built-in voice models) and for later starts, and for comparison the same for
 //   a bare framework window (build/bench/bare_window) built by the same tree;
 // - the CPU the program uses over 10 s of idle running with speech moving its meters and the
-//   first voice model converting it, as a share of one core, and its resident memory then.
+//   first voice model converting it, as a share of one core, and its resident memory then:
+//   the whole (rss_mb), and the program's own (own_rss_mb), without the JACK server's shared
+//   segments. The JACK client library maps and locks the server's segment into every client, and
+//   its size follows the server's port count, not the program (some 105 MB with jackd's default).
 //
 //   app_bench [--starts N] [--idle-seconds S]     (3, 10)
 
@@ -16,6 +19,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -87,6 +91,24 @@ double residentMegabytes (pid_t pid)
         if (line.rfind ("VmRSS:", 0) == 0)
             return std::stod (line.substr (6)) / 1024.0;
     return -1.0;
+}
+
+// Resident memory of the JACK server's shared segments (/dev/shm/jack-*) mapped into the process.
+double jackSharedMegabytes (pid_t pid)
+{
+    std::ifstream smaps ("/proc/" + std::to_string (pid) + "/smaps");
+    std::string line;
+    bool jackMapping = false;
+    double kilobytes = 0;
+    while (std::getline (smaps, line))
+    {
+        // Mapping lines start with an address range; the fields below them with a name and a colon.
+        if (! line.empty() && std::isxdigit ((unsigned char) line[0]) && line.find (':') > line.find ('-'))
+            jackMapping = line.find (" /dev/shm/jack") != std::string::npos;
+        else if (jackMapping && line.rfind ("Rss:", 0) == 0)
+            kilobytes += std::stod (line.substr (4));
+    }
+    return kilobytes / 1024.0;
 }
 
 std::vector<float> readSpeech()
@@ -213,6 +235,7 @@ int main (int argc, char** argv)
         idleCpu = idleShare (process->getPid(), idleSeconds);
     }
     const double rss = residentMegabytes (process->getPid());
+    const double ownRss = rss - jackSharedMegabytes (process->getPid());
     stopProgram (process);
 
     std::printf ("bare window start: median %.0f ms of %d\n", median (bareTimes), starts);
@@ -225,9 +248,11 @@ int main (int argc, char** argv)
         std::printf ("(no speech: the JACK client could not play into the program)\n");
     std::printf ("Parlune idle for %d s with speech, no model: %.1f %% of one core\n", idleSeconds,
                  100.0 * idleWithoutModel);
-    std::printf ("Parlune idle for %d s with speech, first model converting: %.1f %% of one core, resident %.0f MB\n",
-                 idleSeconds, 100.0 * idleCpu, rss);
-    std::printf ("summary startup_ms=%.0f first_startup_ms=%.0f bare_startup_ms=%.0f idle_cpu=%.3f rss_mb=%.0f\n",
-                 median (startTimes), firstStart, median (bareTimes), idleCpu, rss);
+    std::printf ("Parlune idle for %d s with speech, first model converting: %.1f %% of one core, resident %.0f MB"
+                 " (%.0f MB without the JACK server's shared segment)\n",
+                 idleSeconds, 100.0 * idleCpu, rss, ownRss);
+    std::printf ("summary startup_ms=%.0f first_startup_ms=%.0f bare_startup_ms=%.0f idle_cpu=%.3f rss_mb=%.0f "
+                 "own_rss_mb=%.0f\n",
+                 median (startTimes), firstStart, median (bareTimes), idleCpu, rss, ownRss);
     return 0;
 }
