@@ -5,22 +5,24 @@
 namespace ambrel
 {
 
-BackGroundUI::BackGroundUI()
-{
-    image.setImage (juce::ImageCache::getFromMemory (BinaryData::ZephynePC_GUI_Main_Sample_Bg_png,
-                                                     BinaryData::ZephynePC_GUI_Main_Sample_Bg_pngSize));
-    addAndMakeVisible (image);
-    setOpaque (true);
-    setBufferedToImage (true);
-}
+BackGroundUI::BackGroundUI() { setOpaque (true); }
 
 BackGroundUI::~BackGroundUI() = default;
 
+void BackGroundUI::paint (juce::Graphics& g) { g.drawImageAt (picture, 0, 0); }
+
 void BackGroundUI::resized()
 {
-    // Stretched, not cropped, when the window is wider or taller than the design.
-    if (getWidth() > 0 && getHeight() > 0)
-        image.setTransformToFit (getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    // Stretched, not cropped, when the window is wider or taller than the design. Only the copy
+    // at the window's size is kept: the decoded source is four times a large window's pixels,
+    // and the image cache holds it for a moment after a resize in case another follows.
+    if (getWidth() <= 0 || getHeight() <= 0 || (picture.getWidth() == getWidth() && picture.getHeight() == getHeight()))
+        return;
+
+    const auto source = juce::ImageCache::getFromMemory (BinaryData::ZephynePC_GUI_Main_Sample_Bg_png,
+                                                         BinaryData::ZephynePC_GUI_Main_Sample_Bg_pngSize);
+    picture = source.rescaled (getWidth(), getHeight(), juce::Graphics::highResamplingQuality);
+    repaint();
 }
 
 } // namespace ambrel

@@ -12,11 +12,11 @@ public:
     BackGroundUI();
     ~BackGroundUI() override;
 
-    void paint (juce::Graphics&) override {}
+    void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    juce::DrawableImage image;
+    juce::Image picture; // the background at this component's size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackGroundUI)
 };

@@ -14,11 +14,11 @@ constexpr int pollIntervalMs = 41;
 
 LevelMeter::LevelMeter()
 {
-    scaleImage.setImage (juce::ImageCache::getFromMemory (BinaryData::level_meter_scale_guide_png,
-                                                          BinaryData::level_meter_scale_guide_pngSize));
-    scaleImage.setOverlayColour (skin::white);
+    scaleSource.setImage (juce::ImageCache::getFromMemory (BinaryData::level_meter_scale_guide_png,
+                                                           BinaryData::level_meter_scale_guide_pngSize));
     barImage.setImage (juce::ImageCache::getFromMemory (BinaryData::level_meter_max_gradient_png,
                                                         BinaryData::level_meter_max_gradient_pngSize));
+    scaleImage.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (scaleImage);
     startTimer (pollIntervalMs);
 }
@@ -31,6 +31,29 @@ void LevelMeter::setLevel (float decibels)
     level = (clamped - minimumDecibels) / (maximumDecibels - minimumDecibels);
 }
 
+int LevelMeter::barTop() const
+{
+    const float ih = (float) barImage.getImage().getHeight();
+    if (ih <= 0.0f)
+        return getHeight();
+
+    const float sy = (1.0f - level) * ih;
+    return (int) ((float) getHeight() / ih * sy);
+}
+
+void LevelMeter::repaintChangedBar()
+{
+    const int top = barTop();
+    if (top == repaintedBarTop)
+        return;
+
+    // A row either side: the segment edges the resampling softened.
+    const int from = juce::jmin (top, repaintedBarTop) - 1;
+    const int to = juce::jmax (top, repaintedBarTop) + 1;
+    repaint (0, from, getWidth(), to - from);
+    repaintedBarTop = top;
+}
+
 void LevelMeter::timerCallback()
 {
     if (levelSource)
@@ -39,8 +62,10 @@ void LevelMeter::timerCallback()
 
 void LevelMeter::resized()
 {
-    if (getWidth() > 0 && getHeight() > 0)
-        scaleImage.setTransformToFit (getLocalBounds().toFloat(), juce::RectanglePlacement::centred);
+    const auto scaleArea = scaleSource.fittedArea (getLocalBounds());
+    scaleImage.setImage (scaleSource.tintedTo (scaleArea.getWidth(), scaleArea.getHeight(), skin::white));
+    scaleImage.setBounds (scaleArea);
+    repaintedBarTop = barTop();
 }
 
 void LevelMeter::paint (juce::Graphics& g)
@@ -51,14 +76,20 @@ void LevelMeter::paint (juce::Graphics& g)
     if (iw <= 0.0f || ih <= 0.0f)
         return;
 
-    const float W = (float) getWidth();
+    const int W = getWidth();
     const float H = (float) getHeight();
     const float sy = (1.0f - level) * ih;
     const float sh = ih * level;
 
     // The bar stretches over the whole widget; the scale above it keeps its proportions.
-    g.drawImage (bar, 0, (int) (H / ih * sy), (int) (W / iw * iw), (int) (H / ih * sh), 0, (int) sy, (int) iw, (int) sh,
-                 false);
+    const int top = (int) (H / ih * sy);
+    const int height = (int) (H / ih * sh);
+    if (height > 0 && W > 0)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (0, top, W, height);
+        g.drawImageAt (barImage.scaledTo (W, getHeight()), 0, 0);
+    }
 }
 
 } // namespace ambrel

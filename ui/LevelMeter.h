@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ScaledImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -8,8 +10,9 @@ namespace ambrel
 {
 
 // A vertical level bar from -65 dB to +12 dB: the lower part of a gradient image under a scale
-// image. It polls its owner's level source every 41 ms; the source calls setLevel and repaints
-// when the reading has changed.
+// image. It polls its owner's level source every 41 ms; the source calls setLevel and then
+// repaintChangedBar when the reading has changed. Both images are drawn at 1:1 from copies made
+// for the meter's size: it repaints some 24 times a second, and everything behind it with it.
 class LevelMeter : public juce::Component, private juce::Timer
 {
 public:
@@ -25,6 +28,10 @@ public:
     // The shown height as a share of the whole, 0 to 1.
     float getLevel() const noexcept { return level; }
 
+    // Repaints only the rows between the bar's top as last repainted and its top now (nothing
+    // when the level moved by less than a row): the rest of the meter looks the same.
+    void repaintChangedBar();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -35,8 +42,12 @@ private:
     float level = 0.0f;
     const float minimumDecibels = -65.0f;
     const float maximumDecibels = 12.0f;
-    juce::DrawableImage scaleImage;
-    juce::DrawableImage barImage;
+    ScaledImage scaleSource;
+    juce::ImageComponent scaleImage; // over the bar, the size of its picture
+    ScaledImage barImage;
+    int repaintedBarTop = 0;
+
+    int barTop() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)
 };

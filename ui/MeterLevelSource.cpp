@@ -28,7 +28,7 @@ void MeterLevelSource::operator()()
         return;
 
     meter->setLevel (toDecibels (level));
-    meter->repaint();
+    meter->repaintChangedBar();
     lastLevel = level;
 }
 

@@ -11,6 +11,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/UpdateServer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,88 +20,12 @@
 using ambrel::PropertiesFileManager;
 using ambrel::UpdateDialog;
 using Failure = VersionTrackerDownload::Failure;
+using testsupport::Language;
+using testsupport::trackerDocument;
+using testsupport::UpdateServer;
 
 namespace
 {
-// The local server, stopped by its process id when the test ends.
-class UpdateServer
-{
-public:
-    UpdateServer()
-    {
-        const auto portFile = folder.getChildFile ("port");
-        pid = testsupport::spawn ({ "python3", PARLUNE_SOURCE_DIR "/tests/support/update_server.py",
-                                    folder.getFullPathName().toStdString(), portFile.getFullPathName().toStdString() });
-
-        for (int waited = 0; pid > 0 && ! portFile.existsAsFile() && waited < 10000; waited += 20)
-            juce::Thread::sleep (20);
-
-        port = portFile.loadFileAsString().trim();
-    }
-
-    ~UpdateServer()
-    {
-        testsupport::stop (pid);
-        folder.deleteRecursively();
-    }
-
-    juce::String address (const juce::String& path) const { return "http://127.0.0.1:" + port + "/" + path; }
-
-    void serve (const juce::String& name, const juce::String& body) const
-    {
-        folder.getChildFile (name).replaceWithText (body, false, false, "\n");
-    }
-
-    bool isRunning() const { return port.isNotEmpty(); }
-
-private:
-    juce::File folder = testsupport::temporaryFolder ("parlune-update-server");
-    pid_t pid = -1;
-    juce::String port;
-};
-
-struct Language
-{
-    const char* code;
-    const char* notes;
-    const char* info;
-    const char* download;
-};
-
-// A decoy entry of another edition, this edition's entry, and a later one of the same name that
-// must be ignored.
-juce::String trackerDocument (const juce::String& current, const juce::String& required,
-                              std::initializer_list<Language> languages)
-{
-    juce::XmlElement root ("versions");
-
-    auto* decoy = root.createNewChildElement ("app");
-    decoy->createNewChildElement ("name")->addTextElement ("Other Edition");
-    decoy->createNewChildElement ("currentVersion")->addTextElement ("9.9.9");
-    decoy->createNewChildElement ("requiredVersion")->addTextElement ("9.9.9");
-
-    auto* entry = root.createNewChildElement ("app");
-    entry->createNewChildElement ("name")->addTextElement ("DA Vazid");
-    entry->createNewChildElement ("currentVersion")->addTextElement (current);
-    entry->createNewChildElement ("requiredVersion")->addTextElement (required);
-
-    for (const auto& language : languages)
-    {
-        auto* notes = entry->createNewChildElement ("notes");
-        notes->setAttribute ("xml:lang", language.code);
-        notes->setAttribute ("info_uri", language.info);
-        notes->setAttribute ("download_uri", language.download);
-        notes->addTextElement (language.notes);
-    }
-
-    auto* later = root.createNewChildElement ("app");
-    later->createNewChildElement ("name")->addTextElement ("DA Vazid");
-    later->createNewChildElement ("currentVersion")->addTextElement ("8.0.0");
-    later->createNewChildElement ("requiredVersion")->addTextElement ("8.0.0");
-
-    return root.toString();
-}
-
 const Language english { "en", "Faster start.\\nFewer clicks.", "https://example.com/info",
                          "https://example.com/download" };
 

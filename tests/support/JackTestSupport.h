@@ -28,22 +28,41 @@ extern char** environ;
 
 namespace testsupport
 {
-// Starts a program with its output discarded; returns its process id, or -1.
-inline pid_t spawn (const std::vector<std::string>& args)
+// Starts a program (searched on PATH) with the redirections the caller sets up, in the given
+// environment or, when that is empty, the test's own; its process id, or -1.
+inline pid_t spawnWith (const std::vector<std::string>& args,
+                        const std::function<void (posix_spawn_file_actions_t&)>& redirect,
+                        const std::vector<std::string>& environment = {})
 {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back (const_cast<char*> (a.c_str()));
     argv.push_back (nullptr);
 
+    std::vector<char*> envp;
+    for (const auto& entry : environment)
+        envp.push_back (const_cast<char*> (entry.c_str()));
+    envp.push_back (nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    redirect (actions);
     pid_t pid = -1;
-    const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(),
+                                      environment.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy (&actions);
     return result == 0 ? pid : -1;
+}
+
+// Starts a program with its output discarded; returns its process id, or -1.
+inline pid_t spawn (const std::vector<std::string>& args)
+{
+    return spawnWith (args,
+                      [] (posix_spawn_file_actions_t& actions)
+                      {
+                          posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+                          posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+                      });
 }
 
 // Runs a program to its end; its exit code, or -1.
@@ -154,22 +173,26 @@ inline bool pumpUntil (const std::function<bool()>& done, int milliseconds = 100
     return done();
 }
 
-// Stores the device and routing sections that open the dummy server's device: voice on input 1,
-// a stereo background on inputs 3 and 4.
+// The device and routing sections that open the dummy server's device: voice on input 1, a
+// stereo background on inputs 3 and 4.
+inline const char* jackDeviceSetupText()
+{
+    return R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
+           R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
+           R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)";
+}
+
+inline const char* jackRoutingText()
+{
+    return R"(<ROUTINGSETUP Voice="0" BGMLeft="2" BGMRight="3" BGMInputAsStereo="1"/>)";
+}
+
 inline void storeJackDeviceSetup (ambrel::PropertiesFileManager& store)
 {
     using ambrel::PropertiesFileManager;
-    store.setSection (
-        PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
-        juce::parseXML (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" )"
-                        R"(audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceBufferSize="256" )"
-                        R"(audioDeviceInChans="1111" audioDeviceOutChans="11"/>)"));
-    auto routing = std::make_unique<juce::XmlElement> ("ROUTINGSETUP");
-    routing->setAttribute ("Voice", 0);
-    routing->setAttribute ("BGMLeft", 2);
-    routing->setAttribute ("BGMRight", 3);
-    routing->setAttribute ("BGMInputAsStereo", 1);
+    store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup),
+                      juce::parseXML (jackDeviceSetupText()));
     store.setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup),
-                      std::move (routing));
+                      juce::parseXML (jackRoutingText()));
 }
 } // namespace testsupport

@@ -1,0 +1,43 @@
+#include "app/WindowSizeLimits.h"
+
+#include "ui/WindowSizes.h"
+
+namespace ambrel
+{
+
+namespace
+{
+constexpr double contentAspect = 1.6;
+}
+
+WindowSizeLimits WindowSizeLimits::forContent (juce::BorderSize<int> frame, int menuBarHeight, int minimumContentWidth,
+                                               int defaultContentWidth)
+{
+    const int sides = frame.getLeftAndRight();
+    const int topAndBottom = frame.getTopAndBottom() + menuBarHeight;
+
+    WindowSizeLimits limits;
+    limits.minimumWidth = sides + minimumContentWidth;
+    limits.minimumHeight = topAndBottom + (int) (minimumContentWidth / contentAspect);
+    limits.maximumWidth = juce::jmax (limits.minimumWidth, sides + getDesignWidth());
+    limits.maximumHeight = juce::jmax (limits.minimumHeight, topAndBottom + getDesignHeight());
+
+    const int defaultContentHeight = (int) (defaultContentWidth / contentAspect);
+    const float ratio = (float) (sides + defaultContentWidth) / (float) (topAndBottom + defaultContentHeight);
+    limits.aspectRatio = juce::jmax (0.0, (double) ratio);
+    return limits;
+}
+
+int WindowSizeLimits::minimumContentWidthOn (juce::Rectangle<int> userArea, juce::BorderSize<int> frame)
+{
+    const int room = juce::jmax (0, userArea.getWidth() - frame.getLeftAndRight());
+    return juce::jmin (getMinimumWindowWidth (userArea), room);
+}
+
+void WindowSizeLimits::applyTo (juce::ResizableWindow& window) const
+{
+    window.setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    window.getConstrainer()->setFixedAspectRatio (aspectRatio);
+}
+
+} // namespace ambrel

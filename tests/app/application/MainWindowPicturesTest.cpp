@@ -1,0 +1,106 @@
+// Pictures of the main window as the program shows it, for people to look at: in each run mode
+// and UI language with speech on the dummy device moving the meters and the first voice model
+// chosen, on a 3840 x 2160 screen, and at the smallest size the window allows.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "tests/support/RunningApplication.h"
+#include "tests/support/WidgetPictures.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace
+{
+void savePng (const juce::Image& image, const juce::String& name)
+{
+    auto file = screenshotFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+struct Shot
+{
+    RunMode mode;
+    const char* language;
+    const char* locale;
+    std::string screen;
+    juce::String name;
+    juce::Point<int> resizeTo; // none when empty
+};
+
+// Starts the program as the shot asks, lets it run with speech playing and the first model
+// chosen, and saves what its window shows.
+void takePicture (const Shot& shot)
+{
+    Machine machine (shot.screen, true, shot.locale);
+    ASSERT_TRUE (machine.isReady());
+    writeSettingsSections (machine.settings(), jackDeviceSections());
+    RunModeInstallation installation (shot.mode);
+
+    ApplicationProcess parlune (installation.program);
+    const auto window = machine.x.waitForWindow (mainWindowTitle);
+    ASSERT_NE (window, 0u) << parlune.output();
+
+    SpeechIntoTheProgram speech;
+    ASSERT_TRUE (speech.connect()) << parlune.output();
+    ASSERT_TRUE (pressKeys (window, "ctrl+1"));
+
+    if (! shot.resizeTo.isOrigin())
+        ASSERT_TRUE (xdotool ({ "windowsize", "--sync", std::to_string (window), std::to_string (shot.resizeTo.x),
+                                std::to_string (shot.resizeTo.y) }));
+
+    // Past the meters' attack and the first model's build.
+    juce::Thread::sleep (2500);
+    const auto picture = machine.x.capture (window);
+    juce::Thread::sleep (150);
+    const auto later = machine.x.capture (window);
+
+    EXPECT_FALSE (isOneFlatColour (picture));
+    EXPECT_FALSE (samePixels (picture, later)) << "the meters do not move";
+    savePng (picture, shot.name);
+
+    parlune.signal (SIGTERM);
+    EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
+}
+} // namespace
+
+TEST (MainWindowPictures, EachRunModeAndLanguageWithMetersMoving)
+{
+    const std::pair<RunMode, const char*> modes[] = { { RunMode::normal, "normal" },
+                                                      { RunMode::client, "client" },
+                                                      { RunMode::develop, "develop" } };
+    const std::pair<const char*, const char*> languages[] = { { "en", "en_US.UTF-8" },
+                                                              { "ja", "ja_JP.UTF-8" },
+                                                              { "zh", "zh_CN.UTF-8" } };
+
+    for (const auto& [mode, modeName] : modes)
+        for (const auto& [language, locale] : languages)
+        {
+            SCOPED_TRACE (juce::String (modeName) + " " + language);
+            takePicture (
+                { mode, language, locale, "1920x1080", juce::String ("main-") + modeName + "-" + language, {} });
+        }
+}
+
+TEST (MainWindowPictures, OnA3840By2160ScreenAndAtTheSmallestSize)
+{
+    takePicture ({ RunMode::normal, "en", "en_US.UTF-8", "3840x2160", "main-3840x2160", {} });
+
+    // The smallest content on a 1920 x 1080 screen is 1065 x 665, below the menu bar.
+    const int menuBar = juce::LookAndFeel_V4().getDefaultMenuBarHeight();
+    takePicture ({ RunMode::normal, "en", "en_US.UTF-8", "1920x1080", "main-minimum", { 1065, 665 + menuBar } });
+}

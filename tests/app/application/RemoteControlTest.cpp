@@ -1,0 +1,164 @@
+// The program in the client run mode driven from outside: the OSC receiver connected from its
+// settings page as a user connects it, "/VOICE2" sent with oscsend, and the voice that comes out
+// of the dummy device following the model it chose.
+#include "package/Pupack.h"
+#include "settings_ui/ApplicationSettingsUI.h"
+#include "settings_ui/SettingsPageGrid.h"
+
+#include "tests/support/RunningApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace testsupport;
+
+namespace
+{
+constexpr double rate = 48000;
+
+// The period of one frame: the lag of the strongest autocorrelation between 50 and 600 Hz. The
+// converted voice keeps strong high harmonics, which a rule preferring short lags would take.
+double strongestPeriodF0 (const float* x, int n)
+{
+    const int minLag = (int) (rate / 600), maxLag = (int) (rate / 50);
+    const int span = n - maxLag;
+    double strongest = 0;
+    int best = 0;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        double sum = 0;
+        for (int i = 0; i < span; ++i)
+            sum += (double) x[i] * x[i + lag];
+        if (sum > strongest)
+        {
+            strongest = sum;
+            best = lag;
+        }
+    }
+    return best > 0 ? rate / best : 0;
+}
+
+// The median fundamental of the audible frames of a signal at 48000 Hz.
+double medianF0 (const std::vector<float>& x)
+{
+    // Long enough for a few periods of a voice shifted down to 60 Hz.
+    constexpr int frame = 4096, hop = 2048;
+    std::vector<double> found;
+    for (size_t start = 0; start + frame <= x.size(); start += hop)
+    {
+        double energy = 0;
+        for (int i = 0; i < frame; ++i)
+            energy += (double) x[start + (size_t) i] * x[start + (size_t) i];
+        if (std::sqrt (energy / frame) < 0.01)
+            continue;
+        if (const double f0 = strongestPeriodF0 (x.data() + start, frame); f0 > 0)
+            found.push_back (f0);
+    }
+    if (found.size() < 5)
+        return 0;
+    std::nth_element (found.begin(), found.begin() + (long) found.size() / 2, found.end());
+    return found[found.size() / 2];
+}
+
+std::vector<float> speechSamples()
+{
+    const auto samples = readMono16 (speechFixture ("low", 44100));
+    return { samples.begin(), samples.end() };
+}
+
+// Four seconds of what the program plays on its first output while the speech goes in.
+std::vector<float> outputWhileSpeaking (const std::vector<float>& speech)
+{
+    JackVoiceClient voice (speech, (size_t) (4 * rate));
+    if (! voice.isActive() || ! voice.connectPorts (voice.voicePort(), "JUCEJack:in_1")
+        || ! voice.connectPorts ("JUCEJack:out_1", voice.capturePort()))
+        return {};
+
+    // Past the engine's start and the shifter's first crossfades.
+    juce::Thread::sleep (1000);
+    voice.startCapture();
+    for (int waited = 0; ! voice.captureComplete() && waited < 15000; waited += 50)
+        juce::Thread::sleep (50);
+    return voice.captureComplete() ? voice.getCaptured() : std::vector<float>();
+}
+
+double pitchOf (const juce::File& package)
+{
+    Pupack opened (package.getFullPathName().toStdString());
+    return opened.getPrivate()->getError() == 0 ? opened.getPrivate()->getPitch() : 0.0;
+}
+
+int freeUdpPort()
+{
+    juce::DatagramSocket probe;
+    probe.bindToPort (0, "127.0.0.1");
+    return probe.getBoundPort();
+}
+
+bool isPortTaken (int port)
+{
+    juce::DatagramSocket probe;
+    probe.setEnablePortReuse (false);
+    return ! probe.bindToPort (port, "127.0.0.1");
+}
+} // namespace
+
+TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollows)
+{
+    Machine machine;
+    ASSERT_TRUE (machine.isReady());
+    const int port = freeUdpPort();
+    ASSERT_GT (port, 0);
+    auto sections = jackDeviceSections();
+    sections["OSCSetup"] = "<OSCSETUP PortNumber=\"" + juce::String (port) + "\" BindAddress=\"127.0.0.1\"/>";
+    writeSettingsSections (machine.settings(), sections);
+    RunModeInstallation installation (RunMode::client);
+
+    ApplicationProcess parlune (installation.program);
+    const auto window = machine.x.waitForWindow (mainWindowTitle);
+    ASSERT_NE (window, 0u) << parlune.output();
+
+    // Packages by list number, as the library first orders them: 2 is Brindle's low narrator,
+    // 5 Kestrel's high one, far apart in pitch.
+    const auto bundle = machine.home.folder.getChildFile (".config/Parlune/BundleData");
+    const double pitch2 = pitchOf (bundle.getChildFile ("brindle_lo.ppc"));
+    const double pitch5 = pitchOf (bundle.getChildFile ("kestrel_hi.ppc"));
+    ASSERT_GT (pitch2, 0);
+    ASSERT_GT (std::abs (pitch5 / pitch2 - 1), 0.5);
+
+    const auto speech = speechSamples();
+    const double speechF0 = medianF0 (speech);
+    ASSERT_GT (speechF0, 0);
+
+    // Number 5 from the keyboard first.
+    ASSERT_TRUE (pressKeys (window, "ctrl+5"));
+    const double before = medianF0 (outputWhileSpeaking (speech)) / speechF0;
+    EXPECT_NEAR (before, pitch5, 0.12 * pitch5);
+
+    // The settings panel (Ctrl+,) and the OSC page's Connect button, where the panel puts it in
+    // the default window below the menu bar.
+    ASSERT_TRUE (pressKeys (window, "ctrl+comma"));
+    const int menuBar = machine.x.boundsOf (window).getHeight() - 840;
+    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (1344, 840, 1344, { 672.0f, 420.0f }, 1, 92);
+    const auto page = overlay.extraPages[0];
+    const auto button = ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
+                            .button.translated (page.getX(), page.getY() + menuBar);
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", std::to_string (window), std::to_string (button.getCentreX()),
+                            std::to_string (button.getCentreY()), "click", "1" }));
+    ASSERT_TRUE (waitMovingPointer (machine.x, window, [port] { return isPortTaken (port); }))
+        << "the receiver did not connect";
+
+    ASSERT_EQ (run ({ "oscsend", "127.0.0.1", std::to_string (port), "/VOICE2" }), 0);
+    juce::Thread::sleep (500);
+    const double after = medianF0 (outputWhileSpeaking (speech)) / speechF0;
+    EXPECT_NEAR (after, pitch2, 0.12 * pitch2);
+
+    EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
+    auto saved = readSettingsSections (machine.settings());
+    ASSERT_NE (saved["PupackSelectorSlotForDevelop"], nullptr);
+    auto* slotA = saved["PupackSelectorSlotForDevelop"]->getChildByName ("SLOT_A");
+    ASSERT_NE (slotA, nullptr);
+    EXPECT_EQ (slotA->getStringAttribute ("Identifier"), "brindlelow");
+}
