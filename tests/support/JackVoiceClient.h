@@ -24,7 +24,8 @@ public:
         : period (std::move (voicePeriod))
         , captured (captureLength, 0.0f)
     {
-        library = dlopen ("libjack.so.0", RTLD_NOW);
+        // Never unloaded: the library's static objects would otherwise count as leaks.
+        library = dlopen ("libjack.so.0", RTLD_NOW | RTLD_NODELETE);
         if (library == nullptr || ! resolve())
             return;
 
