@@ -258,46 +258,47 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
 
 bool ZephyneAudioService::followActiveInputs (juce::AudioIODevice& device, bool changedByDevice)
 {
-    const auto setup = deviceManager.getAudioDeviceSetup();
-    const auto active = device.getActiveInputChannels();
-    const bool sameInputDevice = wiredDevice.known && wiredDevice.type == deviceManager.getCurrentAudioDeviceType()
-                                 && wiredDevice.inputName == setup.inputDeviceName;
+    const auto now = describeDevice (device);
+    const bool sameInputDevice = wiredDevice.known && wiredDevice.type == now.type
+                                 && wiredDevice.inputName == now.inputName;
 
     // Positions shift when channels below them come or go: the record keeps naming the same
     // channels. A record the routing panel rewrote since names positions on this device already.
     if (sameInputDevice && routing == wiredRouting)
-        routing = ActiveInputPositions::follow (routing, wiredDevice.activeInputs, active);
+        routing = ActiveInputPositions::follow (routing, wiredDevice.activeInputs, now.activeInputs);
 
-    const bool onlyConnectionsChanged = changedByDevice && sameInputDevice
-                                        && wiredDevice.outputName == setup.outputDeviceName
-                                        && wiredDevice.sampleRate == setup.sampleRate
-                                        && wiredDevice.bufferSize == setup.bufferSize
-                                        && wiredDevice.stereoOutput
-                                               == (setup.outputChannels.countNumberOfSetBits() > 1);
+    const bool onlyConnectionsChanged = changedByDevice && sameInputDevice && wiredDevice.outputName == now.outputName
+                                        && wiredDevice.sampleRate == now.sampleRate
+                                        && wiredDevice.bufferSize == now.bufferSize
+                                        && wiredDevice.stereoOutput == now.stereoOutput;
     if (! onlyConnectionsChanged || routing != wiredRouting)
         return false;
 
     // The player has prepared the graph for the new channels already; the processors, and a
     // recording, carry on.
-    wiredDevice.activeInputs = active;
+    wiredDevice.activeInputs = now.activeInputs;
     return true;
+}
+
+ZephyneAudioService::WiredDevice ZephyneAudioService::describeDevice (juce::AudioIODevice& device)
+{
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    WiredDevice d;
+    d.known = true;
+    d.type = deviceManager.getCurrentAudioDeviceType();
+    d.inputName = setup.inputDeviceName;
+    d.outputName = setup.outputDeviceName;
+    d.sampleRate = setup.sampleRate;
+    d.bufferSize = setup.bufferSize;
+    d.activeInputs = device.getActiveInputChannels();
+    d.stereoOutput = setup.outputChannels.countNumberOfSetBits() > 1;
+    return d;
 }
 
 void ZephyneAudioService::rememberWiredDevice()
 {
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-        return;
-
-    const auto setup = deviceManager.getAudioDeviceSetup();
-    wiredDevice.known = true;
-    wiredDevice.type = deviceManager.getCurrentAudioDeviceType();
-    wiredDevice.inputName = setup.inputDeviceName;
-    wiredDevice.outputName = setup.outputDeviceName;
-    wiredDevice.sampleRate = setup.sampleRate;
-    wiredDevice.bufferSize = setup.bufferSize;
-    wiredDevice.activeInputs = device->getActiveInputChannels();
-    wiredDevice.stereoOutput = setup.outputChannels.countNumberOfSetBits() > 1;
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        wiredDevice = describeDevice (*device);
 }
 
 void ZephyneAudioService::audioDeviceListChanged()

@@ -117,13 +117,7 @@ private:
     bool followActiveInputs (juce::AudioIODevice& device, bool changedByDevice);
     void rememberWiredDevice();
 
-    std::array<NodePtr, numProcessors> nodes; // indexed by ProcessorType 0 to 11, guarded by lock
-    ProcessorSetup processorSetup;
-    AudioRouting routing;
-    bool graphBuilt = false; // by a rebuild since construction
-
-    // The routing as last wired, and the device it was wired for (the last one there was).
-    AudioRouting wiredRouting;
+    // The current device as the wiring depends on it.
     struct WiredDevice
     {
         bool known = false;
@@ -132,7 +126,17 @@ private:
         int bufferSize = 0;
         juce::BigInteger activeInputs;
         bool stereoOutput = false;
-    } wiredDevice;
+    };
+    WiredDevice describeDevice (juce::AudioIODevice& device);
+
+    std::array<NodePtr, numProcessors> nodes; // indexed by ProcessorType 0 to 11, guarded by lock
+    ProcessorSetup processorSetup;
+    AudioRouting routing;
+    bool graphBuilt = false; // by a rebuild since construction
+
+    // The routing as last wired, and the device it was wired for (the last one there was).
+    AudioRouting wiredRouting;
+    WiredDevice wiredDevice;
 
     // Set when a playing device announced other active channels on its own.
     bool channelsChangedByDevice = false;

@@ -142,17 +142,10 @@ int FileData::open (const char* newPath, int newFlags)
     const bool wantsRead = (newFlags & readFlag) != 0;
     if (wantsWrite && ! wantsRead)
     {
+        // Opening a folder for writing fails here already.
         file = openFileUtf8 (path.c_str(), "wb");
         if (file == nullptr)
             return errOpenFile;
-        // A folder is no stream of bytes.
-        struct stat status;
-        if (fstat (fileno (file), &status) != 0 || S_ISDIR (status.st_mode))
-        {
-            std::fclose (file);
-            file = nullptr;
-            return errOpenFile;
-        }
         openFlag = true;
         return errNone;
     }

@@ -233,6 +233,8 @@ TEST (FileData, OpenModesAndAClosedFile)
     EXPECT_FALSE (file.isOpen());
     EXPECT_EQ (file.open (dir.path.c_str(), FileData::readFlag), errOpenFile);
     EXPECT_FALSE (file.isOpen());
+    EXPECT_EQ (file.open (dir.path.c_str(), FileData::writeFlag), errOpenFile);
+    EXPECT_FALSE (file.isOpen());
     // Nothing dereferences the missing handle.
     std::uint32_t value = 0;
     EXPECT_EQ (file.seek (0, 0), errSeek);

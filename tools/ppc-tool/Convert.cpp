@@ -12,8 +12,6 @@
 #include "toolkit/FileData.h"
 #include "toolkit/ReplacementFile.h"
 
-#include <unistd.h>
-
 #include <samplerate.h>
 #include <sndfile.h>
 
@@ -219,10 +217,8 @@ bool writeMono (const char* path, const std::vector<float>& samples, int rate, i
         error = std::string ("cannot be written: ") + std::strerror (errno);
         return false;
     }
-    // The library gets a descriptor of its own to close; the file's own one is closed when it is
-    // put in place.
-    const int writer = ::dup (replacement.getDescriptor());
-    SNDFILE* file = writer >= 0 ? sf_open_fd (writer, SFM_WRITE, &info, SF_TRUE) : nullptr;
+    // The library closes the descriptor, also when it cannot open the file.
+    SNDFILE* file = sf_open_fd (replacement.releaseDescriptor(), SFM_WRITE, &info, SF_TRUE);
     if (file == nullptr)
     {
         error = std::string ("cannot be written: ") + sf_strerror (nullptr);
