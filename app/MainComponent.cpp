@@ -17,8 +17,7 @@ MainComponent::MainComponent (juce::PropertiesFile* settings, ambrel::MainWindow
     : userSettings (settings)
     , window (mainWindow)
 {
-    const int width = getDefaultWindowWidth();
-    setSize (width, (int) (width / 1.6));
+    setSize (getDefaultWindowWidth(), getDefaultWindowHeight());
 
     menuBarModel = std::make_unique<ambrel::ZephyneMenuBarModel>();
     window.setMenuBar (menuBarModel.get(), getLookAndFeel().getDefaultMenuBarHeight());

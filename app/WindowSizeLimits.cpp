@@ -5,11 +5,6 @@
 namespace ambrel
 {
 
-namespace
-{
-constexpr double contentAspect = 1.6;
-}
-
 WindowSizeLimits WindowSizeLimits::forContent (juce::BorderSize<int> frame, int menuBarHeight, int minimumContentWidth,
                                                int defaultContentWidth)
 {
@@ -18,11 +13,11 @@ WindowSizeLimits WindowSizeLimits::forContent (juce::BorderSize<int> frame, int 
 
     WindowSizeLimits limits;
     limits.minimumWidth = sides + minimumContentWidth;
-    limits.minimumHeight = topAndBottom + (int) (minimumContentWidth / contentAspect);
+    limits.minimumHeight = topAndBottom + getWindowHeightForWidth (minimumContentWidth);
     limits.maximumWidth = juce::jmax (limits.minimumWidth, sides + getDesignWidth());
     limits.maximumHeight = juce::jmax (limits.minimumHeight, topAndBottom + getDesignHeight());
 
-    const int defaultContentHeight = (int) (defaultContentWidth / contentAspect);
+    const int defaultContentHeight = getWindowHeightForWidth (defaultContentWidth);
     const float ratio = (float) (sides + defaultContentWidth) / (float) (topAndBottom + defaultContentHeight);
     limits.aspectRatio = juce::jmax (0.0, (double) ratio);
     return limits;

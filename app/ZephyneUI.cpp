@@ -16,6 +16,7 @@
 #include "ui/OutputUI.h"
 #include "ui/ReverbUI.h"
 #include "ui/SignalFlowUI.h"
+#include "ui/SkinPalette.h"
 #include "ui/VoiceInputUI.h"
 #include "ui/VoiceModelUI.h"
 #include "ui/WindowSizes.h"
@@ -32,8 +33,6 @@ constexpr float headerShare = 0.156f;
 constexpr float topRowShare = 0.5216165f;
 constexpr float footerShare = 0.04f;
 constexpr float bottomRowShare = 0.28238344f;
-constexpr float goldenMinor = 0.38197097f;
-constexpr float goldenMajor = 0.61802906f;
 
 // x, y, width and height each rounded to the nearest integer on its own, halves to even.
 juce::Rectangle<int> snapped (float x, float y, float width, float height)
@@ -199,25 +198,8 @@ void ZephyneUI::resized()
         settingsOverlay->setBounds (whole);
 
     // The content keeps the default window's proportions and is centred.
-    const int D = getDefaultWindowWidth();
-    const int Dh = (int) (D / 1.6);
-    const float aspect = (float) D / (float) Dh;
-    const float W = (float) getWidth(), H = (float) getHeight();
-
-    float cw = aspect * H, ch = H;
-
-    if (W / H < aspect)
-    {
-        cw = W;
-        ch = ((float) Dh / (float) D) * W;
-    }
-    else if (! (W / H > aspect))
-    {
-        cw = ((float) D / (float) Dh) * H;
-    }
-
-    const float x0 = W * 0.5f - cw * 0.5f;
-    const float y0 = H * 0.5f - ch * 0.5f;
+    const auto content = getMainContentArea ((float) getWidth(), (float) getHeight());
+    const float x0 = content.getX(), y0 = content.getY(), cw = content.getWidth(), ch = content.getHeight();
 
     signalFlowUI->setBounds (snapped (x0, y0, cw, ch));
 
@@ -233,9 +215,9 @@ void ZephyneUI::resized()
     const auto top = rows.take (topRowShare * ch);
     {
         Span columns (innerX, innerWidth);
-        const auto voiceInput = columns.take (std::min (innerWidth, (2.0f * innerWidth / 3.0f) * goldenMinor));
-        const auto voiceModel = columns.take ((2.0f * innerWidth / 3.0f) * goldenMajor);
-        columns.take ((innerWidth / 3.0f) * goldenMinor);
+        const auto voiceInput = columns.take (std::min (innerWidth, (2.0f * innerWidth / 3.0f) * skin::goldenMinor));
+        const auto voiceModel = columns.take ((2.0f * innerWidth / 3.0f) * skin::goldenMajor);
+        columns.take ((innerWidth / 3.0f) * skin::goldenMinor);
         const auto output = columns.rest();
         voiceInputUI->setBounds (snapped (voiceInput.first, top.first, voiceInput.second, top.second));
         voiceModelUI->setBounds (snapped (voiceModel.first, top.first, voiceModel.second, top.second));
@@ -248,10 +230,10 @@ void ZephyneUI::resized()
     const auto bottom = rows.take (bottomRowShare * ch);
     {
         Span columns (innerX, innerWidth);
-        const auto aux = columns.take (std::min (innerWidth, (innerWidth / 3.0f) * goldenMinor));
+        const auto aux = columns.take (std::min (innerWidth, (innerWidth / 3.0f) * skin::goldenMinor));
         auxInputUI->setBounds (snapped (aux.first, bottom.first, aux.second, bottom.second));
 
-        const auto ducking = columns.take ((innerWidth / 3.0f) * goldenMajor);
+        const auto ducking = columns.take ((innerWidth / 3.0f) * skin::goldenMajor);
         const auto mixLevel = columns.take (innerWidth / 6.0f);
         const auto reverb = columns.take (innerWidth / 3.0f);
         const auto noiseGate = columns.rest();

@@ -1,5 +1,6 @@
 #include "ui/AuxInputUI.h"
 
+#include "ui/PanelLayout.h"
 #include "ui/SkinPalette.h"
 
 #include "audio/ZephyneAudioService.h"
@@ -12,8 +13,7 @@ namespace ambrel
 AuxInputUI::AuxInputUI (ZephyneAudioService& service)
     : audioService (service)
 {
-    symbolImage.setImage (
-        juce::ImageCache::getFromMemory (BinaryData::symbol_signal_png, BinaryData::symbol_signal_pngSize));
+    symbolImage.setImage (embeddedImage (BinaryData::symbol_signal_png, BinaryData::symbol_signal_pngSize));
     symbolImage.setOverlayColour (skin::white);
 
     titleLabel.setText (TRANS ("MainUI_AUXInput"), juce::dontSendNotification);
@@ -49,21 +49,15 @@ void AuxInputUI::resized()
     const int H = getHeight();
 
     const int symbolHeight = juce::jmin (H, (int) (skin::goldenMajor * (float) H));
-    if (W > 0 && symbolHeight > 0)
-        symbolImage.setTransformToFit (juce::Rectangle<int> (0, 0, W, symbolHeight).toFloat(),
-                                       juce::RectanglePlacement::centred);
+    fitDrawable (symbolImage, { 0, 0, W, symbolHeight });
 
     const int titleHeight = juce::jmin (H - symbolHeight,
                                         (int) ((float) (int) (skin::goldenMinor * (float) H) * skin::goldenMinor));
     titleLabel.setBounds (0, symbolHeight, W, titleHeight);
-    const auto titleFont = titleLabel.getFont().withHeight (0.6f * (float) titleHeight).boldened();
-    if (titleFont != titleLabel.getFont())
-        titleLabel.setFont (titleFont);
+    setLabelFont (titleLabel, 0.6f * (float) titleHeight, true);
 
     deviceLabel.setBounds (0, symbolHeight + titleHeight, W, H - symbolHeight - titleHeight);
-    const auto deviceFont = deviceLabel.getFont().withHeight (0.3f * (float) deviceLabel.getHeight());
-    if (deviceFont != deviceLabel.getFont())
-        deviceLabel.setFont (deviceFont);
+    setLabelFont (deviceLabel, 0.3f * (float) deviceLabel.getHeight(), false);
 }
 
 } // namespace ambrel

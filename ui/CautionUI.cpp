@@ -68,17 +68,9 @@ void CautionUI::resized()
     const float BW = (float) getWidth();
     const float BH = (float) getHeight();
 
-    // The main UI's content rectangle: the default window's aspect, centred.
-    const int W0 = getDefaultWindowWidth();
-    const int H0 = (int) (W0 / 1.6);
-    const float aspect = (float) W0 / (float) H0;
-
-    float cw = aspect * BH, ch = BH;
-    if (BH > 0.0f && BW / BH < aspect)
-    {
-        cw = BW;
-        ch = ((float) H0 / (float) W0) * BW;
-    }
+    // The main UI's content rectangle, centred in the parent.
+    const auto content = getMainContentArea (BW, BH);
+    const float cw = content.getWidth(), ch = content.getHeight();
     const float x0 = PW / 2.0f - cw / 2.0f;
     const float y0 = PH / 2.0f - ch / 2.0f;
 

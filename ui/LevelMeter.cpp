@@ -77,13 +77,10 @@ void LevelMeter::paint (juce::Graphics& g)
         return;
 
     const int W = getWidth();
-    const float H = (float) getHeight();
-    const float sy = (1.0f - level) * ih;
-    const float sh = ih * level;
 
     // The bar stretches over the whole widget; the scale above it keeps its proportions.
-    const int top = (int) (H / ih * sy);
-    const int height = (int) (H / ih * sh);
+    const int top = barTop();
+    const int height = (int) ((float) getHeight() / ih * (ih * level));
     if (height > 0 && W > 0)
     {
         juce::Graphics::ScopedSaveState state (g);

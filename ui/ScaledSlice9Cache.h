@@ -28,7 +28,7 @@ public:
 private:
     struct Keyed
     {
-        const juce::ImagePixelData* source;
+        juce::Image source; // held, so that its pixels' address cannot be reused by another image
         Slice9::Insets sourceInsets;
         float scale;
         Entry entry;

@@ -20,5 +20,12 @@ int getDefaultWindowHeight (juce::Rectangle<int> userArea);
 int getMinimumWindowWidth (juce::Rectangle<int> userArea);
 int getMinimumWindowHeight (juce::Rectangle<int> userArea);
 
+// The content height for a content width: the window keeps the design proportions.
+int getWindowHeightForWidth (int width);
+
+// The main UI's content within an area of that size: the default window's proportions, as large
+// as fits, centred.
+juce::Rectangle<float> getMainContentArea (float width, float height);
+
 // The user area of the display flagged as main, else of the first display, else empty.
 juce::Rectangle<int> getMainDisplayUserArea();

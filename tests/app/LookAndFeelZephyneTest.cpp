@@ -227,6 +227,22 @@ TEST_F (LookAndFeelZephyne, ScaledImagesAreKeptPerScale)
     EXPECT_NE (other.image.getPixelData(), first.image.getPixelData());
 }
 
+TEST_F (LookAndFeelZephyne, ScaledImageOfAFreedSourceIsNotHandedToItsSuccessor)
+{
+    // A source that goes and another made right after it may get the same pixel memory.
+    auto& cache = lnf.getScaledImageCache();
+    const ambrel::Slice9::Insets insets { 20, 20, 24, 24 };
+    const auto scaledFill = [&] (juce::Colour colour)
+    {
+        juce::Image source (juce::Image::ARGB, 88, 88, false, juce::SoftwareImageType());
+        source.clear (source.getBounds(), colour);
+        return cache.get (source, insets, 0.5f).image.getPixelAt (10, 10);
+    };
+
+    EXPECT_EQ (scaledFill (juce::Colours::red), juce::Colours::red);
+    EXPECT_EQ (scaledFill (juce::Colours::blue), juce::Colours::blue);
+}
+
 TEST (LookAndFeelZephyneTypeface, BoldTextTakesTheBoldFace)
 {
     const juce::File dejaVu ("/usr/share/fonts/truetype/dejavu");

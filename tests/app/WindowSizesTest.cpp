@@ -40,3 +40,34 @@ TEST (WindowSizes, ReadTheDisplayList)
     EXPECT_EQ (getMinimumWindowHeight(), getMinimumWindowHeight (area));
     EXPECT_GE (getDefaultWindowWidth(), 1065);
 }
+
+TEST (WindowSizes, MainContentFillsOneSideAndIsCentred)
+{
+    struct Case
+    {
+        float width, height;
+        bool fillsWidth, fillsHeight;
+    };
+    const Case cases[] = {
+        { 1344.0f, 840.0f, true, true },   // the design's proportions
+        { 1900.0f, 840.0f, false, true },  // bands left and right
+        { 1344.0f, 1100.0f, true, false }, // bands above and below
+        { 0.0f, 0.0f, true, true },        // nothing to fill
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        const auto area = getMainContentArea (c.width, c.height);
+
+        EXPECT_NEAR (area.getCentreX(), c.width / 2.0f, 0.01f);
+        EXPECT_NEAR (area.getCentreY(), c.height / 2.0f, 0.01f);
+        EXPECT_EQ (area.getWidth() >= c.width - 1.0f, c.fillsWidth);
+        EXPECT_EQ (area.getHeight() >= c.height - 1.0f, c.fillsHeight);
+        EXPECT_LE (area.getWidth(), c.width + 0.5f);
+        EXPECT_LE (area.getHeight(), c.height + 0.5f);
+
+        if (! area.isEmpty())
+            EXPECT_NEAR (area.getWidth() / area.getHeight(), 1.6f, 0.01f);
+    }
+}
