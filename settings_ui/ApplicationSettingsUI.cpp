@@ -3,7 +3,6 @@
 #include "settings_ui/PupackSelectorEditor.h"
 
 #include "audio/AudioService.h"
-#include "services/AppEnvironment.h"
 #include "services/PupackManager.h"
 #include "ui/SkinPalette.h"
 #include "ui/UIHost.h"
@@ -18,7 +17,7 @@ ApplicationSettingsUI::ApplicationSettingsUI (AudioService& audioService, Pupack
     : library (packageLibrary)
 {
     // Laid out in every run mode, shown in the normal one only.
-    if (AppEnvironment::getInstance()->getRunMode() == RunMode::normal)
+    if (library.getRunMode() == RunMode::normal)
         addAndMakeVisible (informationStrip);
 
     title.setText (TRANS ("SettingUI_Title"), juce::dontSendNotification);

@@ -4,8 +4,6 @@
 #include "settings_ui/TableViewForDevelop.h"
 #include "settings_ui/TableViewForNormal.h"
 
-#include "services/AppEnvironment.h"
-
 namespace ambrel
 {
 
@@ -17,7 +15,8 @@ PupackSelectorEditor::PupackSelectorEditor (PupackSelectorViewModel& model)
     title->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (*title);
 
-    if (AppEnvironment::getInstance()->getRunMode() == RunMode::normal)
+    // The library's run mode, so the page lists the packages the way the view model orders them.
+    if (viewModel.getRunMode() == RunMode::normal)
         tableView = std::make_unique<TableViewForNormal> (viewModel);
     else
         tableView = std::make_unique<TableViewForDevelop> (viewModel);

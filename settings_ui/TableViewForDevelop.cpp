@@ -2,7 +2,6 @@
 
 #include "settings_ui/PupackTableLook.h"
 
-#include "services/AppEnvironment.h"
 #include "services/PupackSelectorViewModel.h"
 
 namespace ambrel
@@ -52,7 +51,7 @@ TableViewForDevelop::TableViewForDevelop (PupackSelectorViewModel& model)
     for (const auto& column : clientColumns)
         pupacktable::addColumn (header, column.id, column.key, column.width);
 
-    if (AppEnvironment::getInstance()->getRunMode() == RunMode::develop)
+    if (viewModel.getRunMode() == RunMode::develop)
         for (const auto& column : developColumns)
             pupacktable::addColumn (header, column.id, column.key, column.width);
 
