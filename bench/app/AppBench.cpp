@@ -14,14 +14,14 @@
 
 #include "tests/support/ApplicationProcess.h"
 #include "tests/support/JackVoiceClient.h"
+#include "tests/support/MonoWav.h"
 #include "tests/support/VirtualDisplay.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -113,14 +113,9 @@ double jackSharedMegabytes (pid_t pid)
 
 std::vector<float> readSpeech()
 {
-    juce::WavAudioFormat wav;
-    const auto file = juce::File (PARLUNE_BINARY_DIR).getChildFile ("tests/fixtures/speech_low_44100.wav");
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+    const auto samples = testsupport::readMono16 (std::filesystem::path (PARLUNE_BINARY_DIR)
+                                                  / "tests/fixtures/speech_low_44100.wav");
+    return { samples.begin(), samples.end() };
 }
 
 // Speech into the voice and background inputs for as long as it lives.

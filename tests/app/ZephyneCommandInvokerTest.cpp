@@ -14,6 +14,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/WidgetPictures.h"
 
 using namespace testsupport;
 using ambrel::ZephyneCommandInvoker;
@@ -35,13 +36,6 @@ public:
 
     juce::StringArray calls;
     bool shown = false;
-};
-
-// The English table installed for texts the test compares; no table afterwards.
-struct ScopedEnglish
-{
-    ScopedEnglish() { LocalisationManager::getInstance()->setLanguage ("en"); }
-    ~ScopedEnglish() { juce::LocalisedStrings::setCurrentMappings (nullptr); }
 };
 
 // Two targets, three packages, listed by name: Brindle Low, Quill Bright, Quill Soft.
@@ -133,7 +127,7 @@ int countShowing (const std::function<bool (juce::Component*)>& isKind)
 
 TEST (CommandInvoker, ListsTheCommandsWithTheirNamesAndDefaultKeys)
 {
-    ScopedEnglish english;
+    testsupport::ScopedUILanguage english ("en");
     Session session (RunMode::normal);
     constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
 
@@ -288,7 +282,7 @@ TEST (CommandInvoker, RecordsOnlyInTheDevelopMode)
 
 TEST (CommandInvoker, SettingsWebPagesUpdateCheckAndQuitGoThroughTheirHosts)
 {
-    ScopedEnglish english;
+    testsupport::ScopedUILanguage english ("en");
     Session session (RunMode::client);
 
     EXPECT_TRUE (session.perform (CommandID::showSettingsUI));
@@ -404,7 +398,7 @@ TEST (CommandInvoker, OscMessagesDriveTheCommands)
 
 TEST (MenuBar, TheSameTwoMenusInEveryRunMode)
 {
-    ScopedEnglish english;
+    testsupport::ScopedUILanguage english ("en");
 
     for (auto mode : allModes)
     {

@@ -3,6 +3,7 @@
 
 #include "audio/AudioRecorderProcessor.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/WavReader.h"
 
 #include <atomic>
 #include <thread>
@@ -35,16 +36,9 @@ protected:
         }
     }
 
-    static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        return std::unique_ptr<juce::AudioFormatReader> (
-            wav.createReaderFor (file.createInputStream().release(), true));
-    }
-
     static void expectTake (const juce::File& file, double rate, juce::int64 samples)
     {
-        const auto reader = open (file);
+        const auto reader = testsupport::openWav (file);
         ASSERT_NE (reader, nullptr) << file.getFullPathName();
         EXPECT_EQ (reader->numChannels, 2u);
         EXPECT_EQ (reader->bitsPerSample, 16u);
@@ -188,7 +182,7 @@ TEST_F (Recorder, TakesSwitchWhileAnotherThreadFeedsBlocks)
 
     for (const auto& file : takes)
     {
-        const auto reader = open (file);
+        const auto reader = testsupport::openWav (file);
         ASSERT_NE (reader, nullptr) << file.getFileName();
         EXPECT_EQ (reader->numChannels, 2u);
         EXPECT_EQ (reader->lengthInSamples % 64, 0) << file.getFileName();

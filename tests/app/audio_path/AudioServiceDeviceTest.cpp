@@ -10,6 +10,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/TestVoicePackages.h"
+#include "tests/support/WavReader.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ using ambrel::ErrorMessageManager;
 using ambrel::PropertiesFileManager;
 using ambrel::ZephyneAudioService;
 using testsupport::JackDummyServer;
+using testsupport::openWav;
 using testsupport::pump;
 using testsupport::pumpUntil;
 using testsupport::run;
@@ -76,12 +78,6 @@ float parameter (ZephyneAudioService& s, ProcessorType t, int index)
     return s.getProcessorNode (t)->getProcessor()->getParameters()[index]->getValue();
 }
 
-std::unique_ptr<juce::AudioFormatReader> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
-}
-
 float peak (juce::AudioFormatReader& reader, int channel)
 {
     juce::AudioBuffer<float> b ((int) reader.numChannels, (int) reader.lengthInSamples);
@@ -133,7 +129,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
                       client + ":out_2" }),
                0);
     {
-        auto reader = readWav (capture);
+        auto reader = openWav (capture);
         ASSERT_NE (reader, nullptr);
         EXPECT_GT (peak (*reader, 0), 0.05f);
         EXPECT_GT (peak (*reader, 1), 0.05f);
@@ -163,7 +159,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     pump (1500);
     service.stopRecording();
     const auto take = folder.getChildFile (ZephyneAudioService::createRecordingFileName());
-    auto reader = readWav (take);
+    auto reader = openWav (take);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->sampleRate, 48000);
     EXPECT_EQ (reader->numChannels, 2u);
@@ -328,7 +324,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     pump (1000);
     service.stopRecording();
     {
-        auto reader = readWav (folder.getChildFile (ZephyneAudioService::createRecordingFileName()));
+        auto reader = openWav (folder.getChildFile (ZephyneAudioService::createRecordingFileName()));
         ASSERT_NE (reader, nullptr);
         EXPECT_GT (reader->lengthInSamples, 48000 * 2);
         juce::AudioBuffer<float> b (2, (int) reader->lengthInSamples);

@@ -5,6 +5,7 @@
 #include "services/PropertiesFileManager.h"
 
 #include "tests/support/TestVoicePackages.h"
+#include "tests/support/WavReader.h"
 
 #include <gtest/gtest.h>
 
@@ -548,8 +549,7 @@ TEST_F (AudioServiceTest, RecordingFolderAndDeviceChangeDuringATake)
     clearDeviceMessages();
     EXPECT_EQ (messages->getMessage().text, juce::String());
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    const auto reader = testsupport::openWav (file);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->sampleRate, 48000);
     EXPECT_EQ (reader->numChannels, 2u);
