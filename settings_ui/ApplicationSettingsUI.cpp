@@ -101,7 +101,7 @@ ApplicationSettingsUI::Layout ApplicationSettingsUI::computeLayout (int w, int h
                                                                     int informationHeight)
 {
     Layout layout;
-    const int designHeight = (int) (designWidth / 1.6);
+    const int designHeight = getWindowHeightForWidth (designWidth);
 
     for (int i = 0; i < numExtraPages; ++i)
         layout.extraPages.add ({});
