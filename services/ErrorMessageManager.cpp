@@ -65,6 +65,11 @@ void ErrorMessageManager::addDisplay (Display* display)
 
 void ErrorMessageManager::removeDisplay (Display* display) { displays.removeAllInstancesOf (display); }
 
+bool ErrorMessageManager::hasDisplay (const Display* display) const
+{
+    return displays.contains (const_cast<Display*> (display));
+}
+
 ErrorMessageManager::Message ErrorMessageManager::getMessage() const
 {
     if (const auto* entry = findMessage (pendingMessages.getHighestBit()))

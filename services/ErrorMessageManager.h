@@ -50,6 +50,7 @@ public:
     // removed before it is destroyed.
     void addDisplay (Display* display);
     void removeDisplay (Display* display);
+    bool hasDisplay (const Display* display) const;
 
     // The translated text and error flag of the highest pending id; empty and false
     // when nothing is pending.

@@ -145,13 +145,12 @@ TEST_F (CautionBanner, ErrorVeilsTheWindowByHalf)
 TEST (CautionBannerLifetime, UnregistersWhenDestroyed)
 {
     auto* service = ErrorMessageManager::getInstance();
+    const ErrorMessageManager::Display* display = nullptr;
     {
         CautionUI banner;
+        display = &banner;
+        EXPECT_TRUE (service->hasDisplay (display));
     }
-    // Delivered to no display: the destroyed banner is no longer registered.
-    service->post (ErrorMessageManager::NoOutputDevice);
-    service->handleUpdateNowIfNeeded();
-    service->clear (ErrorMessageManager::NoOutputDevice);
-    service->handleUpdateNowIfNeeded();
-    SUCCEED();
+    // A destroyed banner left registered would be called at the next message.
+    EXPECT_FALSE (service->hasDisplay (display));
 }
