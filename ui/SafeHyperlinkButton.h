@@ -12,6 +12,7 @@ namespace ambrel
 
 // A hyperlink that opens its address through the platform's web-page opener, which refuses
 // anything but a plain web address; the framework's own button hands the address to a shell.
+// Without a usable address the link is disabled; an opener that cannot be started is reported.
 class SafeHyperlinkButton : public juce::HyperlinkButton
 {
 public:
