@@ -139,8 +139,8 @@ void LookAndFeel_Zephyne::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     }
 
     const float tick = 0.6f * (float) button.getWidth();
-    drawTickBox (g, button, 8.0f, ((float) button.getHeight() - tick) / 2.0f, tick, tick, button.getToggleState(),
-                 button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+    drawTickBox (g, button, 8.0f * getSkinDetailScale (button), ((float) button.getHeight() - tick) / 2.0f, tick, tick,
+                 button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 }
 
 void LookAndFeel_Zephyne::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w,
@@ -279,8 +279,11 @@ void LookAndFeel_Zephyne::drawComboBox (juce::Graphics& g, int width, int height
         colour = skin::withAlphaTimes (colour, downAlpha);
     drawSkinnedFrame (g, box, comboBackground, comboInsets, colour, width, height);
 
+    // The arrow's zone: 20 pixels wide, 40 from the right edge, at the reference window's size.
+    const float scale = getSkinDetailScale (box);
     g.setColour (box.findColour (juce::ComboBox::arrowColourId));
-    g.drawImageWithin (comboArrow, width - 40, 0, 20, height, juce::RectanglePlacement::centred, true);
+    g.drawImageWithin (comboArrow, width - juce::roundToInt (40.0f * scale), 0, juce::roundToInt (20.0f * scale),
+                       height, juce::RectanglePlacement::centred, true);
 }
 
 juce::Font LookAndFeel_Zephyne::getComboBoxFont (juce::ComboBox& box)
@@ -383,7 +386,8 @@ void LookAndFeel_Zephyne::drawLinearSlider (juce::Graphics& g, int x, int y, int
     const bool isThreeVal = style == Style::ThreeValueVertical || style == Style::ThreeValueHorizontal;
     const bool horizontal = slider.isHorizontal();
 
-    const float trackWidth = juce::jmin (12.0f, horizontal ? (float) height * 0.25f : (float) width * 0.25f);
+    const float trackWidth = juce::jmin (12.0f * getSkinDetailScale (slider),
+                                         horizontal ? (float) height * 0.25f : (float) width * 0.25f);
 
     const juce::Point<float> startPoint (horizontal ? (float) x : (float) x + (float) width * 0.5f,
                                          horizontal ? (float) y + (float) height * 0.5f : (float) (height + y));
