@@ -20,14 +20,11 @@ public:
     SafeHyperlinkButton (const juce::String& text, const juce::String& address,
                          platform::WebBrowser* browser = nullptr);
 
-    // Exactly the text given, not the framework's re-encoded form of it.
-    const juce::String& getAddress() const noexcept { return address; }
-
 protected:
     void clicked() override;
 
 private:
-    juce::String address;
+    juce::String address; // exactly the text given, not the framework's re-encoded form of it
     platform::WebBrowser& browser;
 
     JUCE_DECLARE_NON_COPYABLE (SafeHyperlinkButton)
