@@ -270,7 +270,7 @@ TEST (TranslationFiles, TheBuildsHelpAddressesGoIntoEveryLanguage)
         if (! process.start (arguments, juce::ChildProcess::wantStdErr))
             return -1;
         process.readAllProcessOutput();
-        return (int) process.getExitCode();
+        return process.waitForProcessToFinish (60000) ? (int) process.getExitCode() : -1;
     };
 
     ASSERT_EQ (generate ({ "URL_EULA=https://www.parlune.org/{lang}/eula/" }), 0);
