@@ -169,7 +169,7 @@ ApplicationSettingsUI::Layout ApplicationSettingsUI::computeLayout (const Layout
     const int rightW = contentW - left;
     layout.informationStrip = { rightX, bodyBottom - request.informationHeight, rightW, request.informationHeight };
 
-    // The design's shares: the device page 70 % of the body, then a gap of 35 % of the rest, then
+    // The layout's shares: the device page 70 % of the body, then a gap of 35 % of the rest, then
     // the extra pages half of what remains each. Where that is too little for readable text, the
     // pages take what they need from the top.
     const int deviceSeed = juce::jmin (body, (int) (0.7 * body));

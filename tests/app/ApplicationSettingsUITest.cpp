@@ -34,7 +34,7 @@ TEST (SettingsOverlay, LayoutNumbers)
         juce::Rectangle<int> title, closeButton, packagePage, devicePage, firstPage, secondPage, informationStrip;
     };
 
-    // The design of a 1920 x 1080 display: 1344 x 840. The body below the 131-high title strip is
+    // The default window of a 1920 x 1080 display: 1344 x 840. The body below the 131-high title strip is
     // 709 high: the device page's share is 70 % (496), then a gap of 35 % of the rest (74), then
     // the extra pages 69 each. That is too little for 14-pixel text in their fields (0.4 of 0.4
     // of a page: 88 high), so the pages take 88 each from the bottom and the device page gets what
@@ -42,13 +42,13 @@ TEST (SettingsOverlay, LayoutNumbers)
     // outputs, a control panel, a stereo background) scrolls.
     // clang-format off
     const Case cases[] {
-        { "design size, two pages", 1344, 840, 2, false, 634,
+        { "default window, two pages", 1344, 840, 2, false, 634,
           { 19, 0, 1307, 131 }, { 1207, 12, 107, 107 }, { 19, 131, 653, 709 }, { 672, 131, 654, 533 },
           { 672, 664, 654, 88 }, { 672, 752, 654, 88 }, { 672, 748, 654, 92 } },
         { "a device page needing less than its share", 1344, 840, 2, false, 300,
           { 19, 0, 1307, 131 }, { 1207, 12, 107, 107 }, { 19, 131, 653, 709 }, { 672, 131, 654, 300 },
           { 672, 664, 654, 88 }, { 672, 752, 654, 88 }, { 672, 748, 654, 92 } },
-        { "one page keeps the design's place", 1344, 840, 1, false, 634,
+        { "one page keeps its place below the gap", 1344, 840, 1, false, 634,
           { 19, 0, 1307, 131 }, { 1207, 12, 107, 107 }, { 19, 131, 653, 709 }, { 672, 131, 654, 570 },
           { 672, 701, 654, 88 }, {}, { 672, 748, 654, 92 } },
         { "normal mode: the information strip below", 1344, 840, 0, true, 634,

@@ -1,6 +1,6 @@
 // Where every element of every panel of the main window lies, in the default window of a
 // 1920 x 1080 display (1344 x 840) and in the smallest one (1065 x 665). The expected places are
-// worked out here from the design's numbers (the container's rows and columns, each panel's own
+// worked out here from the layout's own numbers (the container's rows and columns, each panel's
 // shares, insets and image sizes), not taken from the code that lays the panels out; an element
 // more than 2 pixels from its place fails.
 #include "app/ZephyneUI.h"
@@ -26,7 +26,7 @@ constexpr float major = 0.61802906f; // golden shares of a length
 constexpr float minor = 0.38197097f;
 constexpr float tolerance = 2.0f;
 
-int whole (float v) { return (int) v; } // truncation toward zero, as the design's layouts take it
+int whole (float v) { return (int) v; } // truncation toward zero, as the layouts take it
 
 Rect rect (int x, int y, int w, int h) { return juce::Rectangle<int> (x, y, w, h).toFloat(); }
 
@@ -51,7 +51,7 @@ Rect areaOf (const juce::Component& c, const juce::Component& relativeTo)
 
 const juce::Drawable& drawable (const juce::Component& c) { return dynamic_cast<const juce::Drawable&> (c); }
 
-// One element: where it is and where the design puts it, both in the main UI's coordinates.
+// One element: where it is and where the layout puts it, both in the main UI's coordinates.
 struct Placed
 {
     juce::String name;
@@ -67,7 +67,7 @@ void expectPlaced (const std::vector<Placed>& elements)
         const bool near = std::abs (a.getX() - x.getX()) <= tolerance && std::abs (a.getY() - x.getY()) <= tolerance
                           && std::abs (a.getRight() - x.getRight()) <= tolerance
                           && std::abs (a.getBottom() - x.getBottom()) <= tolerance;
-        EXPECT_TRUE (near) << e.name << ": at " << a.toString() << ", the design puts it at " << x.toString();
+        EXPECT_TRUE (near) << e.name << ": at " << a.toString() << ", its place is " << x.toString();
     }
 }
 

@@ -126,7 +126,7 @@ TEST (PupackTables, ColumnsPerRunMode)
 TEST (PupackTables, HeadersShowTheirWholeTextInEveryLanguage)
 {
     // The stock header draws its text bold at half its height, 4 pixels in from each side: the
-    // widths of the design ("Version" in 60) cut some of it.
+    // columns' set widths ("Version" in 60) cut some of it.
     const auto fits = [] (juce::TableListBox& table)
     {
         auto& header = table.getHeader();
@@ -149,7 +149,7 @@ TEST (PupackTables, HeadersShowTheirWholeTextInEveryLanguage)
             auto& block = dynamic_cast<TableViewForDevelop&> (page.getTableView());
             EXPECT_EQ (fits (block.getTable()), juce::String());
 
-            // The design's widths stay where the text is narrower.
+            // The set widths stay where the text is narrower.
             EXPECT_EQ (block.getTable().getHeader().getColumnWidth (7), 300); // File Path
         }
 
