@@ -12,6 +12,7 @@
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
 #include "tests/support/UpdateServer.h"
+#include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -222,14 +223,18 @@ TEST (UpdateDownload, AServerThatNeverAnswersEndsInTheWarning) { expectDeadlineE
 TEST (UpdateDownload, AByteASecondEndsInTheWarning) { expectDeadlineEnds ("trickle"); }
 TEST (UpdateDownload, ASteadyTrickleAboveCurlsFloorEndsAtTheDeadline) { expectDeadlineEnds ("steady"); }
 
-TEST (UpdateChecker, WithoutAnAddressOnlyAManualCheckWarns)
+TEST (UpdateChecker, WithoutAnAddressOnlyAManualCheckSaysThatTheBuildHasNone)
 {
+    testsupport::ScopedUILanguage table ("en");
     Check check;
     check.run (false, {});
     EXPECT_TRUE (check.showedNothing());
 
+    // Not a network failure: this build has nowhere to ask.
     check.run (true, {});
-    EXPECT_TRUE (check.showedOnly ("VerChk_Error", "VerChk_NetworkError"));
+    ASSERT_TRUE (check.showedOnly ("VerChk_Title", "VerChk_NoUpdateAddress"));
+    EXPECT_EQ (check.boxes[0].icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ (check.boxes[0].message, "This build of Parlune has no update address, so it can not check for updates.");
 }
 
 TEST (UpdateChecker, MissingEntryIsSilentAndMissingLanguageIsAnInformationError)

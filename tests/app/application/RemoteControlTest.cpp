@@ -141,7 +141,8 @@ TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollow
     // the default window below the menu bar.
     ASSERT_TRUE (pressKeys (window, "ctrl+comma"));
     const int menuBar = machine.x.boundsOf (window).getHeight() - 840;
-    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (1344, 840, 1344, { 672.0f, 420.0f }, 1, 92);
+    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (
+        { 1344, 840, 1344, { 672.0f, 420.0f }, 1, ambrel::SettingsPageGrid::heightForTextOfAtLeast (14.0f) });
     const auto page = overlay.extraPages[0];
     const auto button = ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
                             .button.translated (page.getX(), page.getY() + menuBar);
