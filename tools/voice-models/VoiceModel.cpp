@@ -10,7 +10,7 @@
 namespace voicegen
 {
 void TrainingFrames::append (const std::vector<std::vector<double>>& mcep, const std::vector<double>& frameRms,
-                             double minRms, const CharacterEnvelope& character, int frameStep)
+                             double minRms, const CharacterEnvelope& character)
 {
     const int D = order;
     const int recording = recordings++;
@@ -24,7 +24,7 @@ void TrainingFrames::append (const std::vector<std::vector<double>>& mcep, const
         }
         return target[t];
     };
-    for (size_t t = 1; t + 1 < mcep.size(); t += size_t (std::max (1, frameStep)))
+    for (size_t t = 1; t + 1 < mcep.size(); ++t)
     {
         if (frameRms[t] < minRms)
             continue;
@@ -126,9 +126,7 @@ struct JointStats
     // mixture mean alone). chooseBy > 0: every mixture gets the pooled within-mixture source
     // variance, and every source dimension but the first chooseBy statics one so wide that it
     // does not count, so choosing a mixture is choosing the nearest centre, as the clustering did.
-    // deltaVariance other than 1 scales the target's delta variances and sets their means to 0: the
-    // target is held to change slowly.
-    std::vector<double> toModel (bool regression, int chooseBy, double deltaVariance = 1.0) const
+    std::vector<double> toModel (bool regression, int chooseBy) const
     {
         std::vector<double> out;
         const double total = n[size_t (M)];
@@ -174,11 +172,6 @@ struct JointStats
                 const double explained = cyx * cyx / cxx;
                 if (cyy - explained < conditionalFloor * cyy + absoluteFloor)
                     cyy = explained + conditionalFloor * cyy + absoluteFloor;
-                if (i >= dims / 2 && deltaVariance != 1.0)
-                {
-                    cyy *= deltaVariance;
-                    ay = 0.0;
-                }
                 const size_t k = size_t (m * dims + i);
                 mx[k] = ax;
                 my[k] = ay;
@@ -239,12 +232,9 @@ double reachOnUnheardVoices (const TrainingFrames& source, const Clustering& clu
         }
     // Averaged over each voice's frames, as a voice's long-term envelope is.
     std::vector<double> delivered (size_t (V * D), 0.0), asked (delivered.size(), 0.0);
-    const int judged = source.ownRecordings > 0 ? std::min (source.ownRecordings, V) : V;
     for (size_t i = 0; i < N; ++i)
     {
         const int m = clusters.labels[i], v = source.voice[i];
-        if (v >= judged)
-            continue;
         const double others = mixtureCount[size_t (m)] - count[size_t (m * V + v)];
         if (others < 1.0)
             continue;
@@ -272,13 +262,6 @@ double reachOnUnheardVoices (const TrainingFrames& source, const Clustering& clu
 
 // A model gives an unheard voice at most this much more than its frames' mean differences.
 constexpr double largestStretch = 1.5;
-
-// The difference map's delta variances, as a share of what the frames show. The map gives each
-// mixture's mean difference, so the filter would step whenever the chosen mixture changes; held
-// to small deltas, the low-delay generation glides between them instead. A filter that steps
-// every few frames makes consecutive pitch periods differ, which is heard as hoarseness (most at
-// low pitch, where one period spans several frames).
-constexpr double differenceDeltaVariance = 0.03;
 } // namespace
 
 ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters, double gvBoost)
@@ -331,7 +314,7 @@ ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters,
     // source beyond speech too: a tone, far from every mixture, would come out cancelled.
     files.gmm = joint.toModel (true, K);
     files.intraGmm = intra.toModel (true, 0);
-    files.diffGmm = diff.toModel (false, 0, differenceDeltaVariance);
+    files.diffGmm = diff.toModel (false, 0);
     for (const auto* values : { &files.gmm, &files.intraGmm, &files.diffGmm })
         for (double v : *values)
             if (! std::isfinite (v))

@@ -38,18 +38,15 @@ struct TrainingFrames
     std::vector<double> targetStatics, targetCentred;
     std::vector<int> voice; // per frame, the recording (one voice each) it came from
     int recordings = 0;
-    // The first this many recordings are of the range the model is made for (all when 0): how much
-    // of its change the model delivers is judged on them.
-    int ownRecordings = 0;
     std::vector<double> tiltChange; // the part of every frame's change that is the tilt alone
 
     size_t count() const { return order > 0 ? statics.size() / size_t (order) : 0; }
 
     // Appends the speech frames of one recording (one voice) of mel-cepstra (c0 ... cD per hop)
-    // with the character's envelope for each, every frameStep-th of them; frames whose level is
-    // below minRms (per-frame RMS given in frameRms) are left out.
+    // with the character's envelope for each; frames whose level is below minRms (per-frame RMS
+    // given in frameRms) are left out.
     void append (const std::vector<std::vector<double>>& mcep, const std::vector<double>& frameRms, double minRms,
-                 const CharacterEnvelope& character, int frameStep = 1);
+                 const CharacterEnvelope& character);
 };
 
 // The coefficients that carry the envelope: the mixtures are told apart, and the filter follows

@@ -130,41 +130,27 @@ struct TrainedModel
     double levelGain = 1.0;
 };
 
-// Of the other range's voices a model hears this many, and every this-many-th frame of them: a
-// package is made for its narrator's range, yet whoever speaks into it must still come out as the
-// character, and the mixtures only carry a voice well to where they have heard one like it.
-constexpr size_t otherRangeVoices = 3;
-constexpr int otherRangeFrameStep = 2;
-
-// One character's model for one narrator: trained on the narrator's speech, and some of the other
-// narrator's, after the engine's pitch shifter at the character's ratio, analysed as the engine
-// analyses, so that the converter only has to carry the shifted formants on to the character's
-// own scale.
-TrainedModel trainModel (const Recordings& speech, const Recordings* otherRange, const Character& c, int rate)
+// One character's model for one narrator: trained on the narrator's speech after the engine's
+// pitch shifter at the character's ratio, analysed as the engine analyses, so that the converter
+// only has to carry the shifted formants on to the character's own scale.
+TrainedModel trainModel (const Recordings& speech, const Character& c, int rate)
 {
     MelAnalysis analysis (AnalysisSetup::forRate (rate));
     TrainingFrames frames;
     frames.order = analysis.order();
     frames.alpha = analysis.alpha();
     frames.sampleRate = rate;
-    // The higher of the voices' pitches sets how fine an envelope the frames show.
-    frames.typicalF0 = std::max (speech.typicalF0, otherRange != nullptr ? otherRange->typicalF0 : 0.0) * c.pitch;
+    frames.typicalF0 = speech.typicalF0 * c.pitch;
     // The shifter moves the band's top with the pitch.
     frames.bandTopHz = speech.bandTopHz * c.pitch;
     const CharacterEnvelope character (frames, { c.formantScale / c.pitch, c.tilt });
     frames.tiltChange = character.tiltChange();
-    auto add = [&] (const std::vector<float>& voice, int frameStep)
+    for (const auto& voice : speech.voices)
     {
         std::vector<double> rms;
         const auto mcep = analysis.analyse (throughPitchShifter (voice, rate, c.pitch), rms);
-        frames.append (mcep, rms, speechRms, character, frameStep);
-    };
-    for (const auto& voice : speech.voices)
-        add (voice, 1);
-    frames.ownRecordings = frames.recordings;
-    if (otherRange != nullptr)
-        for (size_t v = 0; v < std::min (otherRangeVoices, otherRange->voices.size()); ++v)
-            add (otherRange->voices[v], otherRangeFrameStep);
+        frames.append (mcep, rms, speechRms, character);
+    }
     const Clustering clusters = clusterSource (frames, c.mixtures, clusterSeed + std::uint64_t (c.mixtures));
     TrainedModel trained;
     trained.files = buildModel (frames, clusters, c.gvBoost);
@@ -287,8 +273,7 @@ int buildPackages (const Options& o)
              [&] (size_t j)
              {
                  const size_t i = order[j];
-                 const size_t n = i / cast.size();
-                 models[i] = trainModel (speech[n], &speech[1 - n], cast[i % cast.size()], 44100);
+                 models[i] = trainModel (speech[i / cast.size()], cast[i % cast.size()], 44100);
              });
     for (size_t i = 0; i < models.size(); ++i)
     {
@@ -332,7 +317,7 @@ int buildFixture (const Options& o)
     const std::vector<std::string> sentences (corpusSentences().begin(), corpusSentences().begin() + 3);
     const Recordings speech = recordNarrator (*narrator, sentences, rate, 1, o.work);
     // The fixture keeps the volume it was asked for.
-    writePackageFolder (o.out, c, *narrator, narrator->identifier == "high", rate, trainModel (speech, nullptr, c, rate).files,
+    writePackageFolder (o.out, c, *narrator, narrator->identifier == "high", rate, trainModel (speech, c, rate).files,
                         1.0);
     return 0;
 }
