@@ -58,23 +58,38 @@ private:
     testsupport::ScopedSkinLookAndFeel skin;
 };
 
-// Writes the picture and fails on one of a single flat colour.
-void savePicture (juce::Component& component, const juce::String& name)
+// Writes the picture and checks it shows the dialog: some variety of colours, and the title. The
+// window keeps its title and message in one label for screen readers, over the area where it
+// draws them, the title first: that label starts with the translated title and lies inside the
+// picture, which is not one colour in the title's line at its top.
+void savePicture (juce::AlertWindow& dialog, const char* titleKey, const juce::String& name)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds());
-    const auto folder = juce::File (PARLUNE_BINARY_DIR).getChildFile ("screenshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    SCOPED_TRACE (name);
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    testsupport::saveImage (image, name);
 
     std::set<juce::uint32> colours;
     for (int y = 0; y < image.getHeight(); y += 2)
         for (int x = 0; x < image.getWidth(); x += 2)
             colours.insert (image.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 8u) << name;
+    EXPECT_GT (colours.size(), 8u);
+
+    const auto title = TRANS (titleKey);
+    EXPECT_NE (title, titleKey) << "no translation";
+    EXPECT_EQ (dialog.getName(), title);
+
+    const juce::Label* label = nullptr;
+    for (auto* child : dialog.getChildren())
+        if (auto* text = dynamic_cast<const juce::Label*> (child);
+            text != nullptr && text->getText().startsWith (title))
+            label = text;
+    ASSERT_NE (label, nullptr) << "no label holds the title " << title;
+    EXPECT_TRUE (image.getBounds().contains (label->getBounds())) << label->getBounds().toString();
+
+    const int lineHeight = juce::roundToInt (dialog.getLookAndFeel().getAlertWindowTitleFont().getHeight());
+    const auto titleLine = label->getBounds().withHeight (lineHeight).getIntersection (image.getBounds());
+    ASSERT_FALSE (titleLine.isEmpty());
+    EXPECT_FALSE (testsupport::isOneFlatColour (image.getClippedImage (titleLine))) << "no title drawn";
 }
 
 void renderDialogs (const juce::String& language, const juce::String& notes)
@@ -85,24 +100,24 @@ void renderDialogs (const juce::String& language, const juce::String& notes)
 
     {
         AboutDialog about;
-        savePicture (about, "dialog-about-" + language);
+        savePicture (about, "AboutDlg_Title", "dialog-about-" + language);
 
         // The end of the scrolling content: the badge and the trademark line.
         auto& viewport = about.getContent().getViewport();
         viewport.setViewPosition (0, viewport.getViewedComponent()->getHeight());
-        savePicture (about, "dialog-about-scrolled-" + language);
+        savePicture (about, "AboutDlg_Title", "dialog-about-scrolled-" + language);
     }
     {
         OSSCreditsDialog credits;
-        savePicture (credits, "dialog-credits-" + language);
+        savePicture (credits, "CreditDlg_Title", "dialog-credits-" + language);
     }
     {
         UpdateDialog required ("1.3.0", notes, "https://example.com/info", true, true, &browser);
-        savePicture (required, "dialog-update-required-" + language);
+        savePicture (required, "VerChk_Title", "dialog-update-required-" + language);
     }
     {
         UpdateDialog skippable ("1.3.0", notes, "https://example.com/info", false, false, &browser);
-        savePicture (skippable, "dialog-update-skippable-" + language);
+        savePicture (skippable, "VerChk_Title", "dialog-update-skippable-" + language);
     }
 }
 } // namespace
