@@ -34,7 +34,7 @@ struct OverlayBackground : juce::Component
 TEST (DevicePagePictures, OnTheJackDummyDeviceInEnglishAndJapanese)
 {
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning());
     testsupport::ScopedHome home;
     testsupport::ScopedSkinLookAndFeel skin;
     auto* store = ambrel::PropertiesFileManager::getInstance();
@@ -45,7 +45,7 @@ TEST (DevicePagePictures, OnTheJackDummyDeviceInEnglishAndJapanese)
     ambrel::installDeviceSelectorFactory (service);
     int rebuilt = 0;
     service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (testsupport::pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+    ASSERT_TRUE (testsupport::pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
 
     for (const auto* language : testsupport::pictureLanguages)
     {

@@ -62,7 +62,8 @@ protected:
         if (expected == 0)
             testsupport::pump (400);
         else
-            testsupport::pumpUntil ([&] { return sink.commands.size() >= expected; }, 5000);
+            EXPECT_TRUE (testsupport::pumpUntil ("the commands oscsend's message brings",
+                                                 [&] { return sink.commands.size() >= expected; }));
 
         testsupport::pump (50);
         return sink.commands;

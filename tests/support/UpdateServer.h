@@ -22,8 +22,8 @@ public:
         pid = spawn ({ "python3", PARLUNE_SOURCE_DIR "/tests/support/update_server.py",
                        folder.getFullPathName().toStdString(), portFile.getFullPathName().toStdString() });
 
-        for (int waited = 0; pid > 0 && ! portFile.existsAsFile() && waited < 10000; waited += 20)
-            juce::Thread::sleep (20);
+        if (pid > 0)
+            (void) waitUntil ("the update server's port", [&portFile] { return portFile.existsAsFile(); });
 
         port = portFile.loadFileAsString().trim();
     }

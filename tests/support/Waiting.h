@@ -41,12 +41,15 @@ inline ::testing::AssertionResult waitUntil (const std::string& what, const std:
     }
 }
 
-// The same with the message loop running between polls.
+// Runs the message loop for a while: for what must not happen meanwhile, or to let what has been
+// posted run; never to wait for something that takes time.
+inline void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+// The same as waitUntil, with the message loop running between polls.
 inline ::testing::AssertionResult pumpUntil (const std::string& what, const std::function<bool()>& done,
                                              int deadlineMs = generousMs)
 {
-    return waitUntil (what, done, deadlineMs,
-                      [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); });
+    return waitUntil (what, done, deadlineMs, [] { pump (10); });
 }
 
 } // namespace testsupport
