@@ -9,6 +9,7 @@
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
 #include "tests/support/StandInUIHost.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ struct OverlayBackground : juce::Component
 TEST (DevicePagePictures, OnTheJackDummyDeviceInEnglishAndJapanese)
 {
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     testsupport::ScopedHome home;
     testsupport::ScopedSkinLookAndFeel skin;
     auto* store = ambrel::PropertiesFileManager::getInstance();

@@ -25,6 +25,7 @@
 #include "tests/support/ScopedSettingsFile.h"
 #include "tests/support/SpeechFixtures.h"
 #include "tests/support/StandInUIHost.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
 {
     testsupport::ScopedHome home;
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
 
     testsupport::ScopedSettingsFile settings;
     auto* store = &settings.store();

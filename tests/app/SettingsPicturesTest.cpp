@@ -6,6 +6,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/SettingsOverlaySession.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WidgetPictures.h"
 
 #include <utility>
@@ -16,7 +17,7 @@ using namespace testsupport;
 TEST (SettingsPictures, EveryPageInEveryRunModeInEnglishAndJapanese)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     auto* store = ambrel::PropertiesFileManager::getInstance();
     store->clearSections();
     storeJackDeviceSetup (*store);

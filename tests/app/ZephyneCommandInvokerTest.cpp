@@ -14,6 +14,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WidgetPictures.h"
 
 using namespace testsupport;

@@ -5,6 +5,7 @@
 #include "services/PropertiesFileManager.h"
 
 #include "tests/support/JackTestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "services/PropertiesFileManager.h"
 
-#include "tests/support/Waiting.h"
+#include "tests/support/Pacing.h"
 
 #include <juce_events/juce_events.h>
 
@@ -193,15 +193,16 @@ public:
     JackDummyServer (const JackDummyServer&) = delete;
     JackDummyServer& operator= (const JackDummyServer&) = delete;
 
-    // Success once the server runs; else what stood in the way.
-    ::testing::AssertionResult isRunning() const
+    bool isRunning() const { return running; }
+
+    // What stood in the way of the server; empty while it runs.
+    std::string whyNotRunning() const
     {
         if (! turn.isHeld())
-            return ::testing::AssertionFailure() << turn.whyNotHeld();
+            return turn.whyNotHeld();
         if (! running)
-            return ::testing::AssertionFailure()
-                   << "jackd with the dummy backend did not start within " << startDeadlineSeconds << " s";
-        return ::testing::AssertionSuccess();
+            return "jackd with the dummy backend did not start within " + std::to_string (startDeadlineSeconds) + " s";
+        return {};
     }
 
     const std::string name = "parlune-test-" + std::to_string (getpid()) + "-"

@@ -51,7 +51,9 @@ struct Machine
             return ::testing::AssertionFailure() << "no connection to the virtual display";
         if (! server.isRunning())
             return ::testing::AssertionFailure() << "the update server did not start";
-        return jack != nullptr ? jack->isRunning() : ::testing::AssertionSuccess();
+        if (jack != nullptr && ! jack->isRunning())
+            return ::testing::AssertionFailure() << jack->whyNotRunning();
+        return ::testing::AssertionSuccess();
     }
 
     juce::File settings() const { return home.folder.getChildFile (".config/Parlune/Parlune.settings"); }

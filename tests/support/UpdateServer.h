@@ -4,6 +4,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/Waiting.h"
 
 #include <juce_core/juce_core.h>
 

@@ -3,7 +3,7 @@
 // it holds or its deadline passes; the deadline is generous, since only a failing test waits it
 // out, and the failure says what did not happen and how long the test waited for it.
 
-#include <juce_events/juce_events.h>
+#include "tests/support/Pacing.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,6 @@
 
 namespace testsupport
 {
-
-// Long enough for a sanitized build on a loaded two-core machine.
-inline constexpr int generousMs = 60000;
 
 // Polls done() until it holds, calling between() (or sleeping 10 ms) in between.
 inline ::testing::AssertionResult waitUntil (const std::string& what, const std::function<bool()>& done,
@@ -40,10 +37,6 @@ inline ::testing::AssertionResult waitUntil (const std::string& what, const std:
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
 }
-
-// Runs the message loop for a while: for what must not happen meanwhile, or to let what has been
-// posted run; never to wait for something that takes time.
-inline void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 // The same as waitUntil, with the message loop running between polls.
 inline ::testing::AssertionResult pumpUntil (const std::string& what, const std::function<bool()>& done,

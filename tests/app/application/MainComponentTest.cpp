@@ -31,6 +31,7 @@
 #include "tests/support/InProcessApplication.h"
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/MainUILayout.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,7 @@ TEST (ZephyneUI, BackgroundInputPanelsFollowTheRouting)
 {
     InProcessApplication application;
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     // Voice on input 1, a stereo background on inputs 3 and 4.
     testsupport::storeJackDeviceSetup (InProcessApplication::store());
 

@@ -10,6 +10,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/TestVoicePackages.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WavReader.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ float peak (juce::AudioFormatReader& reader, int channel)
 TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     storeDeviceSetup();
 
     juce::TemporaryFile temporary;
@@ -218,7 +219,7 @@ TEST (AudioServiceDevice, StartWithoutADeviceWiresTheGraphOnceAndShowsTheCaution
 TEST (AudioServiceDevice, DestroyingTheServiceStoresTheDeviceSetup)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     storeDeviceSetup();
     {
         ZephyneAudioService service;
@@ -237,7 +238,7 @@ TEST (AudioServiceDevice, DestroyingTheServiceStoresTheDeviceSetup)
 TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     storeDeviceSetup();
     auto low = testsupport::identityPackage ({ 16000 });
     auto high = testsupport::identityPackage ({ 48000 });
@@ -285,7 +286,7 @@ TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
 TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     auto* store = PropertiesFileManager::getInstance();
     store->clearSections();
     testsupport::storeJackDeviceSetup (*store);

@@ -12,6 +12,7 @@
 #include "tests/support/ComboBoxItems.h"
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ bool voiceComesFrom (ZephyneAudioService& service, int position)
 TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     testsupport::ScopedHome home;
     auto* store = PropertiesFileManager::getInstance();
     juce::PropertiesFile file (PropertiesFileManager::getDefaultSettingsFile(),

@@ -11,6 +11,7 @@
 #include "tests/support/PupackTestSupport.h"
 #include "tests/support/ScopedSettingsFile.h"
 #include "tests/support/TestSignals.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
 {
     testsupport::ScopedHome home;
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
 
     // The settings as the application keeps them: a file in the fresh HOME, nothing stored yet.
     testsupport::ScopedSettingsFile settings;
