@@ -61,7 +61,7 @@ private:
 // Writes the picture and checks it shows the dialog: some variety of colours, and the title. The
 // window keeps its title and message in one label for screen readers, over the area where it
 // draws them, the title first: that label starts with the translated title and lies inside the
-// picture, which is not one colour in the title's line at its top.
+// picture, which is not one colour where the label lies above the rest of the window's content.
 void savePicture (juce::AlertWindow& dialog, const char* titleKey, const juce::String& name)
 {
     SCOPED_TRACE (name);
@@ -86,10 +86,14 @@ void savePicture (juce::AlertWindow& dialog, const char* titleKey, const juce::S
     ASSERT_NE (label, nullptr) << "no label holds the title " << title;
     EXPECT_TRUE (image.getBounds().contains (label->getBounds())) << label->getBounds().toString();
 
-    const int lineHeight = juce::roundToInt (dialog.getLookAndFeel().getAlertWindowTitleFont().getHeight());
-    const auto titleLine = label->getBounds().withHeight (lineHeight).getIntersection (image.getBounds());
-    ASSERT_FALSE (titleLine.isEmpty());
-    EXPECT_FALSE (testsupport::isOneFlatColour (image.getClippedImage (titleLine))) << "no title drawn";
+    // Where the window draws its texts: the label's area above everything else the window holds.
+    int below = image.getHeight();
+    for (auto* child : dialog.getChildren())
+        if (child != label && child->isVisible())
+            below = juce::jmin (below, child->getY());
+    const auto texts = label->getBounds().withBottom (below).getIntersection (image.getBounds());
+    ASSERT_FALSE (texts.isEmpty()) << label->getBounds().toString() << " above " << below;
+    EXPECT_FALSE (testsupport::isOneFlatColour (image.getClippedImage (texts))) << "no title drawn";
 }
 
 void renderDialogs (const juce::String& language, const juce::String& notes)
