@@ -81,6 +81,14 @@ float parameter (ZephyneAudioService& s, ProcessorType t, int index)
     return s.getProcessorNode (t)->getProcessor()->getParameters()[index]->getValue();
 }
 
+// The seconds of 48000 Hz stereo 16-bit audio that the take being recorded in the folder holds
+// on disk so far.
+double takeSeconds (const juce::File& folder)
+{
+    const auto takes = folder.findChildFiles (juce::File::findFiles, false, "Zephyne_*.wav");
+    return takes.isEmpty() ? 0.0 : (double) (takes.getFirst().getSize() - 44) / (48000.0 * 4);
+}
+
 float peak (juce::AudioFormatReader& reader, int channel)
 {
     juce::AudioBuffer<float> b ((int) reader.numChannels, (int) reader.lengthInSamples);
@@ -165,7 +173,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     ASSERT_TRUE (metronome.connect());
     service.setRecordingDirectory (folder.getFullPathName());
     ASSERT_TRUE (service.startRecording());
-    pump (1500);
+    EXPECT_TRUE (pumpUntil ("a second of the take on disk", [&folder] { return takeSeconds (folder) >= 1.0; }));
     service.stopRecording();
     const auto take = folder.getChildFile (ZephyneAudioService::createRecordingFileName());
     auto reader = openWav (take);
@@ -325,7 +333,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     service.getProcessorNode (ProcessorType::NoiseGate)->getProcessor()->getParameters()[0]->setValue (0.0f);
     pump (300);
     ASSERT_TRUE (service.startRecording());
-    pump (1000);
+    ASSERT_TRUE (pumpUntil ("a second of the take on disk", [&folder] { return takeSeconds (folder) >= 1.0; }));
 
     // A port above the voice's: same positions, so the graph and the take carry on.
     connect ("jack_connect", 4);
@@ -333,7 +341,8 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     EXPECT_EQ (rebuilt, 1);
     EXPECT_EQ (service.getRouting().voice, 0);
     EXPECT_TRUE (service.isRecording());
-    pump (1000);
+    EXPECT_TRUE (
+        pumpUntil ("two seconds and more of the take on disk", [&folder] { return takeSeconds (folder) >= 2.2; }));
     service.stopRecording();
     {
         auto reader = openWav (folder.getChildFile (ZephyneAudioService::createRecordingFileName()));
