@@ -311,14 +311,17 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     auto& manager = service.getDeviceManager();
     const auto client = serviceClient (server.name);
     auto activeInputs = [&manager] { return manager.getCurrentAudioDevice()->getActiveInputChannels(); };
-    auto connect = [&] (const char* verb, int capture)
+    // Connects or disconnects a capture port and waits for the device to follow, and for the
+    // graph to have been rebuilt that many times in all; then a while longer, in which nothing
+    // more may happen.
+    auto connect = [&] (const char* verb, int capture, int rebuilds)
     {
         const auto before = activeInputs();
         EXPECT_EQ (run ({ verb, "-s", server.name, "system:capture_" + std::to_string (capture),
                           client + ":in_" + std::to_string (capture) }),
                    0);
         EXPECT_TRUE (pumpUntil ("the device's active inputs to follow the connection",
-                                [&] { return activeInputs() != before; }));
+                                [&] { return activeInputs() != before && rebuilt >= rebuilds; }));
         pump (300);
     };
     ASSERT_EQ (activeInputs().toString (2), "10");
@@ -336,7 +339,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     ASSERT_TRUE (pumpUntil ("a second of the take on disk", [&folder] { return takeSeconds (folder) >= 1.0; }));
 
     // A port above the voice's: same positions, so the graph and the take carry on.
-    connect ("jack_connect", 4);
+    connect ("jack_connect", 4, 1);
     EXPECT_EQ (activeInputs().toString (2), "1010");
     EXPECT_EQ (rebuilt, 1);
     EXPECT_EQ (service.getRouting().voice, 0);
@@ -356,7 +359,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     }
 
     // A port below it: the voice moves along to stay on the second capture port.
-    connect ("jack_connect", 1);
+    connect ("jack_connect", 1, 2);
     EXPECT_EQ (activeInputs().toString (2), "1011");
     EXPECT_EQ (rebuilt, 2);
     EXPECT_EQ (service.getRouting().voice, 1);
@@ -364,7 +367,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
 
     // The voice's own port: nothing takes its place.
     ASSERT_EQ (run ({ "jack_disconnect", "-s", server.name, "metro:600_bpm", client + ":in_2" }), 0);
-    connect ("jack_disconnect", 2);
+    connect ("jack_disconnect", 2, 3);
     EXPECT_EQ (activeInputs().toString (2), "1001");
     EXPECT_EQ (rebuilt, 3);
     EXPECT_EQ (service.getRouting().voice, -1);
