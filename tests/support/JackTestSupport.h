@@ -174,13 +174,16 @@ class JackDummyServer
 {
 public:
     static constexpr int startDeadlineSeconds = 60;
+    static constexpr int clientTimeoutMs = 20000;
 
     JackDummyServer()
     {
         if (turn.isHeld())
         {
-            pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4",
-                           "-P", "2" });
+            // A client that the loaded machine keeps from its turn for longer than JACK's half a second
+            // would be dropped from the graph and fall silent: the server waits for it much longer.
+            pid = spawn ({ "jackd", "--no-realtime", "-t", std::to_string (clientTimeoutMs), "-n", name, "-d", "dummy",
+                           "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
             running = pid > 0
                       && run ({ "jack_wait", "-s", name, "-n", "wait-" + std::to_string (getpid()), "-w", "-t",
                                 std::to_string (startDeadlineSeconds) })
