@@ -44,6 +44,13 @@ public:
 
     bool isRunning() const { return port.isNotEmpty(); }
 
+    // Whether a request for the path has arrived.
+    bool wasAsked (const juce::String& path) const
+    {
+        return juce::StringArray::fromLines (folder.getChildFile ("requests.log").loadFileAsString())
+            .contains ("/" + path);
+    }
+
 private:
     juce::File folder = temporaryFolder ("parlune-update-server");
     pid_t pid = -1;

@@ -133,7 +133,7 @@ public:
         return found;
     }
 
-    Window waitForWindow (const std::string& title, int milliseconds = generousMs) const
+    Window waitForWindow (const std::string& title, int milliseconds = programStartMs) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
         for (;;)

@@ -278,14 +278,19 @@ TEST (ApplicationRun, AStalledUpdateServerDelaysTheStartOnlyUntilTheCheckGivesUp
     ScopedEnvironment stalled ("PARLUNE_UPDATE_URL", machine.server.address ("stall"));
 
     // The stand-in server holds the request for two minutes. The check gives up once no byte has
-    // come for its connection limit (5 s), at its deadline (10 s) at the latest; the bound above
-    // leaves a sanitized start on a busy machine its time and still lies far below the stall.
-    const auto started = std::chrono::steady_clock::now();
+    // come for its connection limit (5 s; the request is seen a moment after it was sent), at its
+    // deadline (10 s) at the latest; the bound above leaves a sanitized program on a busy machine
+    // time to show the warning and still lies far below the stall.
     ApplicationProcess parlune;
-    const auto warning = machine.x.waitForWindow ("Update confirmation error", 100000);
+    ASSERT_TRUE (waitUntil (
+        "the program's request to the update server", [&] { return machine.server.wasAsked ("stall"); },
+        programStartMs))
+        << parlune.output();
+    const auto asked = std::chrono::steady_clock::now();
+    const auto warning = machine.x.waitForWindow ("Update confirmation error");
     ASSERT_NE (warning, 0u) << parlune.output();
-    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
-    EXPECT_GE (waited.count(), 5.0);
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE (waited.count(), 4.0);
     EXPECT_LT (waited.count(), 60.0);
     EXPECT_EQ (machine.x.findWindow (mainWindowTitle), 0u);
 
