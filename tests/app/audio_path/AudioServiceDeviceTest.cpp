@@ -169,8 +169,17 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::OffsetGain, 0), 0.625f);
     EXPECT_EQ (parameter (service, ProcessorType::NoiseGate, 0), 0.0f);
 
-    // A take through the device: 48000 Hz, two channels, 16 bits, with the clicks in it.
+    // A take through the device: 48000 Hz, two channels, 16 bits, with the clicks in it. The
+    // connection restarts the device with its first input active, which would end a take already
+    // begun: the take begins once that is done.
     ASSERT_TRUE (metronome.connect());
+    ASSERT_TRUE (pumpUntil ("the device restarted with the clicks' input active",
+                            [&]
+                            {
+                                auto* device = service.getDeviceManager().getCurrentAudioDevice();
+                                return device != nullptr && device->getActiveInputChannels()[0];
+                            }));
+    pump (300);
     service.setRecordingDirectory (folder.getFullPathName());
     ASSERT_TRUE (service.startRecording());
     EXPECT_TRUE (pumpUntil ("a second of the take on disk", [&folder] { return takeSeconds (folder) >= 1.0; }));
