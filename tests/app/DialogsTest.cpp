@@ -58,23 +58,42 @@ private:
     testsupport::ScopedSkinLookAndFeel skin;
 };
 
-// Writes the picture and fails on one of a single flat colour.
-void savePicture (juce::Component& component, const juce::String& name)
+// Writes the picture and checks it shows the dialog: some variety of colours, and the title. The
+// window keeps its title and message in one label for screen readers, over the area where it
+// draws them, the title first: that label starts with the translated title and lies inside the
+// picture, which is not one colour where the label lies above the rest of the window's content.
+void savePicture (juce::AlertWindow& dialog, const char* titleKey, const juce::String& name)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds());
-    const auto folder = juce::File (PARLUNE_BINARY_DIR).getChildFile ("screenshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    SCOPED_TRACE (name);
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    testsupport::saveImage (image, name);
 
     std::set<juce::uint32> colours;
     for (int y = 0; y < image.getHeight(); y += 2)
         for (int x = 0; x < image.getWidth(); x += 2)
             colours.insert (image.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 8u) << name;
+    EXPECT_GT (colours.size(), 8u);
+
+    const auto title = TRANS (titleKey);
+    EXPECT_NE (title, titleKey) << "no translation";
+    EXPECT_EQ (dialog.getName(), title);
+
+    const juce::Label* label = nullptr;
+    for (auto* child : dialog.getChildren())
+        if (auto* text = dynamic_cast<const juce::Label*> (child);
+            text != nullptr && text->getText().startsWith (title))
+            label = text;
+    ASSERT_NE (label, nullptr) << "no label holds the title " << title;
+    EXPECT_TRUE (image.getBounds().contains (label->getBounds())) << label->getBounds().toString();
+
+    // Where the window draws its texts: the label's area above everything else the window holds.
+    int below = image.getHeight();
+    for (auto* child : dialog.getChildren())
+        if (child != label && child->isVisible())
+            below = juce::jmin (below, child->getY());
+    const auto texts = label->getBounds().withBottom (below).getIntersection (image.getBounds());
+    ASSERT_FALSE (texts.isEmpty()) << label->getBounds().toString() << " above " << below;
+    EXPECT_FALSE (testsupport::isOneFlatColour (image.getClippedImage (texts))) << "no title drawn";
 }
 
 void renderDialogs (const juce::String& language, const juce::String& notes)
@@ -85,19 +104,19 @@ void renderDialogs (const juce::String& language, const juce::String& notes)
 
     {
         AboutDialog about;
-        savePicture (about, "dialog-about-" + language);
+        savePicture (about, "AboutDlg_Title", "dialog-about-" + language);
     }
     {
         OSSCreditsDialog credits;
-        savePicture (credits, "dialog-credits-" + language);
+        savePicture (credits, "CreditDlg_Title", "dialog-credits-" + language);
     }
     {
         UpdateDialog required ("1.3.0", notes, "https://example.com/info", true, true, &browser);
-        savePicture (required, "dialog-update-required-" + language);
+        savePicture (required, "VerChk_Title", "dialog-update-required-" + language);
     }
     {
         UpdateDialog skippable ("1.3.0", notes, "https://example.com/info", false, false, &browser);
-        savePicture (skippable, "dialog-update-skippable-" + language);
+        savePicture (skippable, "VerChk_Title", "dialog-update-skippable-" + language);
     }
 
     // The boxes the application shows: a warning, and a notice.
@@ -106,13 +125,13 @@ void renderDialogs (const juce::String& language, const juce::String& notes)
                                    TRANS ("Link_NoOpener") + "\nhttps://www.example.org/user-guide/",
                                    juce::MessageBoxIconType::WarningIcon);
         warning.addButton (TRANS ("General_OK"), 1);
-        savePicture (warning, "dialog-alert-warning-" + language);
+        savePicture (warning, "Link_CanNotOpen", "dialog-alert-warning-" + language);
     }
     {
         juce::AlertWindow notice (TRANS ("VerChk_Title"), TRANS ("VerChk_NoUpdateAddress"),
                                   juce::MessageBoxIconType::InfoIcon);
         notice.addButton (TRANS ("General_OK"), 1);
-        savePicture (notice, "dialog-alert-info-" + language);
+        savePicture (notice, "VerChk_Title", "dialog-alert-info-" + language);
     }
 }
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WebPages.h"
 #include "tests/support/WidgetPictures.h"
 
@@ -410,17 +411,20 @@ TEST (CommandInvoker, OscMessagesDriveTheCommands)
 
     session.perform (CommandID::changeBypassOn);
     send ("/VOICE3");
-    EXPECT_TRUE (pumpUntil ([&] { return session.selector().getSelectedSlotIdentifier() == "quillsoft"; }, 5000));
+    EXPECT_TRUE (pumpUntil ("/VOICE3 to choose the third model",
+                            [&] { return session.selector().getSelectedSlotIdentifier() == "quillsoft"; }));
     EXPECT_FALSE (session.isBypassed());
 
     send ("/voice1");
     send ("/MUTEON");
-    EXPECT_TRUE (pumpUntil ([&] { return session.parameter (ProcessorType::VoiceMute) == 1.0f; }, 5000));
+    EXPECT_TRUE (
+        pumpUntil ("/MUTEON to mute the voice", [&] { return session.parameter (ProcessorType::VoiceMute) == 1.0f; }));
     EXPECT_EQ (session.parameter (ProcessorType::BGMMute), 1.0f);
     EXPECT_EQ (session.selector().getSelectedSlotIdentifier(), "quillsoft");
 
     send ("/MUTEOFF");
-    EXPECT_TRUE (pumpUntil ([&] { return session.parameter (ProcessorType::BGMMute) == 0.0f; }, 5000));
+    EXPECT_TRUE (pumpUntil ("/MUTEOFF to unmute the background",
+                            [&] { return session.parameter (ProcessorType::BGMMute) == 0.0f; }));
     EXPECT_EQ (session.parameter (ProcessorType::VoiceMute), 0.0f);
 }
 
