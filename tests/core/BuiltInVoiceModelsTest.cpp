@@ -237,8 +237,9 @@ TEST (BuiltInVoiceModels, EveryPackageGivesAVoiceItNeverHeardItsDesignedFormantS
         ASSERT_GT (v.speech.size(), size_t (3 * 44100));
         v.envelope = testsupport::longTermEnvelope (v.speech, 44100);
         v.hot = v.speech;
+        const double gain = std::pow (10.0, -1.0 / 20.0) / testsupport::peakOf (v.speech);
         for (double& x : v.hot)
-            x *= std::pow (10.0, -1.0 / 20.0) / testsupport::peakOf (v.speech);
+            x *= gain;
         size_t loudest = 0;
         for (size_t i = 0; i < v.hot.size(); ++i)
             loudest = std::fabs (v.hot[i]) > std::fabs (v.hot[loudest]) ? i : loudest;
