@@ -2,6 +2,8 @@
 
 #include "services/PropertiesFileManager.h"
 
+#include "platform/StartupTrace.h"
+
 using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
 using ambrel::PropertiesFileManager;
 
@@ -40,6 +42,7 @@ AudioService::~AudioService()
 
 void AudioService::initialiseAudio()
 {
+    const platform::StartupPhase phase ("device");
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (&player);
     loadDeviceSetup();

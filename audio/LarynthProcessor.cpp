@@ -1,5 +1,7 @@
 #include "audio/LarynthProcessor.h"
 
+#include "platform/StartupTrace.h"
+
 namespace ambrel
 {
 
@@ -107,6 +109,7 @@ void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
 
 std::unique_ptr<LarynthProcessor::Conversion> LarynthProcessor::build (Pupack* pupack) const
 {
+    const platform::StartupPhase phase ("engine");
     auto c = std::make_unique<Conversion>();
     c->modelSampleRate = modelSampleRate;
     c->hostSampleRate = hostSampleRate;

@@ -15,6 +15,8 @@
 
 #include "services/ErrorMessageManager.h"
 
+#include "platform/StartupTrace.h"
+
 #include <utility>
 
 namespace ambrel
@@ -254,6 +256,7 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
     rememberWiredDevice();
 
     call (onGraphRebuilt);
+    platform::StartupTrace::signalPathWired();
 }
 
 bool ZephyneAudioService::followActiveInputs (juce::AudioIODevice& device, bool changedByDevice)

@@ -5,6 +5,7 @@
 
 #include "engine/LarynthTrialBuild.h"
 #include "package/Pupack.h"
+#include "platform/StartupTrace.h"
 
 #include <filesystem>
 #include <system_error>
@@ -90,6 +91,8 @@ PupackManager::PupackManager (juce::PropertiesFile* properties, VoiceModelOutput
         defaultAlerts = std::make_unique<PupackAlertPresenter>();
         alerts = defaultAlerts.get();
     }
+
+    const platform::StartupPhase phase ("packages");
 
     // The built-in packages are written against what the folder already holds, then the
     // folder is read again so the list shows exactly what is on disk.

@@ -1,5 +1,7 @@
 #include "ui/BackGroundUI.h"
 
+#include "platform/StartupTrace.h"
+
 #include "BinaryData.h"
 
 namespace ambrel
@@ -19,6 +21,7 @@ void BackGroundUI::resized()
     if (getWidth() <= 0 || getHeight() <= 0 || (picture.getWidth() == getWidth() && picture.getHeight() == getHeight()))
         return;
 
+    const platform::StartupPhase phase ("images");
     const auto source = juce::ImageCache::getFromMemory (BinaryData::ZephynePC_GUI_Main_Sample_Bg_png,
                                                          BinaryData::ZephynePC_GUI_Main_Sample_Bg_pngSize);
     picture = source.rescaled (getWidth(), getHeight(), juce::Graphics::highResamplingQuality);

@@ -1,8 +1,11 @@
 #include "ui/LookAndFeel_Zephyne.h"
 
+#include "ui/PanelLayout.h"
 #include "ui/SkinPalette.h"
 
 #include "services/AppEnvironment.h"
+
+#include "platform/StartupTrace.h"
 
 #include "BinaryData.h"
 
@@ -13,7 +16,7 @@ namespace
 {
 bool hasMarker (const juce::Component& c, const char* marker) { return c.getComponentID().contains (marker); }
 
-juce::Image skinImage (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+juce::Image skinImage (const char* data, int size) { return embeddedImage (data, size); }
 
 juce::Font plainFont (float height) { return juce::Font (juce::jlimit (0.1f, 10000.0f, height), juce::Font::plain); }
 
@@ -26,6 +29,7 @@ LookAndFeel_Zephyne::LookAndFeel_Zephyne()
 {
     if (auto* environment = AppEnvironment::getInstance())
     {
+        const platform::StartupPhase phase ("typeface");
         // Bold first: replacing the default typeface clears the framework's typeface cache,
         // which may hold bold faces resolved before.
         boldTypeface = environment->createBoldUITypeface();
