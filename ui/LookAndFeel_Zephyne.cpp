@@ -9,6 +9,8 @@
 
 #include "BinaryData.h"
 
+#include <utility>
+
 namespace ambrel
 {
 
@@ -30,10 +32,8 @@ LookAndFeel_Zephyne::LookAndFeel_Zephyne()
     if (auto* environment = AppEnvironment::getInstance())
     {
         const platform::StartupPhase phase ("typeface");
-        // Bold first: replacing the default typeface clears the framework's typeface cache,
-        // which may hold bold faces resolved before.
-        boldTypeface = environment->createBoldUITypeface();
         setDefaultSansSerifTypeface (environment->createUITypeface().getTypefacePtr());
+        loadBoldTypeface = environment->boldUITypefaceLoader();
     }
 
     knobGuide.setImage (skinImage (BinaryData::knob_guide_png, BinaryData::knob_guide_pngSize));
@@ -62,8 +62,17 @@ LookAndFeel_Zephyne::~LookAndFeel_Zephyne() = default;
 
 juce::Typeface::Ptr LookAndFeel_Zephyne::getTypefaceForFont (const juce::Font& font)
 {
-    if (font.isBold() && boldTypeface != nullptr && font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
-        return boldTypeface;
+    if (font.isBold() && font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+    {
+        if (loadBoldTypeface)
+        {
+            const platform::StartupPhase phase ("typeface");
+            boldTypeface = std::exchange (loadBoldTypeface, nullptr)();
+        }
+
+        if (boldTypeface != nullptr)
+            return boldTypeface;
+    }
 
     return LookAndFeel_V4::getTypefaceForFont (font);
 }
