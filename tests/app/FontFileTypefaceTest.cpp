@@ -2,6 +2,8 @@
 // Debian's installed fonts.
 #include "platform/FontData.h"
 
+#include "tests/support/WidgetPictures.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -26,15 +28,6 @@ juce::Image render (const juce::Font& font, const juce::String& text)
     g.setFont (font);
     g.drawSingleLineText (text, 5, 45);
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 } // namespace
 
@@ -62,7 +55,7 @@ TEST (FontFileTypeface, FacesOfTheInstalledCollections)
         const auto typeface = platform::loadFontFace (c.file, c.index);
         ASSERT_EQ (describe (typeface), c.expected);
         const juce::Font font (typeface);
-        EXPECT_FALSE (samePixels (render (font.withHeight (40.0f), nihongo), render (font, ""))) << c.expected;
+        EXPECT_FALSE (testsupport::samePixels (render (font.withHeight (40.0f), nihongo), render (font, ""))) << c.expected;
     }
 }
 

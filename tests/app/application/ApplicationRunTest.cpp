@@ -4,8 +4,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/support/RunningApplication.h"
+#include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using ambrel::PropertiesFileManager;
 using namespace testsupport;
@@ -24,6 +27,19 @@ juce::String sectionNames (const juce::File& settings)
 
 // The skin keeps the framework's menu bar height.
 int menuBarHeight() { return juce::LookAndFeel_V4().getDefaultMenuBarHeight(); }
+
+// The window's picture once the start has painted it whole: two captures a moment apart agree.
+juce::Image settledPicture (XSession& x, unsigned long window)
+{
+    auto picture = x.capture (window);
+    waitMovingPointer (x, window,
+                       [&]
+                       {
+                           juce::Thread::sleep (200);
+                           return samePixels (std::exchange (picture, x.capture (window)), picture);
+                       });
+    return picture;
+}
 } // namespace
 
 TEST (ApplicationRun, FirstStartShowsTheDefaultWindowAndWritesEverySectionOfItsRunMode)
@@ -156,10 +172,13 @@ TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)
                    && processors->getDoubleAttribute ("BGMMuteState") == 1.0;
         };
 
-        // Space mutes the voice and the background; nothing is saved yet.
+        // Space mutes the voice and the background, which the window shows (nothing else moves
+        // there without input); nothing is saved yet.
         ASSERT_TRUE (pumpUntil ([&] { return machine.settings().existsAsFile(); }));
+        const auto unmuted = settledPicture (machine.x, window);
         ASSERT_TRUE (pressKeys (window, "space"));
-        juce::Thread::sleep (300);
+        ASSERT_TRUE (waitMovingPointer (machine.x, window,
+                                        [&] { return ! samePixels (machine.x.capture (window), unmuted); }));
         ASSERT_FALSE (voiceMuteStored());
 
         switch (way)
