@@ -150,6 +150,7 @@ struct Start
     double milliseconds = -1.0;
     std::vector<std::pair<std::string, double>> phases; // in the order printed
     std::vector<std::string> jackClients;
+    int engineBuilds = 0; // the engine says "mSilence = 25" at the end of each build
 };
 
 class Starter
@@ -178,7 +179,11 @@ public:
             const auto traceDone = [this] { return process->output().contains ("startup: total"); };
             for (int waited = 0; ! traceDone() && waited < 60000 && process->isRunning(); waited += 20)
                 juce::Thread::sleep (20);
-            result.phases = parseTrace (process->output());
+            const auto output = process->output();
+            result.phases = parseTrace (output);
+            for (const auto& line : juce::StringArray::fromLines (output))
+                if (line == "mSilence = 25")
+                    ++result.engineBuilds;
         }
         result.jackClients = watch.takeRegistered();
         return result;
@@ -236,9 +241,10 @@ void printStarts (const char* what, const std::vector<Start>& starts, const std:
         std::string clients;
         for (const auto& name : starts[i].jackClients)
             clients += (clients.empty() ? "" : ", ") + name;
-        std::printf ("  %s %.0f ms (bare window before it %.0f ms, ratio %.1f); JACK clients opened: %zu (%s)\n", what,
-                     starts[i].milliseconds, bare[i], starts[i].milliseconds / bare[i], starts[i].jackClients.size(),
-                     clients.c_str());
+        std::printf ("  %s %.0f ms (bare window before it %.0f ms, ratio %.1f); JACK clients opened: %zu (%s); "
+                     "engine builds: %d\n",
+                     what, starts[i].milliseconds, bare[i], starts[i].milliseconds / bare[i],
+                     starts[i].jackClients.size(), clients.c_str(), starts[i].engineBuilds);
     }
 }
 
