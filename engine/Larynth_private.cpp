@@ -121,6 +121,30 @@ void Larynth_private::runFrame()
     double* frame = work.data();
     double* scratch = work.data() + frameLength;
 
+    const auto step = idle.admit (frame);
+    if (step == SilenceIdle::Step::rest)
+    {
+        fill = 0;
+        return;
+    }
+    if (step == SilenceIdle::Step::wake)
+        for (int i = 0; i < idle.getPrimingCount(); ++i)
+            runChain (idle.primingFrame (i), scratch);
+
+    runChain (frame, scratch);
+    idle.finish (frame);
+
+    if (mSilence > 0)
+    {
+        std::fill (frame, frame + frameLength, 0.0);
+        --mSilence;
+    }
+    fill = 0;
+}
+
+// Pitch shifter, dry reference, converter and limiter over one frame, in place.
+void Larynth_private::runChain (double* frame, double* scratch)
+{
     if (pitchShifter != nullptr)
         pitchShifter->processFrame (frame, frame, frameLength);
 
@@ -134,13 +158,6 @@ void Larynth_private::runFrame()
 
     if (limiter != nullptr)
         limiter->process (frame, scratch, frame, frameLength);
-
-    if (mSilence > 0)
-    {
-        std::fill (frame, frame + frameLength, 0.0);
-        --mSilence;
-    }
-    fill = 0;
 }
 
 void Larynth_private::setGvCoefficient (double value)
@@ -207,6 +224,7 @@ int Larynth_private::buildEngine()
     frameLength = frameLengthFor (fs);
     work.assign ((size_t) (2 * frameLength), 0.0);
     fill = 0;
+    idle.prepare (frameLength, sampleRate);
 
     noiseGate.reset();
     if (noiseGateEnabled)

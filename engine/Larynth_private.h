@@ -3,6 +3,7 @@
 // one engine rate (gate, pitch shifter, converter, dry-reference delay and limiter).
 
 #include "engine/LarynthError.h"
+#include "engine/SilenceIdle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,7 @@ public:
     const orvik::PitchShifter* getPitchShifter() const { return pitchShifter.get(); }
     const adaptiveLimiter* getLimiter() const { return limiter.get(); }
     const RTVC_CLASS* getConverter() const { return converter.get(); }
+    const SilenceIdle& getSilenceIdle() const { return idle; }
 
     double sampleRate = 44100;
     double gvCoefficient = 1.0;
@@ -71,6 +73,7 @@ private:
     int buildEngine();
     void releaseEngine();
     void runFrame();
+    void runChain (double* frame, double* scratch);
 
     int mSilence = 0;
     int frameLength = 0;
@@ -81,4 +84,5 @@ private:
     std::unique_ptr<orvik::Delay> delay;
     std::unique_ptr<adaptiveLimiter> limiter;
     std::unique_ptr<RTVC_CLASS> converter;
+    SilenceIdle idle;
 };
