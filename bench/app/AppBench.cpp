@@ -10,8 +10,9 @@
 //   clients it opened;
 // - the CPU it uses as a share of one core over S seconds with its window shown: with the model
 //   chosen and nothing playing into its inputs (idle_silent_cpu, against the bare window's
-//   bare_idle_cpu), with speech moving its meters and no model (idle_nomodel_cpu), and with the
-//   model converting the speech (idle_cpu);
+//   bare_idle_cpu, and a JACK client that does next to nothing, jack_metro: jack_client_idle_cpu,
+//   the part of any JACK client's cost that the program cannot save), with speech moving its
+//   meters and no model (idle_nomodel_cpu), and with the model converting the speech (idle_cpu);
 // - its resident memory after converting: the whole (rss_mb), and the program's own (own_rss_mb,
 //   and own_rss_mb_ja with the Japanese UI), without the JACK server's shared segments. The JACK
 //   client library maps and locks the server's segment into every client, and its size follows
@@ -410,6 +411,14 @@ int main (int argc, char** argv)
         bareIdle = idleShare (starter.current().getPid(), idleSeconds);
     starter.stop();
 
+    // What any JACK client costs on this machine: one that only plays a click.
+    double jackClientIdle = -1.0;
+    if (const auto metronome = spawn ({ "jack_metro", "-n", "parlune-bench-metro", "-b", "60" }); metronome > 0)
+    {
+        jackClientIdle = idleShare (metronome, idleSeconds);
+        stop (metronome);
+    }
+
     auto allBare = bareBeforeFirst;
     allBare.insert (allBare.end(), bareBeforeLater.begin(), bareBeforeLater.end());
     const double bareMedian = median (allBare);
@@ -429,8 +438,8 @@ int main (int argc, char** argv)
     if (! speaking)
         std::printf ("(no speech: the JACK client could not play into the program)\n");
     std::printf ("idle for %d s, window shown: bare window %.1f %% of one core; Parlune with the model chosen and "
-                 "its inputs silent %.1f %%\n",
-                 idleSeconds, 100.0 * bareIdle, 100.0 * idleSilent);
+                 "its inputs silent %.1f %%; a JACK client that only plays a click (jack_metro) %.1f %%\n",
+                 idleSeconds, 100.0 * bareIdle, 100.0 * idleSilent, 100.0 * jackClientIdle);
     std::printf ("Parlune with speech playing: no model %.1f %% of one core, the first model converting %.1f %%\n",
                  100.0 * idleWithoutModel, 100.0 * idleConverting);
     std::printf ("resident after converting: %.0f MB, the program's own (without the JACK server's shared segment) "
@@ -438,9 +447,10 @@ int main (int argc, char** argv)
                  rss, ownRss, ownRssJapanese);
     std::printf ("summary startup_ms=%.0f first_startup_ms=%.0f bare_startup_ms=%.0f startup_ratio=%.1f "
                  "first_startup_ratio=%.1f jack_clients=%zu idle_silent_cpu=%.3f bare_idle_cpu=%.3f "
-                 "idle_nomodel_cpu=%.3f idle_cpu=%.3f rss_mb=%.0f own_rss_mb=%.0f own_rss_mb_ja=%.0f\n",
+                 "jack_client_idle_cpu=%.3f idle_nomodel_cpu=%.3f idle_cpu=%.3f rss_mb=%.0f own_rss_mb=%.0f "
+                 "own_rss_mb_ja=%.0f\n",
                  laterMedian, firstMedian, bareMedian, laterMedian / median (bareBeforeLater),
                  firstMedian / median (bareBeforeFirst), std::max (mostJackClients (firstStarts), mostJackClients (laterStarts)),
-                 idleSilent, bareIdle, idleWithoutModel, idleConverting, rss, ownRss, ownRssJapanese);
+                 idleSilent, bareIdle, jackClientIdle, idleWithoutModel, idleConverting, rss, ownRss, ownRssJapanese);
     return 0;
 }
