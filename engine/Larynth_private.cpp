@@ -3,6 +3,7 @@
 #include "engine/EngineRates.h"
 #include "engine/ModelFileBuffer.h"
 #include "engine/ModelFileCheck.h"
+#include "engine/PeakGuard.h"
 #include "engine/RtvcClass.h"
 #include "engine/adaptiveLimiter.h"
 #include "package/PupackError.h"
@@ -139,10 +140,14 @@ void Larynth_private::runFrame()
         std::fill (frame, frame + frameLength, 0.0);
         --mSilence;
     }
+    else
+    {
+        onsetFade.process (frame, frameLength);
+    }
     fill = 0;
 }
 
-// Pitch shifter, dry reference, converter and limiter over one frame, in place.
+// Pitch shifter, dry reference, converter, limiter and peak guard over one frame, in place.
 void Larynth_private::runChain (double* frame, double* scratch)
 {
     if (pitchShifter != nullptr)
@@ -158,6 +163,8 @@ void Larynth_private::runChain (double* frame, double* scratch)
 
     if (limiter != nullptr)
         limiter->process (frame, scratch, frame, frameLength);
+    if (peakGuard != nullptr)
+        peakGuard->process (frame, frameLength);
 }
 
 void Larynth_private::setGvCoefficient (double value)
@@ -233,10 +240,12 @@ int Larynth_private::buildEngine()
 
     delay.reset();
     limiter.reset();
+    peakGuard.reset();
     if (adaptiveLimiterEnabled)
     {
         delay = std::make_unique<orvik::Delay>();
         limiter = std::make_unique<adaptiveLimiter> ((int) (2 * sampleRate));
+        peakGuard = std::make_unique<PeakGuard> (sampleRate);
     }
 
     pitchShifter.reset();
@@ -253,6 +262,7 @@ int Larynth_private::buildEngine()
 
     engineReady = true;
     mSilence = silentFramesAfterBuild;
+    onsetFade = OnsetFade (sampleRate);
     orvik::diag::print (orvik::diag::Stream::out, "mSilence = %d\n", mSilence);
     return larynthOk;
 }
@@ -263,6 +273,7 @@ void Larynth_private::releaseEngine()
     noiseGate.reset();
     delay.reset();
     limiter.reset();
+    peakGuard.reset();
     pitchShifter.reset();
     work.clear();
 }

@@ -3,6 +3,7 @@
 // one engine rate (gate, pitch shifter, converter, dry-reference delay and limiter).
 
 #include "engine/LarynthError.h"
+#include "engine/OnsetFade.h"
 #include "engine/SilenceIdle.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class Pupack_private;
+class PeakGuard;
 class RTVC_CLASS;
 class adaptiveLimiter;
 namespace orvik
@@ -57,6 +59,7 @@ public:
     const orvik::NoiseGate* getNoiseGate() const { return noiseGate.get(); }
     const orvik::PitchShifter* getPitchShifter() const { return pitchShifter.get(); }
     const adaptiveLimiter* getLimiter() const { return limiter.get(); }
+    const PeakGuard* getPeakGuard() const { return peakGuard.get(); }
     const RTVC_CLASS* getConverter() const { return converter.get(); }
     const SilenceIdle& getSilenceIdle() const { return idle; }
 
@@ -83,6 +86,8 @@ private:
     std::unique_ptr<orvik::PitchShifter> pitchShifter;
     std::unique_ptr<orvik::Delay> delay;
     std::unique_ptr<adaptiveLimiter> limiter;
+    std::unique_ptr<PeakGuard> peakGuard; // with the limiter
+    OnsetFade onsetFade;
     std::unique_ptr<RTVC_CLASS> converter;
     SilenceIdle idle;
 };

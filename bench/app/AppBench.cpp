@@ -315,7 +315,7 @@ int main (int argc, char** argv)
     ScopedEnvironment noUpdateCheck ("PARLUNE_UPDATE_URL", "");
     ScopedEnvironment trace ("PARLUNE_TRACE_STARTUP", "1");
     ScopedEnvironment locale ("LC_ALL", "en_US.UTF-8");
-    if (! display.isRunning() || ! x.isOpen() || ! jack.running)
+    if (! display.isRunning() || ! x.isOpen() || ! jack.isRunning())
     {
         std::fprintf (stderr, "app_bench: needs Xvfb and jackd (scripts/install-deps installs them)\n");
         return 1;
