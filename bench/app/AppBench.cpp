@@ -282,12 +282,14 @@ std::vector<double> startTimes (const std::vector<Start>& starts)
     return times;
 }
 
-size_t mostJackClients (const std::vector<Start>& starts)
+// The largest of a count over the starts.
+template <typename Count>
+int most (const std::vector<Start>& starts, Count count)
 {
-    size_t most = 0;
+    int largest = 0;
     for (const auto& s : starts)
-        most = std::max (most, s.jackClients.size());
-    return most;
+        largest = std::max (largest, (int) count (s));
+    return largest;
 }
 
 double ownResident (pid_t pid) { return residentMegabytes (pid) - jackSharedMegabytes (pid); }
@@ -424,6 +426,8 @@ int main (int argc, char** argv)
     const double bareMedian = median (allBare);
     const double firstMedian = median (startTimes (firstStarts));
     const double laterMedian = median (startTimes (laterStarts));
+    const auto jackClientCount = [] (const Start& s) { return s.jackClients.size(); };
+    const auto engineBuildCount = [] (const Start& s) { return s.engineBuilds; };
 
     std::printf ("bare window start: median %.0f ms of %d\n", bareMedian, 2 * runs);
     std::printf ("Parlune first starts (each writes out the built-in voice models): median %.0f ms, %.1f times "
@@ -446,11 +450,12 @@ int main (int argc, char** argv)
                  "%.0f MB; with the Japanese UI %.0f MB\n",
                  rss, ownRss, ownRssJapanese);
     std::printf ("summary startup_ms=%.0f first_startup_ms=%.0f bare_startup_ms=%.0f startup_ratio=%.1f "
-                 "first_startup_ratio=%.1f jack_clients=%zu idle_silent_cpu=%.3f bare_idle_cpu=%.3f "
+                 "first_startup_ratio=%.1f jack_clients=%d engine_builds=%d idle_silent_cpu=%.3f bare_idle_cpu=%.3f "
                  "jack_client_idle_cpu=%.3f idle_nomodel_cpu=%.3f idle_cpu=%.3f rss_mb=%.0f own_rss_mb=%.0f "
                  "own_rss_mb_ja=%.0f\n",
                  laterMedian, firstMedian, bareMedian, laterMedian / median (bareBeforeLater),
-                 firstMedian / median (bareBeforeFirst), std::max (mostJackClients (firstStarts), mostJackClients (laterStarts)),
-                 idleSilent, bareIdle, jackClientIdle, idleWithoutModel, idleConverting, rss, ownRss, ownRssJapanese);
+                 firstMedian / median (bareBeforeFirst), std::max (most (firstStarts, jackClientCount), most (laterStarts, jackClientCount)),
+                 std::max (most (firstStarts, engineBuildCount), most (laterStarts, engineBuildCount)), idleSilent,
+                 bareIdle, jackClientIdle, idleWithoutModel, idleConverting, rss, ownRss, ownRssJapanese);
     return 0;
 }
