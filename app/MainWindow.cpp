@@ -6,6 +6,8 @@
 #include "services/PropertiesFileManager.h"
 #include "ui/WindowSizes.h"
 
+#include <utility>
+
 namespace ambrel
 {
 
@@ -91,6 +93,25 @@ void MainWindow::updateSizeLimits()
     const int minimumContent = WindowSizeLimits::minimumContentWidthOn (currentDisplay->userArea, frame);
     WindowSizeLimits::forContent (frame, getMenuBarHeightInWindow(), minimumContent, getDefaultWindowWidth())
         .applyTo (*this);
+}
+
+void MainWindow::paint (juce::Graphics& g)
+{
+    if (! painted && ! firstPaint.has_value())
+        firstPaint.emplace ("first paint");
+
+    juce::DocumentWindow::paint (g);
+}
+
+void MainWindow::paintOverChildren (juce::Graphics& g)
+{
+    juce::DocumentWindow::paintOverChildren (g);
+
+    if (std::exchange (painted, true))
+        return;
+
+    firstPaint.reset();
+    platform::StartupTrace::firstPaintDone();
 }
 
 void MainWindow::moved()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowAutoAdjuster.h"
+#include "platform/StartupTrace.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +26,8 @@ public:
     // The limits for the display the window was last found on.
     void updateSizeLimits();
 
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void moved() override;
     void activeWindowStatusChanged() override;
     void closeButtonPressed() override;
@@ -42,6 +45,8 @@ private:
     // A copy: the framework rebuilds its display list when displays come and go.
     std::optional<juce::Displays::Display> currentDisplay;
     bool wasActive = false;
+    std::optional<platform::StartupPhase> firstPaint; // while the first paint runs
+    bool painted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

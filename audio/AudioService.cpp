@@ -2,6 +2,8 @@
 
 #include "services/PropertiesFileManager.h"
 
+#include "platform/StartupTrace.h"
+
 using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
 using ambrel::PropertiesFileManager;
 
@@ -40,6 +42,8 @@ AudioService::~AudioService()
 
 void AudioService::initialiseAudio()
 {
+    const platform::StartupPhase phase ("device");
+    addDeviceTypes();
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (&player);
     loadDeviceSetup();
@@ -56,6 +60,18 @@ void AudioService::initialiseAudio()
     const auto output = juce::MidiOutput::getDefaultDevice();
     if (output.identifier.isNotEmpty())
         deviceManager.setDefaultMidiOutputDevice (output.identifier);
+}
+
+void AudioService::addDeviceTypes()
+{
+    // Left to itself, the device manager lists the devices twice at its first use: once as it
+    // creates its device types and once more as it scans them, and JACK's type opens a client of
+    // the server each time. Types added beforehand are listed once.
+    juce::OwnedArray<juce::AudioIODeviceType> types;
+    deviceManager.createAudioDeviceTypes (types);
+    for (auto* type : types)
+        deviceManager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (type));
+    types.clear (false);
 }
 
 void AudioService::loadDeviceSetup()

@@ -27,6 +27,7 @@ public:
 
 protected:
     void initialiseAudio();
+    void addDeviceTypes();
     void loadDeviceSetup();
     void saveDeviceSetup();
     void createIONodes();

@@ -1,5 +1,7 @@
 #include "audio/LarynthProcessor.h"
 
+#include "platform/StartupTrace.h"
+
 namespace ambrel
 {
 
@@ -56,13 +58,10 @@ int LarynthProcessor::computeEngineBlockSize (int hostBlockSize, double hostSamp
 
 void LarynthProcessor::setPupack (Pupack* pupack)
 {
-    {
-        const juce::ScopedLock sl (controlLock);
-        currentPupack = pupack;
-        modelSampleRate = pupack != nullptr ? chooseEngineRate (pupack->getPrivate()->getSupportedRates())
-                                            : noModelRate;
-    }
-    prepareToPlay (getSampleRate(), getBlockSize());
+    const juce::ScopedLock sl (controlLock);
+    currentPupack = pupack;
+    modelSampleRate = pupack != nullptr ? chooseEngineRate (pupack->getPrivate()->getSupportedRates()) : noModelRate;
+    build (getSampleRate(), getBlockSize());
 }
 
 Pupack* LarynthProcessor::getCurrentPupack() const
@@ -93,6 +92,19 @@ void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
 {
     const juce::ScopedLock sl (controlLock);
 
+    // The graph prepares a node it has just been given, after the hand-over that built its
+    // engine for the same device: that engine stands.
+    const auto& newest = *conversions.newest();
+    if (newest.pupack == currentPupack && newest.modelSampleRate == modelSampleRate
+        && newest.hostSampleRate == sampleRate && newest.hostBlockSize == maximumExpectedSamplesPerBlock
+        && newest.builtGateOn == mirroredGateOn && newest.builtLimiterOn == mirroredLimiterOn)
+        return;
+
+    build (sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void LarynthProcessor::build (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
     if (sampleRate <= 0.0 || maximumExpectedSamplesPerBlock <= 0)
         return;
 
@@ -102,12 +114,14 @@ void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
 
     // Built while the audio thread keeps playing the current engine; a failed build leaves the
     // new engine passing blocks unchanged.
-    conversions.offer (build (currentPupack));
+    conversions.offer (buildConversion (currentPupack));
 }
 
-std::unique_ptr<LarynthProcessor::Conversion> LarynthProcessor::build (Pupack* pupack) const
+std::unique_ptr<LarynthProcessor::Conversion> LarynthProcessor::buildConversion (Pupack* pupack) const
 {
+    const platform::StartupPhase phase ("engine");
     auto c = std::make_unique<Conversion>();
+    c->pupack = pupack;
     c->modelSampleRate = modelSampleRate;
     c->hostSampleRate = hostSampleRate;
     c->hostBlockSize = hostBlockSize;
@@ -122,6 +136,8 @@ std::unique_ptr<LarynthProcessor::Conversion> LarynthProcessor::build (Pupack* p
     c->doubleBridge.setSize (1, hostBlockSize);
 
     auto& engine = c->engine;
+    c->builtGateOn = mirroredGateOn;
+    c->builtLimiterOn = mirroredLimiterOn;
     engine.setNoiseGateEnabled (mirroredGateOn);
     engine.setNoiseGateLevel (mirroredGateLevel);
     engine.setGvCoefficient (mirroredGv);

@@ -33,7 +33,8 @@ public:
     void setPupack (Pupack* pupack);
     Pupack* getCurrentPupack() const;
 
-    // Message thread: builds an engine for the device rate and block size.
+    // Message thread: builds an engine for the device rate and block size, unless the engine built
+    // last was built for them, the same package and the same settings fixed at a build.
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
@@ -59,10 +60,12 @@ private:
     struct Conversion
     {
         Larynth engine;
+        Pupack* pupack = nullptr;
         double modelSampleRate = 0.0;
         double hostSampleRate = 0.0;
         int hostBlockSize = 0;
         int engineBlockSize = 0;
+        bool builtGateOn = false, builtLimiterOn = false; // fixed at the build
         juce::AudioBuffer<float> inputResampled;  // 1 x engineBlockSize
         juce::AudioBuffer<float> outputResampled; // 1 x hostBlockSize
         juce::AudioBuffer<double> engineWork;     // 1 x engineBlockSize
@@ -72,7 +75,9 @@ private:
         juce::LagrangeInterpolator fromEngine;
     };
 
-    std::unique_ptr<Conversion> build (Pupack* pupack) const;
+    // Caller holding controlLock.
+    void build (double sampleRate, int maximumExpectedSamplesPerBlock);
+    std::unique_ptr<Conversion> buildConversion (Pupack* pupack) const;
     void process (Conversion& c, juce::AudioBuffer<float>& buffer);
     void mirrorParameters (Larynth& engine);
     static void convertChunk (Conversion& c, float* samples, int count);

@@ -47,9 +47,17 @@ juce::String ReverbProcessor::getEmbeddedProgramXml()
 
 const juce::String ReverbProcessor::getName() const { return "Reverb"; }
 
-void ReverbProcessor::prepareToPlay (double sampleRate, int) { reverb.setSampleRate (sampleRate); }
+void ReverbProcessor::prepareToPlay (double sampleRate, int)
+{
+    reverb.setSampleRate (sampleRate);
+    restAfterSamples = (int) (restAfterSeconds * sampleRate);
+}
 
-void ReverbProcessor::reset() { reverb.reset(); }
+void ReverbProcessor::reset()
+{
+    reverb.reset();
+    quietSamples = 0;
+}
 
 void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -63,11 +71,24 @@ void ReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     reverb.setParameters (parameters);
 
     const auto numSamples = buffer.getNumSamples();
+    const bool silentInput = buffer.getMagnitude (0, numSamples) <= silentLevel;
+
+    // Silence after a tail that has died away stays silence: nothing to reverberate. A frozen
+    // room sounds on for good.
+    if (silentInput && quietSamples >= restAfterSamples && ! parameters.freezeMode)
+    {
+        buffer.clear();
+        return;
+    }
 
     if (buffer.getNumChannels() == 1)
         reverb.processMono (buffer.getWritePointer (0), numSamples);
     else if (buffer.getNumChannels() == 2)
         reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+
+    // What the room still holds comes out within its longest path; quiet that long, it holds
+    // nothing more.
+    quietSamples = silentInput && buffer.getMagnitude (0, numSamples) <= silentLevel ? quietSamples + numSamples : 0;
 }
 
 int ReverbProcessor::getNumPrograms()

@@ -42,7 +42,14 @@ private:
     juce::AudioParameterFloat* width = nullptr;
     juce::AudioParameterFloat* freezeMode = nullptr;
 
+    // Input and output at or below this (-120 dBFS) count as silent; quiet for longer than the
+    // room's longest path (about 80 ms), its tail has died away.
+    static constexpr float silentLevel = 1.0e-6f;
+    static constexpr double restAfterSeconds = 0.1;
+
     juce::Reverb reverb; // audio thread, reset and prepared on the message thread
+    int restAfterSamples = 4800;
+    int quietSamples = 0; // audio thread: silent in and out for this long
     juce::ValueTree programTree;
     int currentProgram = 0;
 

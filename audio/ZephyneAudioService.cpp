@@ -15,6 +15,8 @@
 
 #include "services/ErrorMessageManager.h"
 
+#include "platform/StartupTrace.h"
+
 #include <utility>
 
 namespace ambrel
@@ -234,13 +236,14 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
         if (followActiveInputs (*device, changedByDevice))
             return;
 
+    auto* package = getCurrentPupack();
     graphBuilt = true;
+    pendingPupack = nullptr;
 
     const auto setup = deviceManager.getAudioDeviceSetup();
     postMessage (ErrorMessageManager::NoOutputDevice, setup.outputDeviceName.isEmpty());
     postMessage (ErrorMessageManager::NoInputDevice, setup.inputDeviceName.isEmpty());
 
-    auto* package = getCurrentPupack();
     stopRecordingOnDeviceChange();
     captureProcessorSetup();
 
@@ -254,6 +257,7 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
     rememberWiredDevice();
 
     call (onGraphRebuilt);
+    platform::StartupTrace::signalPathWired();
 }
 
 bool ZephyneAudioService::followActiveInputs (juce::AudioIODevice& device, bool changedByDevice)
@@ -451,7 +455,12 @@ bool ZephyneAudioService::setPupack (Pupack* package)
     const juce::ScopedLock sl (lock);
     if (auto* larynth = processorAs<LarynthProcessor> (ProcessorType::Larynth))
     {
-        larynth->setPupack (package);
+        // Until the first rebuild wires the path, the package waits: the rebuild builds the
+        // engine for the device, and one built now would be thrown away.
+        if (graphBuilt)
+            larynth->setPupack (package);
+        else
+            pendingPupack = package;
         return true;
     }
     return false;
@@ -460,6 +469,8 @@ bool ZephyneAudioService::setPupack (Pupack* package)
 Pupack* ZephyneAudioService::getCurrentPupack()
 {
     const juce::ScopedLock sl (lock);
+    if (! graphBuilt)
+        return pendingPupack;
     if (auto* larynth = processorAs<LarynthProcessor> (ProcessorType::Larynth))
         return larynth->getCurrentPupack();
     return nullptr;

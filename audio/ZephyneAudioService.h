@@ -133,6 +133,8 @@ private:
     ProcessorSetup processorSetup;
     AudioRouting routing;
     bool graphBuilt = false; // by a rebuild since construction
+    // A package handed over before the first rebuild, which builds its engine for the device.
+    Pupack* pendingPupack = nullptr;
 
     // The routing as last wired, and the device it was wired for (the last one there was).
     AudioRouting wiredRouting;

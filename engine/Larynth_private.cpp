@@ -122,6 +122,34 @@ void Larynth_private::runFrame()
     double* frame = work.data();
     double* scratch = work.data() + frameLength;
 
+    const auto step = idle.admit (frame);
+    if (step == SilenceIdle::Step::rest)
+    {
+        fill = 0;
+        return;
+    }
+    if (step == SilenceIdle::Step::wake)
+        for (int i = 0; i < idle.getPrimingCount(); ++i)
+            runChain (idle.primingFrame (i), scratch);
+
+    runChain (frame, scratch);
+    idle.finish (frame);
+
+    if (mSilence > 0)
+    {
+        std::fill (frame, frame + frameLength, 0.0);
+        --mSilence;
+    }
+    else
+    {
+        onsetFade.process (frame, frameLength);
+    }
+    fill = 0;
+}
+
+// Pitch shifter, dry reference, converter, limiter and peak guard over one frame, in place.
+void Larynth_private::runChain (double* frame, double* scratch)
+{
     if (pitchShifter != nullptr)
         pitchShifter->processFrame (frame, frame, frameLength);
 
@@ -137,17 +165,6 @@ void Larynth_private::runFrame()
         limiter->process (frame, scratch, frame, frameLength);
     if (peakGuard != nullptr)
         peakGuard->process (frame, frameLength);
-
-    if (mSilence > 0)
-    {
-        std::fill (frame, frame + frameLength, 0.0);
-        --mSilence;
-    }
-    else
-    {
-        onsetFade.process (frame, frameLength);
-    }
-    fill = 0;
 }
 
 void Larynth_private::setGvCoefficient (double value)
@@ -214,6 +231,7 @@ int Larynth_private::buildEngine()
     frameLength = frameLengthFor (fs);
     work.assign ((size_t) (2 * frameLength), 0.0);
     fill = 0;
+    idle.prepare (frameLength, sampleRate);
 
     noiseGate.reset();
     if (noiseGateEnabled)

@@ -4,6 +4,7 @@
 
 #include "engine/LarynthError.h"
 #include "engine/OnsetFade.h"
+#include "engine/SilenceIdle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,7 @@ public:
     const adaptiveLimiter* getLimiter() const { return limiter.get(); }
     const PeakGuard* getPeakGuard() const { return peakGuard.get(); }
     const RTVC_CLASS* getConverter() const { return converter.get(); }
+    const SilenceIdle& getSilenceIdle() const { return idle; }
 
     double sampleRate = 44100;
     double gvCoefficient = 1.0;
@@ -74,6 +76,7 @@ private:
     int buildEngine();
     void releaseEngine();
     void runFrame();
+    void runChain (double* frame, double* scratch);
 
     int mSilence = 0;
     int frameLength = 0;
@@ -86,4 +89,5 @@ private:
     std::unique_ptr<PeakGuard> peakGuard; // with the limiter
     OnsetFade onsetFade;
     std::unique_ptr<RTVC_CLASS> converter;
+    SilenceIdle idle;
 };

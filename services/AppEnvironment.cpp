@@ -57,9 +57,9 @@ juce::String AppEnvironment::getUILanguage() const
     return availableLanguages[0];
 }
 
-std::optional<juce::Font> AppEnvironment::findUIFontFile() const
+juce::Typeface::Ptr AppEnvironment::findUIFontFile() const
 {
-    std::optional<juce::Font> candidate;
+    juce::Typeface::Ptr candidate;
 
     auto files = platform.executableFolder.findChildFiles (juce::File::findFiles, true, "*.otf,*.ttf",
                                                            juce::File::FollowSymlinks::noCycles);
@@ -69,27 +69,36 @@ std::optional<juce::Font> AppEnvironment::findUIFontFile() const
         if (file.getFileName() != languageFontFiles.at (getUILanguage()) || ! file.existsAsFile())
             continue;
 
-        juce::MemoryBlock data;
-        if (! file.loadFileAsData (data) || (juce::int64) data.getSize() != file.getSize())
-            continue;
-
-        // A damaged file under the expected name must not take the start-up down.
-        if (! platform::isLoadableFontData (data.getData(), data.getSize()))
-            continue;
-
-        if (auto typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize()))
-            candidate = juce::Font (typeface);
+        // A damaged file under the expected name must not take the start-up down: it loads as
+        // nothing and an earlier match stays.
+        if (auto typeface = platform::loadFontFace (file, 0))
+            candidate = typeface;
     }
 
     return candidate;
 }
 
+const AppEnvironment::UIFontChoice& AppEnvironment::chooseUIFont() const
+{
+    const auto language = getUILanguage();
+    if (auto known = uiFontChoices.find (language); known != uiFontChoices.end())
+        return known->second;
+
+    UIFontChoice choice;
+    choice.fileBesideExecutable = findUIFontFile();
+    if (choice.fileBesideExecutable == nullptr)
+        choice.menu = platform.menuFont->getMenuFont (language);
+
+    return uiFontChoices.emplace (language, std::move (choice)).first->second;
+}
+
 juce::Font AppEnvironment::createUITypeface() const
 {
-    if (auto candidate = findUIFontFile())
-        return *candidate;
+    const auto& choice = chooseUIFont();
+    if (choice.fileBesideExecutable != nullptr)
+        return juce::Font (choice.fileBesideExecutable);
 
-    auto menu = platform.menuFont->getMenuFont (getUILanguage());
+    const auto& menu = choice.menu;
 
     if (menu.face.isSet())
         if (auto typeface = platform::loadFontFace (menu.face.file, menu.face.index))
@@ -106,18 +115,18 @@ juce::Font AppEnvironment::createUITypeface() const
     return juce::Font (menu.faceName, 24.0f, style);
 }
 
-juce::Typeface::Ptr AppEnvironment::createBoldUITypeface() const
-{
-    if (findUIFontFile())
-        return nullptr;
+juce::Typeface::Ptr AppEnvironment::createBoldUITypeface() const { return boldUITypefaceLoader()(); }
 
-    auto menu = platform.menuFont->getMenuFont (getUILanguage());
+std::function<juce::Typeface::Ptr()> AppEnvironment::boldUITypefaceLoader() const
+{
+    const auto& choice = chooseUIFont();
+    const auto& menu = choice.menu;
+
+    if (choice.fileBesideExecutable != nullptr || (! menu.boldFace.isSet() && menu.face.isSet()))
+        return [] { return juce::Typeface::Ptr(); };
 
     if (menu.boldFace.isSet())
-        return platform::loadFontFace (menu.boldFace.file, menu.boldFace.index);
+        return [face = menu.boldFace] { return platform::loadFontFace (face.file, face.index); };
 
-    if (menu.face.isSet())
-        return nullptr;
-
-    return juce::Font (menu.faceName, 24.0f, juce::Font::bold).getTypefacePtr();
+    return [name = menu.faceName] { return juce::Font (name, 24.0f, juce::Font::bold).getTypefacePtr(); };
 }

@@ -5,8 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <map>
-#include <optional>
 
 enum class RunMode : int
 {
@@ -67,11 +67,26 @@ public:
     // file beside the executable comes in one weight), and the plain face serves.
     juce::Typeface::Ptr createBoldUITypeface() const;
 
+    // Loads that bold face when called, for a face not needed at once; it holds what it needs
+    // and outlives the environment.
+    std::function<juce::Typeface::Ptr()> boldUITypefaceLoader() const;
+
 private:
+    // Where the UI typeface comes from for one language: the language's font file below the
+    // executable's folder, or else the menu font. Looked for once per language: the search walks
+    // the whole folder and the menu font lists every installed face.
+    struct UIFontChoice
+    {
+        juce::Typeface::Ptr fileBesideExecutable;
+        platform::MenuFontInfo menu;
+    };
+
     Platform platform;
     RunMode runMode = RunMode::normal;
+    mutable std::map<juce::String, UIFontChoice> uiFontChoices;
 
-    std::optional<juce::Font> findUIFontFile() const;
+    const UIFontChoice& chooseUIFont() const;
+    juce::Typeface::Ptr findUIFontFile() const;
 
     JUCE_DECLARE_NON_COPYABLE (AppEnvironment)
 };

@@ -5,6 +5,7 @@
 
 #include "engine/LarynthTrialBuild.h"
 #include "package/Pupack.h"
+#include "platform/StartupTrace.h"
 
 #include <filesystem>
 #include <system_error>
@@ -91,12 +92,17 @@ PupackManager::PupackManager (juce::PropertiesFile* properties, VoiceModelOutput
         alerts = defaultAlerts.get();
     }
 
-    // The built-in packages are written against what the folder already holds, then the
-    // folder is read again so the list shows exactly what is on disk.
+    const platform::StartupPhase phase ("packages");
+
+    // The built-in packages are written against what the folder already holds. Only when one was
+    // written (the first start, or a newer built-in version) is the folder read again, so the
+    // list shows exactly what is on disk.
     infos.scanBundleData (getBundleDataFolder(), language);
-    extractBundledPupacks();
-    infos.clear();
-    infos.scanBundleData (getBundleDataFolder(), language);
+    if (extractBundledPupacks())
+    {
+        infos.clear();
+        infos.scanBundleData (getBundleDataFolder(), language);
+    }
 
     if (runMode == RunMode::normal)
         infos.scanAppendData (getAppendDataFolder(), language);
@@ -181,10 +187,11 @@ bool PupackManager::writeCopy (Pupack& package, const juce::File& destination, c
            == CopyResult::copied;
 }
 
-void PupackManager::extractBundledPupacks()
+bool PupackManager::extractBundledPupacks()
 {
+    bool written = false;
     if (! resources.canFetch())
-        return;
+        return written;
 
     const auto folder = getBundleDataFolder();
 
@@ -208,9 +215,13 @@ void PupackManager::extractBundledPupacks()
         if (destination.getParentDirectory() != folder)
             continue;
 
+        // Whatever the outcome, the folder may have changed.
         writeCopy (package, destination,
                    infos.findByIdentifier (juce::String::fromUTF8 (package.getIdentifier().c_str())));
+        written = true;
     }
+
+    return written;
 }
 
 bool PupackManager::copyIntoAppendData (Pupack& package, const juce::File& source, const PupackInfo* older,

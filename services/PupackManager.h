@@ -73,7 +73,8 @@ public:
     juce::File getBundleDataFolder() const;
 
     juce::StringArray getBundledPupackNames() const;
-    void extractBundledPupacks();
+    // True when it wrote to the folder.
+    bool extractBundledPupacks();
 
     // True when the list already holds this identity at the same or a newer version.
     static bool isInstallBlocked (const Pupack& package, const PupackInfoList& list);

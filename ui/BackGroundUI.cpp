@@ -1,5 +1,9 @@
 #include "ui/BackGroundUI.h"
 
+#include "ui/DownscaledPng.h"
+
+#include "platform/StartupTrace.h"
+
 #include "BinaryData.h"
 
 namespace ambrel
@@ -13,15 +17,14 @@ void BackGroundUI::paint (juce::Graphics& g) { g.drawImageAt (picture, 0, 0); }
 
 void BackGroundUI::resized()
 {
-    // Stretched, not cropped, when the window is wider or taller than the design. Only the copy
-    // at the window's size is kept: the decoded source is four times a large window's pixels,
-    // and the image cache holds it for a moment after a resize in case another follows.
+    // Stretched, not cropped, when the window is wider or taller than the design. Decoded straight
+    // to this component's size: the source is four times a large window's pixels.
     if (getWidth() <= 0 || getHeight() <= 0 || (picture.getWidth() == getWidth() && picture.getHeight() == getHeight()))
         return;
 
-    const auto source = juce::ImageCache::getFromMemory (BinaryData::ZephynePC_GUI_Main_Sample_Bg_png,
-                                                         BinaryData::ZephynePC_GUI_Main_Sample_Bg_pngSize);
-    picture = source.rescaled (getWidth(), getHeight(), juce::Graphics::highResamplingQuality);
+    const platform::StartupPhase phase ("images");
+    picture = decodePngAtSize (BinaryData::ZephynePC_GUI_Main_Sample_Bg_png,
+                               (size_t) BinaryData::ZephynePC_GUI_Main_Sample_Bg_pngSize, getWidth(), getHeight());
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/HeaderUI.h"
 
+#include "ui/PanelLayout.h"
 #include "ui/SkinPalette.h"
 
 #include "BinaryData.h"
@@ -9,10 +10,10 @@ namespace ambrel
 
 HeaderUI::HeaderUI()
 {
-    logoImage.setImage (juce::ImageCache::getFromMemory (BinaryData::app_logo_png, BinaryData::app_logo_pngSize));
+    logoImage.setImage (embeddedImage (BinaryData::app_logo_png, BinaryData::app_logo_pngSize));
     logoImage.setOverlayColour (skin::white);
 
-    hairline.setImage (juce::ImageCache::getFromMemory (BinaryData::hairline_slice9_l1_t1_r3_b3_png,
+    hairline.setImage (embeddedImage (BinaryData::hairline_slice9_l1_t1_r3_b3_png,
                                                         BinaryData::hairline_slice9_l1_t1_r3_b3_pngSize),
                        { 1, 1, 3, 3 });
     hairline.setOverlayColour (skin::accentBlue);

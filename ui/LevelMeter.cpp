@@ -1,5 +1,6 @@
 #include "ui/LevelMeter.h"
 
+#include "ui/PanelLayout.h"
 #include "ui/SkinPalette.h"
 
 #include "BinaryData.h"
@@ -14,9 +15,9 @@ constexpr int pollIntervalMs = 41;
 
 LevelMeter::LevelMeter()
 {
-    scaleSource.setImage (juce::ImageCache::getFromMemory (BinaryData::level_meter_scale_guide_png,
+    scaleSource.setImage (embeddedImage (BinaryData::level_meter_scale_guide_png,
                                                            BinaryData::level_meter_scale_guide_pngSize));
-    barImage.setImage (juce::ImageCache::getFromMemory (BinaryData::level_meter_max_gradient_png,
+    barImage.setImage (embeddedImage (BinaryData::level_meter_max_gradient_png,
                                                         BinaryData::level_meter_max_gradient_pngSize));
     scaleImage.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (scaleImage);

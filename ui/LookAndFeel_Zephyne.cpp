@@ -1,10 +1,15 @@
 #include "ui/LookAndFeel_Zephyne.h"
 
+#include "ui/PanelLayout.h"
 #include "ui/SkinPalette.h"
 
 #include "services/AppEnvironment.h"
 
+#include "platform/StartupTrace.h"
+
 #include "BinaryData.h"
+
+#include <utility>
 
 namespace ambrel
 {
@@ -13,7 +18,7 @@ namespace
 {
 bool hasMarker (const juce::Component& c, const char* marker) { return c.getComponentID().contains (marker); }
 
-juce::Image skinImage (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+juce::Image skinImage (const char* data, int size) { return embeddedImage (data, size); }
 
 juce::Font plainFont (float height) { return juce::Font (juce::jlimit (0.1f, 10000.0f, height), juce::Font::plain); }
 
@@ -26,10 +31,9 @@ LookAndFeel_Zephyne::LookAndFeel_Zephyne()
 {
     if (auto* environment = AppEnvironment::getInstance())
     {
-        // Bold first: replacing the default typeface clears the framework's typeface cache,
-        // which may hold bold faces resolved before.
-        boldTypeface = environment->createBoldUITypeface();
+        const platform::StartupPhase phase ("typeface");
         setDefaultSansSerifTypeface (environment->createUITypeface().getTypefacePtr());
+        loadBoldTypeface = environment->boldUITypefaceLoader();
     }
 
     knobGuide.setImage (skinImage (BinaryData::knob_guide_png, BinaryData::knob_guide_pngSize));
@@ -58,8 +62,17 @@ LookAndFeel_Zephyne::~LookAndFeel_Zephyne() = default;
 
 juce::Typeface::Ptr LookAndFeel_Zephyne::getTypefaceForFont (const juce::Font& font)
 {
-    if (font.isBold() && boldTypeface != nullptr && font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
-        return boldTypeface;
+    if (font.isBold() && font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+    {
+        if (loadBoldTypeface)
+        {
+            const platform::StartupPhase phase ("typeface");
+            boldTypeface = std::exchange (loadBoldTypeface, nullptr)();
+        }
+
+        if (boldTypeface != nullptr)
+            return boldTypeface;
+    }
 
     return LookAndFeel_V4::getTypefaceForFont (font);
 }

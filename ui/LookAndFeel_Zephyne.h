@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 namespace ambrel
 {
@@ -71,6 +72,8 @@ public:
     ScaledSlice9Cache& getScaledImageCache() noexcept { return scaledImages; }
 
 private:
+    // Loaded at the first bold text: the face is as large as the plain one.
+    std::function<juce::Typeface::Ptr()> loadBoldTypeface;
     juce::Typeface::Ptr boldTypeface;
     juce::DrawableImage knobGuide;
     juce::DrawableImage knobWheel;

@@ -2,6 +2,8 @@
 
 #include "ui/SkinPalette.h"
 
+#include "platform/StartupTrace.h"
+
 #include "BinaryData.h"
 
 namespace ambrel
@@ -57,6 +59,10 @@ juce::MouseCursor controlCursor (bool enabled)
     return enabled ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
 }
 
-juce::Image embeddedImage (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+juce::Image embeddedImage (const char* data, int size)
+{
+    const platform::StartupPhase phase ("images");
+    return juce::ImageCache::getFromMemory (data, size);
+}
 
 } // namespace ambrel

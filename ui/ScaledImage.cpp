@@ -1,5 +1,7 @@
 #include "ui/ScaledImage.h"
 
+#include "platform/StartupTrace.h"
+
 namespace ambrel
 {
 
@@ -20,6 +22,7 @@ const juce::Image& ScaledImage::scaledTo (int width, int height)
 
     if (! scaled.isValid() || scaled.getWidth() != width || scaled.getHeight() != height)
     {
+        const platform::StartupPhase phase ("images");
         scaled = (width == source.getWidth() && height == source.getHeight())
                      ? source
                      : source.rescaled (width, height, juce::Graphics::highResamplingQuality);

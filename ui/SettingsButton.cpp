@@ -1,5 +1,6 @@
 #include "ui/SettingsButton.h"
 
+#include "ui/PanelLayout.h"
 #include "ui/SkinPalette.h"
 #include "ui/UIHost.h"
 
@@ -10,7 +11,7 @@ namespace ambrel
 
 SettingsButton::SettingsButton()
 {
-    const auto gear = juce::ImageCache::getFromMemory (BinaryData::symbol_settings_png,
+    const auto gear = embeddedImage (BinaryData::symbol_settings_png,
                                                        BinaryData::symbol_settings_pngSize);
     setImages (true, true, true, gear, 1.0f, skin::white, gear, 1.0f, skin::hoverGrey, gear, 1.0f, skin::inactiveGrey,
                0.0f);

@@ -1,7 +1,9 @@
 #include "ui/SignalFlowUI.h"
 
-#include "ui/PanelLayout.h"
+#include "ui/DownscaledPng.h"
 #include "ui/SkinPalette.h"
+
+#include "platform/StartupTrace.h"
 
 #include "BinaryData.h"
 
@@ -18,6 +20,60 @@ constexpr float topRowShare = 0.5216165f;
 constexpr float bottomRowShare = 0.28238344f;
 constexpr float marginShare = 0.0139f;
 constexpr float frameTopShare = 0.41680825f;
+
+struct Picture
+{
+    const char* data;
+    int size;
+};
+
+const std::array<Picture, 4> bypassOffPictures { {
+    { BinaryData::signalflow_bypass_off_1of4_png, BinaryData::signalflow_bypass_off_1of4_pngSize },
+    { BinaryData::signalflow_bypass_off_2of4_png, BinaryData::signalflow_bypass_off_2of4_pngSize },
+    { BinaryData::signalflow_bypass_off_3of4_png, BinaryData::signalflow_bypass_off_3of4_pngSize },
+    { BinaryData::signalflow_bypass_off_4of4_png, BinaryData::signalflow_bypass_off_4of4_pngSize },
+} };
+const std::array<Picture, 4> bypassOnPictures { {
+    { BinaryData::signalflow_bypass_on_1of4_png, BinaryData::signalflow_bypass_on_1of4_pngSize },
+    { BinaryData::signalflow_bypass_on_2of4_png, BinaryData::signalflow_bypass_on_2of4_pngSize },
+    { BinaryData::signalflow_bypass_on_3of4_png, BinaryData::signalflow_bypass_on_3of4_pngSize },
+    { BinaryData::signalflow_bypass_on_4of4_png, BinaryData::signalflow_bypass_on_4of4_pngSize },
+} };
+const Picture sharedPicture { BinaryData::signalflow_shared_png, BinaryData::signalflow_shared_pngSize };
+const Picture annotationPicture { BinaryData::space_annotation_line_png, BinaryData::space_annotation_line_pngSize };
+
+// The picture's box in the area, centred with its proportions, in whole pixels; empty for an
+// empty area.
+juce::Rectangle<int> fittedBox (Picture picture, juce::Rectangle<float> area)
+{
+    const auto source = pngSize (picture.data, (size_t) picture.size).toFloat();
+    if (source.isEmpty() || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return {};
+
+    const auto fitted = juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (source, area);
+    return { juce::roundToInt (fitted.getX()), juce::roundToInt (fitted.getY()), juce::roundToInt (fitted.getWidth()),
+             juce::roundToInt (fitted.getHeight()) };
+}
+
+// Drawn as masks in the overlay colour: the alpha is all that is kept.
+juce::Image decodeAt (Picture picture, juce::Rectangle<int> box)
+{
+    const platform::StartupPhase phase ("images");
+    return decodePngAtSize (picture.data, (size_t) picture.size, box.getWidth(), box.getHeight(),
+                            juce::Image::SingleChannel);
+}
+
+// Shows the picture at its box, decoding it only when the box's size changed.
+void place (juce::DrawableImage& drawable, Picture picture, juce::Rectangle<int> box)
+{
+    if (box.isEmpty())
+        return;
+
+    if (drawable.getImage().getBounds() != box.withZeroOrigin())
+        drawable.setImage (decodeAt (picture, box));
+
+    drawable.setTransform (juce::AffineTransform::translation ((float) box.getX(), (float) box.getY()));
+}
 } // namespace
 
 void SignalFlowUI::Oscillator::evaluate()
@@ -37,24 +93,6 @@ SignalFlowUI::SignalFlowUI()
 {
     setInterceptsMouseClicks (false, false);
 
-    const std::array<std::pair<const char*, int>, numFrames> off { {
-        { BinaryData::signalflow_bypass_off_1of4_png, BinaryData::signalflow_bypass_off_1of4_pngSize },
-        { BinaryData::signalflow_bypass_off_2of4_png, BinaryData::signalflow_bypass_off_2of4_pngSize },
-        { BinaryData::signalflow_bypass_off_3of4_png, BinaryData::signalflow_bypass_off_3of4_pngSize },
-        { BinaryData::signalflow_bypass_off_4of4_png, BinaryData::signalflow_bypass_off_4of4_pngSize },
-    } };
-    const std::array<std::pair<const char*, int>, numFrames> on { {
-        { BinaryData::signalflow_bypass_on_1of4_png, BinaryData::signalflow_bypass_on_1of4_pngSize },
-        { BinaryData::signalflow_bypass_on_2of4_png, BinaryData::signalflow_bypass_on_2of4_pngSize },
-        { BinaryData::signalflow_bypass_on_3of4_png, BinaryData::signalflow_bypass_on_3of4_pngSize },
-        { BinaryData::signalflow_bypass_on_4of4_png, BinaryData::signalflow_bypass_on_4of4_pngSize },
-    } };
-    for (size_t i = 0; i < numFrames; ++i)
-    {
-        bypassOffImages[i] = embeddedImage (off[i].first, off[i].second);
-        bypassOnImages[i] = embeddedImage (on[i].first, on[i].second);
-    }
-
     for (auto& frame : frames)
     {
         frame = std::make_unique<juce::DrawableImage>();
@@ -62,11 +100,8 @@ SignalFlowUI::SignalFlowUI()
         addAndMakeVisible (*frame);
     }
 
-    sharedImage.setImage (embeddedImage (BinaryData::signalflow_shared_png, BinaryData::signalflow_shared_pngSize));
     sharedImage.setOverlayColour (skin::activeCyan);
     addAndMakeVisible (sharedImage);
-    annotationLine.setImage (
-        embeddedImage (BinaryData::space_annotation_line_png, BinaryData::space_annotation_line_pngSize));
     annotationLine.setOverlayColour (skin::activeCyan);
     addAndMakeVisible (annotationLine);
 
@@ -84,18 +119,56 @@ SignalFlowUI::SignalFlowUI()
     setBufferedToImage (true);
 }
 
-SignalFlowUI::~SignalFlowUI() { stopTimer(); }
+SignalFlowUI::~SignalFlowUI()
+{
+    stopTimer();
+    cancelPendingUpdate();
+}
 
 void SignalFlowUI::setBypassed (bool shouldShowBypassed)
 {
     const juce::ScopedLock sl (lock);
     bypassed = shouldShowBypassed;
-    auto& images = bypassed ? bypassOnImages : bypassOffImages;
-    for (size_t i = 0; i < numFrames; ++i)
-        frames[i]->setImage (images[i]);
-
     resized();
     repaint();
+}
+
+void SignalFlowUI::decodeFor (FrameSet& set, bool bypassedSet) const
+{
+    const auto& pictures = bypassedSet ? bypassOnPictures : bypassOffPictures;
+    for (size_t i = 0; i < numFrames; ++i)
+        set.images[i] = decodeAt (pictures[i], frameBox);
+    set.size = frameBox.withZeroOrigin();
+}
+
+void SignalFlowUI::showFrames()
+{
+    if (frameBox.isEmpty())
+        return;
+
+    auto& set = bypassed ? bypassOnImages : bypassOffImages;
+    if (set.size != frameBox.withZeroOrigin())
+        decodeFor (set, bypassed);
+
+    for (size_t i = 0; i < numFrames; ++i)
+    {
+        frames[i]->setImage (set.images[i]);
+        frames[i]->setTransform (juce::AffineTransform::translation ((float) frameBox.getX(), (float) frameBox.getY()));
+    }
+}
+
+void SignalFlowUI::paint (juce::Graphics&)
+{
+    // The drawables paint themselves; once they have, the other set is made ready for a bypass.
+    if (! frameBox.isEmpty() && hiddenSet().size != frameBox.withZeroOrigin())
+        triggerAsyncUpdate();
+}
+
+void SignalFlowUI::handleAsyncUpdate()
+{
+    auto& set = hiddenSet();
+    if (! frameBox.isEmpty() && set.size != frameBox.withZeroOrigin())
+        decodeFor (set, ! bypassed);
 }
 
 void SignalFlowUI::timerCallback()
@@ -125,18 +198,14 @@ void SignalFlowUI::resized()
     const float x = m + o;
     const float w = Wu - o - u;
 
-    auto fit = [] (juce::Drawable& d, juce::Rectangle<float> area)
-    {
-        if (area.getWidth() > 0.0f && area.getHeight() > 0.0f)
-            d.setTransformToFit (area, juce::RectanglePlacement::centred);
-    };
-
-    for (auto& frame : frames)
-        fit (*frame, { x, y, w, h });
+    // An empty area keeps what was shown last, as fitting into nothing would.
+    if (const auto box = fittedBox (bypassOffPictures[0], { x, y, w, h }); ! box.isEmpty())
+        frameBox = box;
+    showFrames();
 
     const float sharedX = x + w - 2.5f * u - 5.0f;
-    fit (sharedImage, { sharedX, y, 2.0f * u, h });
-    fit (annotationLine, { sharedX + u, y + top / 2.0f, u, g });
+    place (sharedImage, sharedPicture, fittedBox (sharedPicture, { sharedX, y, 2.0f * u, h }));
+    place (annotationLine, annotationPicture, fittedBox (annotationPicture, { sharedX + u, y + top / 2.0f, u, g }));
 }
 
 } // namespace ambrel

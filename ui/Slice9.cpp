@@ -3,6 +3,8 @@
 #include "ui/UIHost.h"
 #include "ui/WindowSizes.h"
 
+#include "platform/StartupTrace.h"
+
 namespace ambrel
 {
 
@@ -61,6 +63,7 @@ void scaleSlice9Image (const juce::Image& source, const ambrel::Slice9::Insets& 
 
     const int w = (int) scaledWidth;
     const int h = (int) scaledHeight;
+    const platform::StartupPhase phase ("images");
     output = source.rescaled (w, h, juce::Graphics::highResamplingQuality);
 
     outputInsets.left = (int) ((float) sourceInsets.left * scale);

@@ -1,16 +1,26 @@
 // How quickly the program comes up and how little it costs while it runs, under a virtual display
-// of its own with a fresh HOME on JACK's dummy device:
+// of its own with fresh HOMEs on JACK's dummy device, against a bare framework window
+// (build/bench/bare_window) built by the same tree, in the same run. The machine may be shared and
+// busy, so the bare window is started in turn with the program and the ratios count:
 //
-// - the time from starting the process to its window being mapped, for a first start (which
-//   writes out the built-in voice models) and for later starts, and for comparison the same for
-//   a bare framework window (build/bench/bare_window) built by the same tree;
-// - the CPU the program uses over 10 s of idle running with speech moving its meters and the
-//   first voice model converting it, as a share of one core, and its resident memory then:
-//   the whole (rss_mb), and the program's own (own_rss_mb), without the JACK server's shared
-//   segments. The JACK client library maps and locks the server's segment into every client, and
-//   its size follows the server's port count, not the program (some 105 MB with jackd's default).
+// - the time from starting the process to its window being mapped, for first starts (each in a
+//   fresh HOME: the built-in voice models are written out) and for later starts (which bring back
+//   the voice model chosen at the first start), each run alternating with a bare window's start;
+//   the program's start-up trace (PARLUNE_TRACE_STARTUP=1) broken down by phase, and the JACK
+//   clients it opened;
+// - the CPU it uses as a share of one core over S seconds with its window shown: with the model
+//   chosen and nothing playing into its inputs (idle_silent_cpu, against the bare window's
+//   bare_idle_cpu, and a JACK client that does next to nothing, jack_metro: jack_client_idle_cpu,
+//   the part of any JACK client's cost that the program cannot save), with speech moving its
+//   meters and no model (idle_nomodel_cpu), and with the model converting the speech (idle_cpu);
+// - its resident memory after converting: the whole (rss_mb), and the program's own (own_rss_mb,
+//   and own_rss_mb_ja with the Japanese UI), without the JACK server's shared segments. The JACK
+//   client library maps and locks the server's segment into every client, and its size follows
+//   the server's port count, not the program (some 105 MB with jackd's default).
 //
-//   app_bench [--starts N] [--idle-seconds S]     (3, 10)
+//   app_bench [--runs N] [--idle-seconds S]     (5, 10)
+
+#include "bench/app/JackClientWatch.h"
 
 #include "tests/support/ApplicationProcess.h"
 #include "tests/support/JackVoiceClient.h"
@@ -23,6 +33,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,23 +48,6 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-}
-
-// Starts the program and answers the time until its window is mapped (negative: never).
-double startAndWaitForWindow (XSession& x, std::unique_ptr<ApplicationProcess>& process, const juce::File& program,
-                              const std::string& title, unsigned long& window)
-{
-    const auto start = Clock::now();
-    process = std::make_unique<ApplicationProcess> (program);
-    window = x.waitForWindow (title, 60000);
-    return window != 0 ? millisecondsSince (start) : -1.0;
-}
-
-void stopProgram (std::unique_ptr<ApplicationProcess>& process)
-{
-    process->signal (SIGTERM);
-    process->waitForExit (30000);
-    process.reset();
 }
 
 double median (std::vector<double> values)
@@ -148,17 +143,167 @@ bool typeKeys (unsigned long window, const std::string& keys)
     return run ({ "xdotool", "windowfocus", "--sync", std::to_string (window) }) == 0
            && run ({ "xdotool", "key", "--clearmodifiers", keys }) == 0;
 }
+
+// One start of a program: the time to its window, and for Parlune what its trace and the JACK
+// server saw.
+struct Start
+{
+    double milliseconds = -1.0;
+    std::vector<std::pair<std::string, double>> phases; // in the order printed
+    std::vector<std::string> jackClients;
+    int engineBuilds = 0; // the engine says "mSilence = 25" at the end of each build
+};
+
+class Starter
+{
+public:
+    Starter (XSession& session, JackClientWatch& clients)
+        : x (session)
+        , watch (clients)
+    {
+    }
+
+    // Starts the program and waits for its window (and, for Parlune, its trace).
+    Start start (const juce::File& program, const std::string& title, bool traced)
+    {
+        Start result;
+        watch.takeRegistered();
+        const auto begin = Clock::now();
+        process = std::make_unique<ApplicationProcess> (program);
+        window = x.waitForWindow (title, 60000);
+        if (window == 0)
+            return result;
+        result.milliseconds = millisecondsSince (begin);
+
+        if (traced)
+        {
+            const auto traceDone = [this] { return process->output().contains ("startup: total"); };
+            for (int waited = 0; ! traceDone() && waited < 60000 && process->isRunning(); waited += 20)
+                juce::Thread::sleep (20);
+            const auto output = process->output();
+            result.phases = parseTrace (output);
+            for (const auto& line : juce::StringArray::fromLines (output))
+                if (line == "mSilence = 25")
+                    ++result.engineBuilds;
+        }
+        result.jackClients = watch.takeRegistered();
+        return result;
+    }
+
+    void stop()
+    {
+        if (process == nullptr)
+            return;
+        process->signal (SIGTERM);
+        process->waitForExit (30000);
+        process.reset();
+    }
+
+    ApplicationProcess& current() { return *process; }
+    unsigned long currentWindow() const { return window; }
+
+private:
+    static std::vector<std::pair<std::string, double>> parseTrace (const juce::String& output)
+    {
+        static const std::regex line (R"(^startup: (.+) ([0-9.]+) ms, done ([0-9.]+) ms after start$)");
+        std::vector<std::pair<std::string, double>> phases;
+        for (const auto& text : juce::StringArray::fromLines (output))
+        {
+            std::smatch match;
+            const auto s = text.toStdString();
+            if (std::regex_match (s, match, line))
+                phases.emplace_back (match[1].str(), std::stod (match[2].str()));
+        }
+        return phases;
+    }
+
+    XSession& x;
+    JackClientWatch& watch;
+    std::unique_ptr<ApplicationProcess> process;
+    unsigned long window = 0;
+};
+
+juce::File settingsFileIn (const juce::File& home) { return home.getChildFile (".config/Parlune/Parlune.settings"); }
+
+// A HOME whose settings name the dummy device, as after a first start's device choice.
+juce::File freshHome (const juce::File& parent, int index)
+{
+    auto home = parent.getChildFile ("home-" + std::to_string (index));
+    home.createDirectory();
+    writeSettingsSections (settingsFileIn (home), { { "AudioDeviceSetup", jackDeviceSetupText() },
+                                                    { "AudioRoutingSetup", jackRoutingText() } });
+    return home;
+}
+
+void printStarts (const char* what, const std::vector<Start>& starts, const std::vector<double>& bare)
+{
+    for (size_t i = 0; i < starts.size(); ++i)
+    {
+        std::string clients;
+        for (const auto& name : starts[i].jackClients)
+            clients += (clients.empty() ? "" : ", ") + name;
+        std::printf ("  %s %.0f ms (bare window before it %.0f ms, ratio %.1f); JACK clients opened: %zu (%s); "
+                     "engine builds: %d\n",
+                     what, starts[i].milliseconds, bare[i], starts[i].milliseconds / bare[i],
+                     starts[i].jackClients.size(), clients.c_str(), starts[i].engineBuilds);
+    }
+}
+
+// The median of each phase over the starts, in the order the trace printed them.
+void printBreakdown (const char* what, const std::vector<Start>& starts)
+{
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<double>> times;
+    for (const auto& start : starts)
+        for (const auto& [phase, ms] : start.phases)
+        {
+            if (times.find (phase) == times.end())
+                order.push_back (phase);
+            times[phase].push_back (ms);
+        }
+
+    if (order.empty())
+    {
+        std::printf ("  (%s: no start-up trace)\n", what);
+        return;
+    }
+
+    std::printf ("  %s, medians by phase:", what);
+    for (const auto& phase : order)
+        std::printf (" %s %.0f ms;", phase.c_str(), median (times[phase]));
+    std::printf ("\n");
+}
+
+std::vector<double> startTimes (const std::vector<Start>& starts)
+{
+    std::vector<double> times;
+    for (const auto& s : starts)
+        times.push_back (s.milliseconds);
+    return times;
+}
+
+// The largest of a count over the starts.
+template <typename Count>
+int most (const std::vector<Start>& starts, Count count)
+{
+    int largest = 0;
+    for (const auto& s : starts)
+        largest = std::max (largest, (int) count (s));
+    return largest;
+}
+
+double ownResident (pid_t pid) { return residentMegabytes (pid) - jackSharedMegabytes (pid); }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    int starts = 3;
+    int runs = 5;
     int idleSeconds = 10;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i];
-        if (option == "--starts")
-            starts = std::max (1, std::atoi (argv[i + 1]));
+        if (option == "--runs" || option == "--starts")
+            runs = std::max (1, std::atoi (argv[i + 1]));
         else if (option == "--idle-seconds")
             idleSeconds = std::max (1, std::atoi (argv[i + 1]));
     }
@@ -170,6 +315,7 @@ int main (int argc, char** argv)
     ScopedHome home;
     JackDummyServer jack;
     ScopedEnvironment noUpdateCheck ("PARLUNE_UPDATE_URL", "");
+    ScopedEnvironment trace ("PARLUNE_TRACE_STARTUP", "1");
     ScopedEnvironment locale ("LC_ALL", "en_US.UTF-8");
     if (! display.isRunning() || ! x.isOpen() || ! jack.isRunning())
     {
@@ -177,77 +323,139 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    JackClientWatch watch;
+    Starter starter (x, watch);
     const auto parlune = applicationExecutable();
     const auto bare = juce::File (PARLUNE_BINARY_DIR).getChildFile ("bench/bare_window");
-    std::unique_ptr<ApplicationProcess> process;
-    unsigned long window = 0;
-
-    // The bare window first: the framework's own cost of a window on this machine.
-    std::vector<double> bareTimes;
-    for (int i = 0; i < starts; ++i)
-    {
-        bareTimes.push_back (startAndWaitForWindow (x, process, bare, "Bare Window", window));
-        stopProgram (process);
-    }
-
-    // The first start writes out the built-in packages; the dummy device is stored beforehand.
-    writeSettingsSections (
-        home.folder.getChildFile (".config/Parlune/Parlune.settings"),
-        { { "AudioDeviceSetup", jackDeviceSetupText() }, { "AudioRoutingSetup", jackRoutingText() } });
     const auto speechSamples = readSpeech();
-    const double firstStart = startAndWaitForWindow (x, process, parlune, "Parlune", window);
-    if (firstStart < 0)
-    {
-        std::fprintf (stderr, "app_bench: Parlune did not show its window:\n%s\n", process->output().toRawUTF8());
-        return 1;
-    }
+    bool speaking = true;
 
-    // No voice model chosen yet: the meters move, nothing converts.
+    const auto bareStart = [&]
+    {
+        const auto s = starter.start (bare, "Bare Window", false);
+        starter.stop();
+        return s.milliseconds;
+    };
+
+    // First starts, each in a fresh HOME. The first one's HOME keeps the model chosen for the
+    // later starts.
+    std::vector<double> bareBeforeFirst;
+    std::vector<Start> firstStarts;
     double idleWithoutModel = 0;
-    bool speaking = false;
+    juce::File modelHome;
+    for (int i = 0; i < runs; ++i)
     {
-        Speech speech (speechSamples);
-        speaking = speech.playing;
-        idleWithoutModel = idleShare (process->getPid(), idleSeconds);
-    }
-    typeKeys (window, "ctrl+1");
-    juce::Thread::sleep (500);
-    stopProgram (process);
+        bareBeforeFirst.push_back (bareStart());
+        const auto runHome = freshHome (home.folder, i);
+        ScopedEnvironment homeForRun ("HOME", runHome.getFullPathName());
+        firstStarts.push_back (starter.start (parlune, "Parlune", true));
+        if (firstStarts.back().milliseconds < 0)
+        {
+            std::fprintf (stderr, "app_bench: Parlune did not show its window:\n%s\n",
+                          starter.current().output().toRawUTF8());
+            return 1;
+        }
 
-    // Later starts bring the first model back.
-    std::vector<double> startTimes;
-    for (int i = 0; i < starts; ++i)
+        if (i == 0)
+        {
+            // No voice model chosen yet: the meters move, nothing converts.
+            {
+                Speech speech (speechSamples);
+                speaking = speech.playing;
+                idleWithoutModel = idleShare (starter.current().getPid(), idleSeconds);
+            }
+            typeKeys (starter.currentWindow(), "ctrl+1");
+            juce::Thread::sleep (500);
+            modelHome = runHome;
+        }
+        starter.stop();
+    }
+
+    // Later starts bring the first model back; the last one stays for the idle measures.
+    ScopedEnvironment homeWithModel ("HOME", modelHome.getFullPathName());
+    std::vector<double> bareBeforeLater;
+    std::vector<Start> laterStarts;
+    for (int i = 0; i < runs; ++i)
     {
-        startTimes.push_back (startAndWaitForWindow (x, process, parlune, "Parlune", window));
-        if (i + 1 < starts)
-            stopProgram (process);
+        bareBeforeLater.push_back (bareStart());
+        laterStarts.push_back (starter.start (parlune, "Parlune", true));
+        if (i + 1 < runs)
+            starter.stop();
     }
 
-    double idleCpu = 0;
+    const auto pid = starter.current().getPid();
+    const double idleSilent = idleShare (pid, idleSeconds);
+    double idleConverting = 0;
     {
         Speech speech (speechSamples);
         speaking = speaking && speech.playing;
-        idleCpu = idleShare (process->getPid(), idleSeconds);
+        idleConverting = idleShare (pid, idleSeconds);
     }
-    const double rss = residentMegabytes (process->getPid());
-    const double ownRss = rss - jackSharedMegabytes (process->getPid());
-    stopProgram (process);
+    const double rss = residentMegabytes (pid);
+    const double ownRss = ownResident (pid);
+    starter.stop();
 
-    std::printf ("bare window start: median %.0f ms of %d\n", median (bareTimes), starts);
-    for (auto t : bareTimes)
-        std::printf ("  bare %.0f ms\n", t);
-    std::printf ("Parlune first start: %.0f ms (writes out the built-in voice models)\n", firstStart);
-    for (auto t : startTimes)
-        std::printf ("  later start %.0f ms\n", t);
+    // The same conversion with the Japanese UI, for its typeface's memory.
+    double ownRssJapanese = -1.0;
+    {
+        ScopedEnvironment japanese ("LC_ALL", "ja_JP.UTF-8");
+        if (starter.start (parlune, "Parlune", true).milliseconds >= 0)
+        {
+            Speech speech (speechSamples);
+            idleShare (starter.current().getPid(), idleSeconds);
+            ownRssJapanese = ownResident (starter.current().getPid());
+        }
+        starter.stop();
+    }
+
+    double bareIdle = -1.0;
+    if (starter.start (bare, "Bare Window", false).milliseconds >= 0)
+        bareIdle = idleShare (starter.current().getPid(), idleSeconds);
+    starter.stop();
+
+    // What any JACK client costs on this machine: one that only plays a click.
+    double jackClientIdle = -1.0;
+    if (const auto metronome = spawn ({ "jack_metro", "-n", "parlune-bench-metro", "-b", "60" }); metronome > 0)
+    {
+        jackClientIdle = idleShare (metronome, idleSeconds);
+        stop (metronome);
+    }
+
+    auto allBare = bareBeforeFirst;
+    allBare.insert (allBare.end(), bareBeforeLater.begin(), bareBeforeLater.end());
+    const double bareMedian = median (allBare);
+    const double firstMedian = median (startTimes (firstStarts));
+    const double laterMedian = median (startTimes (laterStarts));
+    const auto jackClientCount = [] (const Start& s) { return s.jackClients.size(); };
+    const auto engineBuildCount = [] (const Start& s) { return s.engineBuilds; };
+
+    std::printf ("bare window start: median %.0f ms of %d\n", bareMedian, 2 * runs);
+    std::printf ("Parlune first starts (each writes out the built-in voice models): median %.0f ms, %.1f times "
+                 "the bare window\n",
+                 firstMedian, firstMedian / median (bareBeforeFirst));
+    printStarts ("first start", firstStarts, bareBeforeFirst);
+    printBreakdown ("first starts", firstStarts);
+    std::printf ("Parlune later starts (the chosen model built): median %.0f ms, %.1f times the bare window\n",
+                 laterMedian, laterMedian / median (bareBeforeLater));
+    printStarts ("later start", laterStarts, bareBeforeLater);
+    printBreakdown ("later starts", laterStarts);
     if (! speaking)
         std::printf ("(no speech: the JACK client could not play into the program)\n");
-    std::printf ("Parlune idle for %d s with speech, no model: %.1f %% of one core\n", idleSeconds,
-                 100.0 * idleWithoutModel);
-    std::printf ("Parlune idle for %d s with speech, first model converting: %.1f %% of one core, resident %.0f MB"
-                 " (%.0f MB without the JACK server's shared segment)\n",
-                 idleSeconds, 100.0 * idleCpu, rss, ownRss);
-    std::printf ("summary startup_ms=%.0f first_startup_ms=%.0f bare_startup_ms=%.0f idle_cpu=%.3f rss_mb=%.0f "
-                 "own_rss_mb=%.0f\n",
-                 median (startTimes), firstStart, median (bareTimes), idleCpu, rss, ownRss);
+    std::printf ("idle for %d s, window shown: bare window %.1f %% of one core; Parlune with the model chosen and "
+                 "its inputs silent %.1f %%; a JACK client that only plays a click (jack_metro) %.1f %%\n",
+                 idleSeconds, 100.0 * bareIdle, 100.0 * idleSilent, 100.0 * jackClientIdle);
+    std::printf ("Parlune with speech playing: no model %.1f %% of one core, the first model converting %.1f %%\n",
+                 100.0 * idleWithoutModel, 100.0 * idleConverting);
+    std::printf ("resident after converting: %.0f MB, the program's own (without the JACK server's shared segment) "
+                 "%.0f MB; with the Japanese UI %.0f MB\n",
+                 rss, ownRss, ownRssJapanese);
+    std::printf ("summary startup_ms=%.0f first_startup_ms=%.0f bare_startup_ms=%.0f startup_ratio=%.1f "
+                 "first_startup_ratio=%.1f jack_clients=%d engine_builds=%d idle_silent_cpu=%.3f bare_idle_cpu=%.3f "
+                 "jack_client_idle_cpu=%.3f idle_nomodel_cpu=%.3f idle_cpu=%.3f rss_mb=%.0f own_rss_mb=%.0f "
+                 "own_rss_mb_ja=%.0f\n",
+                 laterMedian, firstMedian, bareMedian, laterMedian / median (bareBeforeLater),
+                 firstMedian / median (bareBeforeFirst), std::max (most (firstStarts, jackClientCount), most (laterStarts, jackClientCount)),
+                 std::max (most (firstStarts, engineBuildCount), most (laterStarts, engineBuildCount)), idleSilent,
+                 bareIdle, jackClientIdle, idleWithoutModel, idleConverting, rss, ownRss, ownRssJapanese);
     return 0;
 }

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 using ambrel::SignalFlowUI;
 
 TEST (SignalFlowStrip, FramesKeepTheirStartOpacities)
@@ -38,6 +44,35 @@ TEST (SignalFlowStrip, OscillatorIsATriangle)
     }
 }
 
+namespace
+{
+using Picture = std::pair<const char*, int>;
+
+// The picture resampled by the framework to a size.
+juce::Image resampled (Picture source, juce::Rectangle<int> size)
+{
+    return juce::ImageFileFormat::loadFrom (source.first, (size_t) source.second)
+        .rescaled (size.getWidth(), size.getHeight(), juce::Graphics::highResamplingQuality);
+}
+
+// How alike two masks of one size are: the correlation of their alphas, 1 for the same picture.
+double likeness (const juce::Image& a, const juce::Image& b)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const double p = a.getPixelAt (x, y).getAlpha(), q = b.getPixelAt (x, y).getAlpha();
+            ab += p * q;
+            aa += p * p;
+            bb += q * q;
+        }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt (aa * bb) : 0.0;
+}
+} // namespace
+
+// The frames are decoded at the size they are shown and drawn there 1:1; bypassing swaps all
+// four for their bypassed pictures and nothing else.
 TEST (SignalFlowStrip, BypassSwapsTheFourFramesOnly)
 {
     SignalFlowUI strip;
@@ -46,31 +81,70 @@ TEST (SignalFlowStrip, BypassSwapsTheFourFramesOnly)
     const auto annotation = strip.getAnnotationLine().getTransform();
     const auto frameBounds = strip.getFrame (3).getBoundsInParent();
 
-    const std::pair<const char*, int> on[] = {
+    const Picture on[] = {
         { BinaryData::signalflow_bypass_on_1of4_png, BinaryData::signalflow_bypass_on_1of4_pngSize },
         { BinaryData::signalflow_bypass_on_2of4_png, BinaryData::signalflow_bypass_on_2of4_pngSize },
         { BinaryData::signalflow_bypass_on_3of4_png, BinaryData::signalflow_bypass_on_3of4_pngSize },
         { BinaryData::signalflow_bypass_on_4of4_png, BinaryData::signalflow_bypass_on_4of4_pngSize },
     };
-    const std::pair<const char*, int> off[] = {
+    const Picture off[] = {
         { BinaryData::signalflow_bypass_off_1of4_png, BinaryData::signalflow_bypass_off_1of4_pngSize },
         { BinaryData::signalflow_bypass_off_2of4_png, BinaryData::signalflow_bypass_off_2of4_pngSize },
         { BinaryData::signalflow_bypass_off_3of4_png, BinaryData::signalflow_bypass_off_3of4_pngSize },
         { BinaryData::signalflow_bypass_off_4of4_png, BinaryData::signalflow_bypass_off_4of4_pngSize },
     };
 
+    std::vector<std::pair<std::string, juce::Image>> references;
+    for (int j = 0; j < 4; ++j)
+    {
+        references.emplace_back ("on " + std::to_string (j), resampled (on[j], frameBounds));
+        references.emplace_back ("off " + std::to_string (j), resampled (off[j], frameBounds));
+    }
+
     for (const bool bypassed : { true, false })
     {
         strip.setBypassed (bypassed);
         for (int i = 0; i < 4; ++i)
         {
-            const auto& [data, size] = (bypassed ? on : off)[i];
-            EXPECT_EQ (strip.getFrame (i).getImage(), juce::ImageCache::getFromMemory (data, size)) << i;
+            const auto& frame = strip.getFrame (i);
+            const auto image = frame.getImage();
+            EXPECT_TRUE (frame.getTransform().isOnlyTranslation()) << i;
+            EXPECT_EQ (frame.getBoundsInParent(), frameBounds) << i;
+
+            // Of the eight pictures, its own is the one it shows.
+            std::vector<std::pair<double, std::string>> scores;
+            for (const auto& [name, reference] : references)
+                scores.emplace_back (likeness (image, reference), name);
+            const auto best = *std::max_element (scores.begin(), scores.end());
+            EXPECT_EQ (best.second, (bypassed ? "on " : "off ") + std::to_string (i));
+            EXPECT_GT (best.first, 0.95) << i;
         }
         EXPECT_EQ (strip.getSharedImage().getImage(), shared);
         EXPECT_EQ (strip.getAnnotationLine().getTransform(), annotation);
-        EXPECT_EQ (strip.getFrame (3).getBoundsInParent(), frameBounds);
     }
+
+    // As drawn before the pictures were decoded at this size: fitted centred into the frames' area.
+    const auto fitted = juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                            .appliedTo (juce::Rectangle<float> (0, 0, 2154, 792), frameBounds.toFloat());
+    EXPECT_NEAR (fitted.getWidth(), (float) frameBounds.getWidth(), 1.0f);
+    EXPECT_NEAR (fitted.getHeight(), (float) frameBounds.getHeight(), 1.0f);
+}
+
+// A size change decodes the pictures anew for it; the same size keeps them.
+TEST (SignalFlowStrip, PicturesFollowTheSize)
+{
+    SignalFlowUI strip;
+    strip.setSize (1344, 840);
+    const auto frame = strip.getFrame (0).getImage();
+    const auto shared = strip.getSharedImage().getImage();
+    EXPECT_EQ (shared.getFormat(), juce::Image::SingleChannel) << "masks drawn in one colour";
+
+    strip.setSize (1344, 840);
+    EXPECT_EQ (strip.getFrame (0).getImage(), frame);
+
+    strip.setSize (2688, 1680);
+    EXPECT_NEAR (strip.getFrame (0).getImage().getWidth(), 2 * frame.getWidth(), 2);
+    EXPECT_NEAR (strip.getSharedImage().getImage().getHeight(), 2 * shared.getHeight(), 2);
 }
 
 TEST (SignalFlowStrip, ClicksReachThePanelsBeneath)

@@ -70,6 +70,18 @@ inline bool isOneFlatColour (const juce::Image& image)
     return true;
 }
 
+// True when both pictures have the same size and pixels.
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 // Writes the picture to build/screenshots/<name>.png.
 inline void saveImage (const juce::Image& image, const juce::String& name)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/LarynthProcessor.h"
+#include "tests/support/CapturedDiagnostics.h"
 #include "tests/support/TestVoicePackages.h"
 #include "toolkit/Diagnostics.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -155,6 +157,54 @@ TEST (LarynthProcessor, HandOverBuildsForThePackagesFirstRate)
         v.processor.setPupack (nullptr);
         EXPECT_EQ (v.processor.getCurrentPupack(), nullptr);
     }
+}
+
+// The graph prepares a node right after the hand-over that built its engine for the same device:
+// that engine stands. Another rate, block size, package or on/off setting builds anew.
+TEST (LarynthProcessor, PreparingForWhatTheEngineWasBuiltForKeepsIt)
+{
+    Voice v (48000.0, 480);
+    auto package = testsupport::identityPackage ({ 44100 });
+    auto other = testsupport::identityPackage ({ 44100 });
+    testsupport::CapturedDiagnostics diagnostics;
+    const auto builds = [&diagnostics] { return diagnostics.countOut ("mSilence = 25\n"); };
+
+    v.processor.setPupack (package.get());
+    ASSERT_EQ (builds(), 1);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        bool rebuilds;
+    };
+    const Step steps[] = {
+        { "the same device", [&] { v.processor.prepareToPlay (48000.0, 480); }, false },
+        { "another rate", [&] { v.processor.prepareToPlay (44100.0, 480); }, true },
+        { "another block size", [&] { v.processor.prepareToPlay (44100.0, 256); }, true },
+        { "the same again", [&] { v.processor.prepareToPlay (44100.0, 256); }, false },
+        { "a hand-over of the same package", [&] { v.processor.setPupack (package.get()); }, true },
+        { "another package", [&] { v.processor.setPupack (other.get()); }, true },
+        { "the limiter turned on since",
+          [&]
+          {
+              v.processor.getParameters()[3]->setValue (1.0f);
+              auto block = sine (256, 44100.0, 200.0);
+              process (v.processor, block);
+              v.processor.prepareToPlay (44100.0, 256);
+          },
+          true },
+        { "and then the same", [&] { v.processor.prepareToPlay (44100.0, 256); }, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        const int before = builds();
+        step.change();
+        EXPECT_EQ (builds() - before, step.rebuilds ? 1 : 0) << step.name;
+        EXPECT_TRUE (v.processor.getEngine().isReady()) << step.name;
+    }
+    EXPECT_TRUE (v.processor.getEngine().isAdaptiveLimiterEnabled());
 }
 
 // Without a model the voice leaves resampled to 44100 Hz and back, otherwise as it came.

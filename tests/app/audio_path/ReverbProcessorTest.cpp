@@ -3,6 +3,9 @@
 
 #include "audio/ReverbProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 const char* const programXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -192,6 +195,69 @@ TEST (Reverb, ProcessesMonoAndStereoAndLeavesOtherWidthsAlone)
         {
             EXPECT_GT (tail, 0.0f) << channels;
         }
+    }
+}
+
+// After its tail has died away, silence passes as zeros without running the room; the next sound
+// comes out as from a room that never stopped. A frozen room sounds on.
+TEST (Reverb, RestsInSilenceOnceTheTailHasDiedAway)
+{
+    for (const bool frozen : { false, true })
+    {
+        SCOPED_TRACE (frozen);
+        ReverbProcessor reverb (programXml);
+        reverb.prepareToPlay (48000.0, 256);
+        reverb.setCurrentProgram (4); // the longest room
+
+        // The same room run on every block.
+        juce::Reverb room;
+        room.setSampleRate (48000.0);
+        juce::Reverb::Parameters parameters;
+        const auto v = values (reverb);
+        parameters.dryLevel = v[0];
+        parameters.wetLevel = v[1];
+        parameters.roomSize = v[2];
+        parameters.damping = v[3];
+        parameters.width = v[4];
+        room.setParameters (parameters);
+
+        const int blocks = 48000 * 20 / 256;
+        double largestDifference = 0.0;
+        int zeroBlocks = 0, blocksAfterSecondClick = 0;
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::AudioBuffer<float> block (2, 256), reference (2, 256);
+            block.clear();
+            if (b == 0 || b == blocks - 100)
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, 10, 0.8f);
+            reference.makeCopyOf (block);
+
+            // A room frozen once it rings keeps ringing.
+            if (frozen && b == 20)
+            {
+                reverb.getParameters()[5]->setValue (1.0f);
+                parameters.freezeMode = 1.0f;
+                room.setParameters (parameters);
+            }
+
+            reverb.processBlock (block, midi);
+            room.processStereo (reference.getWritePointer (0), reference.getWritePointer (1), 256);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    largestDifference = std::max (largestDifference,
+                                                  (double) std::abs (block.getSample (c, i) - reference.getSample (c, i)));
+            if (block.getMagnitude (0, 256) == 0.0f)
+                ++zeroBlocks;
+            if (b > blocks - 100 && block.getMagnitude (0, 256) > 1.0e-3f)
+                ++blocksAfterSecondClick;
+        }
+
+        EXPECT_LT (largestDifference, 1.0e-5);
+        EXPECT_EQ (zeroBlocks > blocks / 4, ! frozen) << zeroBlocks << " of " << blocks << " silent";
+        EXPECT_GT (blocksAfterSecondClick, 50) << "the second click reverberates";
     }
 }
 

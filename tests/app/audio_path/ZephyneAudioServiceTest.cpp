@@ -4,6 +4,7 @@
 #include "services/ErrorMessageManager.h"
 #include "services/PropertiesFileManager.h"
 
+#include "tests/support/CapturedDiagnostics.h"
 #include "tests/support/TestVoicePackages.h"
 #include "tests/support/WavReader.h"
 
@@ -245,6 +246,34 @@ TEST_F (AudioServiceTest, VoicePathLevelsMuteBypassAndDucking)
     const auto undisturbed = rms (tone, 0, n / 2);
     const auto ducked = rms (process (service, both), 0, n / 2);
     EXPECT_NEAR (ducked / undisturbed, 0.025, 0.001);
+}
+
+// The saved model is handed over at start, before the device's first announcement wires the path:
+// it waits for the wiring, which builds its engine once, for the device.
+TEST_F (AudioServiceTest, ModelHandedOverBeforeTheFirstWiringIsBuiltOnceForTheDevice)
+{
+    auto package = testsupport::identityPackage ({ 16000 });
+    testsupport::CapturedDiagnostics diagnostics;
+    const auto builds = [&diagnostics] { return diagnostics.countOut ("mSilence = 25\n"); };
+
+    ZephyneAudioService service;
+    EXPECT_TRUE (service.setPupack (package.get()));
+    EXPECT_EQ (service.getCurrentPupack(), package.get());
+    EXPECT_EQ (builds(), 0);
+
+    rebuild (service, 2, 2, 48000, 480);
+    auto* larynth = processor<ambrel::LarynthProcessor> (service, ProcessorType::Larynth);
+    EXPECT_EQ (larynth->getCurrentPupack(), package.get());
+    EXPECT_EQ (larynth->getEngineBlockSize(), 160);
+    EXPECT_TRUE (larynth->getEngine().isReady());
+    EXPECT_EQ (builds(), 1) << "the graph's preparation keeps the engine the wiring built";
+
+    // Wired, a hand-over builds at once.
+    auto other = testsupport::identityPackage ({ 44100 });
+    EXPECT_TRUE (service.setPupack (other.get()));
+    EXPECT_EQ (builds(), 2);
+    EXPECT_EQ (service.getCurrentPupack(), other.get());
+    EXPECT_TRUE (service.setPupack (nullptr));
 }
 
 TEST_F (AudioServiceTest, DeviceChangeKeepsModelValuesAndReverbProgram)
