@@ -220,7 +220,7 @@ int runBench (const Options& o)
         devices.restartLastAudioDevice();
         testsupport::pumpUntil ([&rebuilt] { return rebuilt; });
         auto* device = devices.getCurrentAudioDevice();
-        if (device == nullptr || ! connectClicksTo ("JUCEJack:in_1"))
+        if (device == nullptr || ! connectClicksTo ("Parlune:in_1"))
         {
             std::fprintf (stderr, "the service's device did not come back\n");
             status = 1;

@@ -3,9 +3,10 @@
 // process helpers that start and stop it and the JACK command-line tools.
 //
 // JACK names a client's notification socket after the client alone, not after its server, so
-// two processes opening clients of the same name ("JUCEJack", a tool's) at the same moment
-// disturb each other even on separate servers. Tests holding a server therefore take turns,
-// through a lock file shared by every test process on the machine.
+// two processes opening clients of the same name (the program's "Parlune", the framework's
+// "JuceJackDummy" scan client, a tool's) at the same moment disturb each other even on separate
+// servers. Tests holding a server therefore take turns, through a lock file shared by every test
+// process on the machine.
 
 #include "services/PropertiesFileManager.h"
 

@@ -78,7 +78,7 @@ public:
             return false;
 
         int connected = 0;
-        const char* inputs[] = { "JUCEJack:in_1", "JUCEJack:in_3", "JUCEJack:in_4" };
+        const char* inputs[] = { "Parlune:in_1", "Parlune:in_3", "Parlune:in_4" };
         for (int waited = 0; connected < 3 && waited < milliseconds; waited += 50)
         {
             if (voice->connectPorts (voice->voicePort(), inputs[connected]))

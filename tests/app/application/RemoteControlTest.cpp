@@ -72,8 +72,8 @@ std::vector<float> speechSamples()
 std::vector<float> outputWhileSpeaking (const std::vector<float>& speech)
 {
     JackVoiceClient voice (speech, (size_t) (4 * rate));
-    if (! voice.isActive() || ! voice.connectPorts (voice.voicePort(), "JUCEJack:in_1")
-        || ! voice.connectPorts ("JUCEJack:out_1", voice.capturePort()))
+    if (! voice.isActive() || ! voice.connectPorts (voice.voicePort(), "Parlune:in_1")
+        || ! voice.connectPorts ("Parlune:out_1", voice.capturePort()))
         return {};
 
     // Past the engine's start and the shifter's first crossfades.

@@ -94,7 +94,7 @@ TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
     // Another program connects that port again, above every routed one: the page refills its
     // boxes, but nothing is rewritten, restarted or rebuilt.
     auto* device = service.getDeviceManager().getCurrentAudioDevice();
-    ASSERT_EQ (run ({ "jack_connect", "-s", server.name, "system:capture_4", "JUCEJack:in_4" }), 0);
+    ASSERT_EQ (run ({ "jack_connect", "-s", server.name, "system:capture_4", "Parlune:in_4" }), 0);
     ASSERT_TRUE (pumpUntil ([&] { return device->getActiveInputChannels().countNumberOfSetBits() == 4; }));
     pump (1500);
     EXPECT_EQ (service.getDeviceManager().getCurrentAudioDevice(), device);
