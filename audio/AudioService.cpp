@@ -29,7 +29,7 @@ AudioService::~AudioService()
     deviceManager.removeChangeListener (this);
     player.setProcessor (nullptr);
     saveDeviceSetup();
-    deviceManager.removeAudioCallback (&player);
+    deviceManager.removeAudioCallback (&feeder);
 
     if (midiInputIdentifier.isNotEmpty())
     {
@@ -41,7 +41,7 @@ AudioService::~AudioService()
 void AudioService::initialiseAudio()
 {
     deviceManager.addChangeListener (this);
-    deviceManager.addAudioCallback (&player);
+    deviceManager.addAudioCallback (&feeder);
     loadDeviceSetup();
 
     // MIDI reaches the graph but nothing uses it; machines without MIDI skip it quietly.

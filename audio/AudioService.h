@@ -1,14 +1,17 @@
 #pragma once
 
+#include "audio/DeviceBlockFeeder.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <memory>
 
-// Everything between the sound card and the processor graph: the device manager, the player
-// it calls on the audio thread, and the graph the player plays. This layer opens the device
-// from the stored setup and keeps only the graph's four input and output nodes.
+// Everything between the sound card and the processor graph: the device manager, the feeder it
+// calls on the audio thread, the player the feeder hands the blocks to, and the graph the player
+// plays. This layer opens the device from the stored setup and keeps only the graph's four input
+// and output nodes.
 class AudioService : public juce::ChangeListener
 {
 public:
@@ -41,6 +44,7 @@ protected:
 
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
+    ambrel::DeviceBlockFeeder feeder { deviceManager, player };
 
 private:
     juce::String midiInputIdentifier; // the default MIDI input we enabled, if any
