@@ -9,6 +9,7 @@ namespace
 {
 constexpr int requestedInputChannels = 1;
 constexpr int requestedOutputChannels = 2;
+constexpr const char* jackTypeName = "JACK";
 
 juce::String deviceSetupSection()
 {
@@ -27,6 +28,8 @@ AudioService::AudioService()
 AudioService::~AudioService()
 {
     deviceManager.removeChangeListener (this);
+    feeder.onDeviceStarted = nullptr;
+    feeder.onDeviceStopping = nullptr;
     player.setProcessor (nullptr);
     saveDeviceSetup();
     deviceManager.removeAudioCallback (&feeder);
@@ -41,6 +44,8 @@ AudioService::~AudioService()
 void AudioService::initialiseAudio()
 {
     deviceManager.addChangeListener (this);
+    feeder.onDeviceStarted = [this] (juce::AudioIODevice& device) { deviceStarted (device); };
+    feeder.onDeviceStopping = [this] (juce::AudioIODevice& device) { deviceStopping (device); };
     deviceManager.addAudioCallback (&feeder);
     loadDeviceSetup();
 
@@ -56,6 +61,23 @@ void AudioService::initialiseAudio()
     const auto output = juce::MidiOutput::getDefaultDevice();
     if (output.identifier.isNotEmpty())
         deviceManager.setDefaultMidiOutputDevice (output.identifier);
+}
+
+void AudioService::deviceStopping (juce::AudioIODevice& device)
+{
+    // The device's own connections, to the devices it was opened on, follow its channel choice
+    // when it opens again; only the others are kept.
+    if (device.getTypeName() == jackTypeName)
+    {
+        const auto setup = deviceManager.getAudioDeviceSetup();
+        jackConnections.record ({ setup.inputDeviceName, setup.outputDeviceName });
+    }
+}
+
+void AudioService::deviceStarted (juce::AudioIODevice& device)
+{
+    if (device.getTypeName() == jackTypeName)
+        jackConnections.restoreSoon();
 }
 
 void AudioService::loadDeviceSetup()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/DeviceBlockFeeder.h"
+#include "audio/JackConnectionKeeper.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,8 +11,8 @@
 
 // Everything between the sound card and the processor graph: the device manager, the feeder it
 // calls on the audio thread, the player the feeder hands the blocks to, and the graph the player
-// plays. This layer opens the device from the stored setup and keeps only the graph's four input
-// and output nodes.
+// plays. This layer opens the device from the stored setup, keeps other programs' connections to
+// its JACK ports across a reopening, and keeps only the graph's four input and output nodes.
 class AudioService : public juce::ChangeListener
 {
 public:
@@ -47,7 +48,11 @@ protected:
     ambrel::DeviceBlockFeeder feeder { deviceManager, player };
 
 private:
+    void deviceStarted (juce::AudioIODevice& device);
+    void deviceStopping (juce::AudioIODevice& device);
+
     juce::String midiInputIdentifier; // the default MIDI input we enabled, if any
+    ambrel::JackConnectionKeeper jackConnections;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioService)
 };

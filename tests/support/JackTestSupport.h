@@ -174,6 +174,26 @@ inline bool pumpUntil (const std::function<bool()>& done, int milliseconds = 100
     return done();
 }
 
+// What the port is connected to, as jack_lsp lists it, sorted.
+inline juce::StringArray jackConnections (const std::string& server, const juce::String& port)
+{
+    juce::ChildProcess lsp;
+    juce::StringArray result;
+    if (! lsp.start (juce::StringArray { "jack_lsp", "-s", juce::String (server), "-c", port },
+                     juce::ChildProcess::wantStdOut))
+        return result;
+    bool inPort = false;
+    for (const auto& line : juce::StringArray::fromLines (lsp.readAllProcessOutput()))
+    {
+        if (! line.startsWithChar (' ') && ! line.startsWithChar ('\t'))
+            inPort = line.trim() == port;
+        else if (inPort && line.trim().isNotEmpty())
+            result.add (line.trim());
+    }
+    result.sort (false);
+    return result;
+}
+
 // The device and routing sections that open the dummy server's device: voice on input 1, a
 // stereo background on inputs 3 and 4.
 inline const char* jackDeviceSetupText()

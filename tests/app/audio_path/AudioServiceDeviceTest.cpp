@@ -10,6 +10,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/TestVoicePackages.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WavReader.h"
 
 #include <gtest/gtest.h>
@@ -152,8 +153,12 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::OffsetGain, 0), 0.625f);
     EXPECT_EQ (parameter (service, ProcessorType::NoiseGate, 0), 0.0f);
 
+    // The clicks' connection, which another program made, is made again with the new client.
+    ASSERT_TRUE (testsupport::pumpUntil (
+        "the clicks connected again",
+        [&] { return testsupport::jackConnections (server.name, client + ":in_1").contains ("metro:600_bpm"); }));
+
     // A take through the device: 48000 Hz, two channels, 16 bits, with the clicks in it.
-    ASSERT_TRUE (metronome.connect());
     service.setRecordingDirectory (folder.getFullPathName());
     ASSERT_TRUE (service.startRecording());
     pump (1500);
