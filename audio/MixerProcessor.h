@@ -2,7 +2,7 @@
 
 #include "audio/ProcessorBase.h"
 
-#include "toolkit/PeakGuard.h"
+#include "toolkit/MixPeakGuard.h"
 
 // Sums the voice pair (inputs 0, 1) and the background pair (inputs 2, 3)
 // into one stereo output: (A x voice + B x background) x Out. The sum can
@@ -31,7 +31,7 @@ private:
     // Sized in prepareToPlay, used only on the audio thread.
     juce::AudioBuffer<float> voiceScratch;
     juce::AudioBuffer<float> backgroundScratch;
-    orvik::PeakGuard peakGuard;
+    orvik::MixPeakGuard peakGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerProcessor)
 };

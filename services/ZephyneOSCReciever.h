@@ -16,6 +16,7 @@ class CommandSink;
 // Remote control over OSC: "/VOICE1" to "/VOICE9", "/MUTEON" and "/MUTEOFF" become commands of
 // the command sink. Bound to the loopback address unless the stored bind address widens it; only
 // the OSC settings page connects it, and never in the normal run mode. Message thread only.
+// "Reciever" (sic): the class's name as it has always been spelt; keep it.
 class ZephyneOSCReciever : public juce::OSCReceiver,
                            public juce::OSCReceiver::ListenerWithOSCAddress<juce::OSCReceiver::MessageLoopCallback>,
                            public PropertiesFileManager::Listener

@@ -24,7 +24,7 @@
 #include "audio/ReverbProcessor.h"
 #include "package/Pupack.h"
 #include "toolkit/Diagnostics.h"
-#include "toolkit/PeakGuard.h"
+#include "toolkit/MixPeakGuard.h"
 
 #include "BinaryData.h"
 
@@ -280,7 +280,7 @@ struct GuardTiming
     }
 
     juce::AudioBuffer<float> copy;
-    orvik::PeakGuard atRest, busy;
+    orvik::MixPeakGuard atRest, busy;
     std::vector<double> asIs, raised;
     long allocations = 0;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace testsupport;
 
@@ -62,13 +63,8 @@ double medianF0 (const std::vector<float>& x)
     return found[found.size() / 2];
 }
 
-std::vector<float> speechSamples()
-{
-    const auto samples = readMono16 (speechFixture ("low", 44100));
-    return { samples.begin(), samples.end() };
-}
-
-// Four seconds of what the program plays on its first output while the speech goes in.
+// Four seconds of what the program plays on its first output while the speech goes in; empty
+// when they cannot be had.
 std::vector<float> outputWhileSpeaking (const std::vector<float>& speech)
 {
     JackVoiceClient voice (speech, (size_t) (4 * rate));
@@ -76,12 +72,43 @@ std::vector<float> outputWhileSpeaking (const std::vector<float>& speech)
         || ! voice.connectPorts ("Parlune:out_1", voice.capturePort()))
         return {};
 
-    // Past the engine's start and the shifter's first crossfades.
-    juce::Thread::sleep (1000);
     voice.startCapture();
-    for (int waited = 0; ! voice.captureComplete() && waited < 15000; waited += 50)
-        juce::Thread::sleep (50);
-    return voice.captureComplete() ? voice.getCaptured() : std::vector<float>();
+    if (! waitUntil ("four seconds of the program's output", [&voice] { return voice.captureComplete(); }))
+        return {};
+    return voice.getCaptured();
+}
+
+// Measures the voice that comes out, again and again, until its pitch is the model's (within
+// 12 %): a model takes effect once it is built, and the first moments after a change cross-fade.
+// between() runs between two measurements.
+::testing::AssertionResult voiceFollows (const std::string& what, const std::vector<float>& speech, double speechF0,
+                                         double modelPitch, const std::function<void()>& between)
+{
+    double ratio = 0;
+    auto result = waitUntil (
+        what,
+        [&]
+        {
+            ratio = medianF0 (outputWhileSpeaking (speech)) / speechF0;
+            return std::abs (ratio - modelPitch) <= 0.12 * modelPitch;
+        },
+        generousMs, between);
+    if (! result)
+        result << "; the last pitch ratio measured was " << ratio << ", the model's is " << modelPitch;
+    return result;
+}
+
+// The window's pixels in the area differ from what they were before.
+bool changedAt (XSession& x, unsigned long window, const juce::Image& before, juce::Rectangle<int> area)
+{
+    const auto now = x.capture (window);
+    if (now.getBounds() != before.getBounds())
+        return true;
+    for (int row = area.getY(); row < area.getBottom(); ++row)
+        for (int column = area.getX(); column < area.getRight(); ++column)
+            if (now.getPixelAt (column, row) != before.getPixelAt (column, row))
+                return true;
+    return false;
 }
 
 double pitchOf (const juce::File& package)
@@ -128,32 +155,35 @@ TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollow
     ASSERT_GT (pitch2, 0);
     ASSERT_GT (std::abs (pitch5 / pitch2 - 1), 0.5);
 
-    const auto speech = speechSamples();
+    const auto speech = SoundIntoTheProgram::speech();
     const double speechF0 = medianF0 (speech);
     ASSERT_GT (speechF0, 0);
 
     // Number 5 from the keyboard first.
+    const auto movePointer = [&] { machine.x.movePointer (window); };
     ASSERT_TRUE (pressKeys (window, "ctrl+5"));
-    const double before = medianF0 (outputWhileSpeaking (speech)) / speechF0;
-    EXPECT_NEAR (before, pitch5, 0.12 * pitch5);
+    EXPECT_TRUE (voiceFollows ("the voice to follow model 5, chosen by Ctrl+5", speech, speechF0, pitch5, movePointer));
 
     // The settings panel (Ctrl+,) and the OSC page's Connect button, where the panel puts it in
-    // the default window below the menu bar.
-    ASSERT_TRUE (pressKeys (window, "ctrl+comma"));
+    // the default window below the menu bar; clicked once the panel shows there.
     const int menuBar = machine.x.boundsOf (window).getHeight() - 840;
-    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (1344, 840, 1344, { 672.0f, 420.0f }, 1, 92);
+    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (
+        { 1344, 840, 1344, { 672.0f, 420.0f }, 1, ambrel::SettingsPageGrid::heightForTextOfAtLeast (14.0f) });
     const auto page = overlay.extraPages[0];
     const auto button = ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
                             .button.translated (page.getX(), page.getY() + menuBar);
+    const auto withoutPanel = machine.x.capture (window);
+    ASSERT_TRUE (pressKeys (window, "ctrl+comma"));
+    ASSERT_TRUE (waitMovingPointer (machine.x, window, "the settings panel to show, after Ctrl+,",
+                                    [&] { return changedAt (machine.x, window, withoutPanel, button); }));
     ASSERT_TRUE (xdotool ({ "mousemove", "--window", std::to_string (window), std::to_string (button.getCentreX()),
                             std::to_string (button.getCentreY()), "click", "1" }));
-    ASSERT_TRUE (waitMovingPointer (machine.x, window, [port] { return isPortTaken (port); }))
-        << "the receiver did not connect";
+    ASSERT_TRUE (waitMovingPointer (machine.x, window, "the OSC receiver to connect, after its button was clicked",
+                                    [port] { return isPortTaken (port); }));
 
     ASSERT_EQ (run ({ "oscsend", "127.0.0.1", std::to_string (port), "/VOICE2" }), 0);
-    juce::Thread::sleep (500);
-    const double after = medianF0 (outputWhileSpeaking (speech)) / speechF0;
-    EXPECT_NEAR (after, pitch2, 0.12 * pitch2);
+    EXPECT_TRUE (
+        voiceFollows ("the voice to follow model 2, chosen by /VOICE2", speech, speechF0, pitch2, movePointer));
 
     EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
     auto saved = readSettingsSections (machine.settings());

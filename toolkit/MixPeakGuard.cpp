@@ -1,4 +1,4 @@
-#include "toolkit/PeakGuard.h"
+#include "toolkit/MixPeakGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@ namespace orvik
 {
 namespace
 {
-constexpr float headroom = 1.0f - PeakGuard::knee;
+constexpr float headroom = 1.0f - MixPeakGuard::knee;
 
 // True when every sample is finite and at or below the knee.
 bool calm (float* const* channels, int numChannels, int numSamples)
@@ -17,31 +17,31 @@ bool calm (float* const* channels, int numChannels, int numSamples)
     {
         const float* s = channels[c];
         for (int i = 0; i < numSamples; ++i)
-            over += ! (std::fabs (s[i]) <= PeakGuard::knee); // NaN compares false
+            over += ! (std::fabs (s[i]) <= MixPeakGuard::knee); // NaN compares false
     }
     return over == 0;
 }
 } // namespace
 
-PeakGuard::PeakGuard (double sampleRate) { setSampleRate (sampleRate); }
+MixPeakGuard::MixPeakGuard (double sampleRate) { setSampleRate (sampleRate); }
 
-void PeakGuard::setSampleRate (double sampleRate)
+void MixPeakGuard::setSampleRate (double sampleRate)
 {
     release = sampleRate > 0.0 ? (float) std::exp (-1.0 / (releaseSeconds * sampleRate)) : 0.0f;
 }
 
-void PeakGuard::reset() { envelope = 0.0f; }
+void MixPeakGuard::reset() { envelope = 0.0f; }
 
-float PeakGuard::bend (float peak)
+float MixPeakGuard::bend (float peak)
 {
     if (peak <= knee)
         return peak;
     return knee + headroom * std::tanh ((peak - knee) / headroom);
 }
 
-float PeakGuard::getGain() const { return envelope > knee ? bend (envelope) / envelope : 1.0f; }
+float MixPeakGuard::getGain() const { return envelope > knee ? bend (envelope) / envelope : 1.0f; }
 
-void PeakGuard::process (float* const* channels, int numChannels, int numSamples)
+void MixPeakGuard::process (float* const* channels, int numChannels, int numSamples)
 {
     if (numChannels <= 0 || numSamples <= 0)
         return;

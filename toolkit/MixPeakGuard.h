@@ -7,7 +7,7 @@
 
 namespace orvik
 {
-class PeakGuard
+class MixPeakGuard
 {
 public:
     static constexpr float knee = 0.891250938f; // -1 dBFS
@@ -16,8 +16,8 @@ public:
     // any other, but the gain then recovers as from this height, within 75 ms.
     static constexpr float heldPeakLimit = 4.0f;
 
-    explicit PeakGuard (double sampleRate = 48000.0);
-    virtual ~PeakGuard() = default;
+    explicit MixPeakGuard (double sampleRate = 48000.0);
+    virtual ~MixPeakGuard() = default;
 
     void setSampleRate (double sampleRate);
     void reset();
