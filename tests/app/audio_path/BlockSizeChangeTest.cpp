@@ -118,7 +118,7 @@ TEST (BlockSizeChange, BlocksOfAnySizeGoThroughAndTheGraphFollowsTheDevice)
 TEST (BlockSizeChange, JackPeriodChangesWhileAudioFlows)
 {
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     auto* store = ambrel::PropertiesFileManager::getInstance();
     store->clearSections();
     testsupport::storeJackDeviceSetup (*store);

@@ -126,7 +126,7 @@ juce::String boxTexts (ambrel::AudioInputRoutingPanel& routing)
 TEST (DevicePageOnJack, AnotherDeviceTypeAndBackKeepsRoutingAndOtherProgramsConnections)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     auto* store = PropertiesFileManager::getInstance();
     store->clearSections();
     testsupport::storeJackDeviceSetup (*store); // voice on capture_1, background on capture_3 and 4
