@@ -85,6 +85,13 @@ ZephyneCommandInvoker::ZephyneCommandInvoker (ZephyneAudioService& service, Pupa
 
     if (! environment.quit)
         environment.quit = [] { juce::JUCEApplicationBase::quit(); };
+
+    if (! environment.warn)
+        environment.warn = [] (const juce::String& title, const juce::String& message)
+        {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message,
+                                                    TRANS ("General_OK"));
+        };
 }
 
 void ZephyneCommandInvoker::getAllCommands (juce::Array<juce::CommandID>& commands)
@@ -178,9 +185,23 @@ void ZephyneCommandInvoker::startOrStopRecording()
         return;
 
     if (audioService.isRecording())
+    {
         audioService.stopRecording();
-    else
-        audioService.startRecording();
+        return;
+    }
+
+    // Silence here would leave the user believing a take is being recorded.
+    if (! audioService.startRecording())
+    {
+        const auto [title, message] = recordingFailedTexts (audioService.getRecordingDirectory());
+        environment.warn (title, message);
+    }
+}
+
+std::pair<juce::String, juce::String> ZephyneCommandInvoker::recordingFailedTexts (const juce::File& folder)
+{
+    return { TRANS ("Recording_ErrTitle_CanNotStart"),
+             TRANS ("Recording_ErrMsg_CanNotStart").replace ("%s", folder.getFullPathName()) };
 }
 
 void ZephyneCommandInvoker::launchURL (const char* addressKey)

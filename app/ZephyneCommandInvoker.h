@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 
 namespace platform
 {
@@ -33,6 +34,8 @@ public:
         platform::WebBrowser* browser = nullptr;           // null: the system's safe opener
         std::function<void (bool manual)> checkForUpdates; // empty: UpdateChecker
         std::function<void()> quit;                        // empty: the application's quit
+        // Empty: a warning box that does not wait for its answer.
+        std::function<void (const juce::String& title, const juce::String& message)> warn;
     };
 
     static Environment applicationEnvironment();
@@ -51,6 +54,9 @@ public:
 
     // The translation key of the address that commands 18 to 22 open, else empty.
     static const char* webPageKeyFor (int commandID);
+
+    // The warning shown when a take cannot start in the folder: its title and its text.
+    static std::pair<juce::String, juce::String> recordingFailedTexts (const juce::File& folder);
 
 private:
     void toggleMute();

@@ -11,6 +11,7 @@ namespace
 {
 constexpr int requestedInputChannels = 1;
 constexpr int requestedOutputChannels = 2;
+constexpr const char* jackTypeName = "JACK";
 
 juce::String deviceSetupSection()
 {
@@ -29,9 +30,11 @@ AudioService::AudioService()
 AudioService::~AudioService()
 {
     deviceManager.removeChangeListener (this);
+    feeder.onDeviceStarted = nullptr;
+    feeder.onDeviceStopping = nullptr;
     player.setProcessor (nullptr);
     saveDeviceSetup();
-    deviceManager.removeAudioCallback (&player);
+    deviceManager.removeAudioCallback (&feeder);
 
     if (midiInputIdentifier.isNotEmpty())
     {
@@ -45,7 +48,9 @@ void AudioService::initialiseAudio()
     const platform::StartupPhase phase ("device");
     addDeviceTypes();
     deviceManager.addChangeListener (this);
-    deviceManager.addAudioCallback (&player);
+    feeder.onDeviceStarted = [this] (juce::AudioIODevice& device) { deviceStarted (device); };
+    feeder.onDeviceStopping = [this] (juce::AudioIODevice& device) { deviceStopping (device); };
+    deviceManager.addAudioCallback (&feeder);
     loadDeviceSetup();
 
     // MIDI reaches the graph but nothing uses it; machines without MIDI skip it quietly.
@@ -72,6 +77,23 @@ void AudioService::addDeviceTypes()
     for (auto* type : types)
         deviceManager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (type));
     types.clear (false);
+}
+
+void AudioService::deviceStopping (juce::AudioIODevice& device)
+{
+    // The device's own connections, to the devices it was opened on, follow its channel choice
+    // when it opens again; only the others are kept.
+    if (device.getTypeName() == jackTypeName)
+    {
+        const auto setup = deviceManager.getAudioDeviceSetup();
+        jackConnections.record ({ setup.inputDeviceName, setup.outputDeviceName });
+    }
+}
+
+void AudioService::deviceStarted (juce::AudioIODevice& device)
+{
+    if (device.getTypeName() == jackTypeName)
+        jackConnections.restoreSoon();
 }
 
 void AudioService::loadDeviceSetup()

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "audio/DeviceBlockFeeder.h"
+#include "audio/JackConnectionKeeper.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <memory>
 
-// Everything between the sound card and the processor graph: the device manager, the player
-// it calls on the audio thread, and the graph the player plays. This layer opens the device
-// from the stored setup and keeps only the graph's four input and output nodes.
+// Everything between the sound card and the processor graph: the device manager, the feeder it
+// calls on the audio thread, the player the feeder hands the blocks to, and the graph the player
+// plays. This layer opens the device from the stored setup, keeps other programs' connections to
+// its JACK ports across a reopening, and keeps only the graph's four input and output nodes.
 class AudioService : public juce::ChangeListener
 {
 public:
@@ -42,9 +46,14 @@ protected:
 
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
+    ambrel::DeviceBlockFeeder feeder { deviceManager, player };
 
 private:
+    void deviceStarted (juce::AudioIODevice& device);
+    void deviceStopping (juce::AudioIODevice& device);
+
     juce::String midiInputIdentifier; // the default MIDI input we enabled, if any
+    ambrel::JackConnectionKeeper jackConnections;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioService)
 };

@@ -23,8 +23,10 @@ MixerProcessor::MixerProcessor()
 
 const juce::String MixerProcessor::getName() const { return "Mixer"; }
 
-void MixerProcessor::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
+void MixerProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    peakGuard.setSampleRate (sampleRate);
+    peakGuard.reset();
     const auto size = juce::jmax (1, maximumExpectedSamplesPerBlock);
     voiceScratch.setSize (numPairChannels, size);
     backgroundScratch.setSize (numPairChannels, size);
@@ -46,6 +48,9 @@ void MixerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     // written past the scratch buffers.
     for (int start = 0; start < buffer.getNumSamples(); start += chunk)
         mixChunk (buffer, start, juce::jmin (chunk, buffer.getNumSamples() - start));
+
+    peakGuard.process (buffer.getArrayOfWritePointers(), juce::jmin (numPairChannels, buffer.getNumChannels()),
+                       buffer.getNumSamples());
 }
 
 void MixerProcessor::mixChunk (juce::AudioBuffer<float>& buffer, int start, int length)

@@ -2,8 +2,12 @@
 
 #include "audio/ProcessorBase.h"
 
+#include "toolkit/MixPeakGuard.h"
+
 // Sums the voice pair (inputs 0, 1) and the background pair (inputs 2, 3)
-// into one stereo output: (A x voice + B x background) x Out.
+// into one stereo output: (A x voice + B x background) x Out. The sum can
+// go beyond full scale; a peak guard keeps the output within it, so the
+// device, the recorder and the output meter all get the same bounded mix.
 class MixerProcessor : public ProcessorBase
 {
 public:
@@ -27,6 +31,7 @@ private:
     // Sized in prepareToPlay, used only on the audio thread.
     juce::AudioBuffer<float> voiceScratch;
     juce::AudioBuffer<float> backgroundScratch;
+    orvik::MixPeakGuard peakGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerProcessor)
 };

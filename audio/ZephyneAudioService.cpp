@@ -562,7 +562,12 @@ bool ZephyneAudioService::isVoiceInputConnected()
 
 bool ZephyneAudioService::startRecording()
 {
-    // A folder that is missing or read-only fails here, visibly, instead of recording nothing.
+    // The documents folder is only the default: a new account may not have one yet. A folder the
+    // user chose is never made here; a missing one fails like a read-only one.
+    if (! recordingDirectory.exists()
+        && recordingDirectory == juce::File::getSpecialLocation (juce::File::userDocumentsDirectory))
+        recordingDirectory.createDirectory();
+
     if (! recordingDirectory.isDirectory() || ! recordingDirectory.hasWriteAccess())
         return false;
 

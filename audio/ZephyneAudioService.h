@@ -76,7 +76,8 @@ public:
     bool isBGMInputConnected();
     bool isVoiceInputConnected();
 
-    // False, with no caution, when the folder is missing or cannot be written.
+    // False when the folder is missing or cannot be written, or no device is open; the caller
+    // tells the user. The user's documents folder, the default, is created when missing.
     bool startRecording();
     void stopRecording();
     bool isRecording();

@@ -15,6 +15,7 @@ target_compile_definitions(parlune_juce_settings INTERFACE
   JUCE_WEB_BROWSER=0
   JUCE_USE_CURL=1
   JUCE_JACK=1
+  JUCE_JACK_CLIENT_NAME="Parlune"
   JUCE_ALSA=1
   JUCE_USE_FLAC=1
   JUCE_USE_OGGVORBIS=1

@@ -120,6 +120,24 @@ void AudioInputRoutingPanel::refreshChannelChoices()
     const auto setup = deviceManager->getAudioDeviceSetup();
     auto* device = deviceManager->getCurrentAudioDevice();
 
+    // Another device type names other channels: the last device's names mean nothing there, so
+    // the boxes forget them, and the first fill on the new type shows the record as it stands
+    // instead of looking the old names up among the new channels.
+    if (const auto type = deviceManager->getCurrentAudioDeviceType(); type != lastDeviceType)
+    {
+        if (lastDeviceType.isNotEmpty())
+        {
+            inputNameToChannel.clear();
+            channelToInputName.clear();
+            channelToPosition.clear();
+            positionToChannel.clear();
+            lastActiveInputs = {};
+            lastDeviceSetup = {};
+            filledWithChannels = false;
+        }
+        lastDeviceType = type;
+    }
+
     if (device == nullptr)
     {
         // The record and the last device's maps stay: the boxes go on naming its channels.

@@ -58,6 +58,7 @@ private:
     juce::AudioDeviceManager* deviceManager;
     AudioRouting* routing;
 
+    juce::String lastDeviceType;
     juce::AudioDeviceManager::AudioDeviceSetup lastDeviceSetup;
     juce::BigInteger lastActiveInputs;
     bool filledWithChannels = false; // the boxes have listed a device's channels

@@ -119,9 +119,9 @@ struct Speech
     explicit Speech (const std::vector<float>& samples)
         : client (samples, 0)
     {
-        playing = client.isActive() && client.connectPorts (client.voicePort(), "JUCEJack:in_1")
-                  && client.connectPorts (client.voicePort(), "JUCEJack:in_3")
-                  && client.connectPorts (client.voicePort(), "JUCEJack:in_4");
+        playing = client.isActive() && client.connectPorts (client.voicePort(), "Parlune:in_1")
+                  && client.connectPorts (client.voicePort(), "Parlune:in_3")
+                  && client.connectPorts (client.voicePort(), "Parlune:in_4");
     }
 
     JackVoiceClient client;

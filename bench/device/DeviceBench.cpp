@@ -227,7 +227,7 @@ int runBench (const Options& o)
         devices.restartLastAudioDevice();
         waitForTheGraph (rebuilt);
         auto* device = devices.getCurrentAudioDevice();
-        if (device == nullptr || ! connectClicksTo ("JUCEJack:in_1"))
+        if (device == nullptr || ! connectClicksTo ("Parlune:in_1"))
         {
             std::fprintf (stderr, "the service's device did not come back\n");
             status = 1;

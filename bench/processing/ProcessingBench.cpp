@@ -24,6 +24,7 @@
 #include "audio/ReverbProcessor.h"
 #include "package/Pupack.h"
 #include "toolkit/Diagnostics.h"
+#include "toolkit/MixPeakGuard.h"
 
 #include "BinaryData.h"
 
@@ -44,6 +45,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -241,6 +243,46 @@ struct Result
     long blocks = 0;
     double p50 = 0, p99 = 0, max = 0;
     double allocsPerBlock = 0;
+    double guardP99Us = 0, guardWorkingP99Us = 0;
+};
+
+// The mixer's peak guard alone, timed on copies of the chain's mix outside the chain's own time:
+// as the mix comes (nearly always below its knee), and with every block raised to peak at twice
+// full scale, so that it works on every block that is not silent.
+struct GuardTiming
+{
+    static constexpr float overPeak = 2.0f;
+
+    explicit GuardTiming (int block, long blocks)
+        : copy (2, block)
+        , asIs ((size_t) blocks)
+        , raised ((size_t) blocks)
+    {
+        atRest.setSampleRate (rate);
+        busy.setSampleRate (rate);
+    }
+
+    void time (const juce::AudioBuffer<float>& mix, long b)
+    {
+        const auto n = mix.getNumSamples();
+        const auto peak = mix.getMagnitude (0, n);
+        const auto raise = peak > 0.0f ? overPeak / peak : 0.0f;
+        for (auto [guard, gain, times] : { std::tuple { &atRest, 1.0f, &asIs }, std::tuple { &busy, raise, &raised } })
+        {
+            for (int c = 0; c < 2; ++c)
+                copy.copyFrom (c, 0, mix.getReadPointer (c), n, gain);
+            const auto allocsBefore = allocationCount;
+            const auto start = Clock::now();
+            guard->process (copy.getArrayOfWritePointers(), 2, n);
+            (*times)[(size_t) b] = std::chrono::duration<double> (Clock::now() - start).count();
+            allocations += allocationCount - allocsBefore;
+        }
+    }
+
+    juce::AudioBuffer<float> copy;
+    orvik::MixPeakGuard atRest, busy;
+    std::vector<double> asIs, raised;
+    long allocations = 0;
 };
 
 // Knobs the user turns while speaking, set between blocks as the message thread would: each one
@@ -323,6 +365,7 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
     float inputPeak = 0.0f, outputPeak = 0.0f;
 
     const auto blocksPerSecond = juce::jmax (1L, (long) (rate / block));
+    GuardTiming guardTiming (block, blocks);
 
     // The device callback's player flushes denormals to zero around every block; so does this loop.
     const juce::ScopedNoDenormals noDenormals;
@@ -373,6 +416,7 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
             previous = now;
         }
         chain[(size_t) b] = std::chrono::duration<double> (previous - start).count() / period;
+        guardTiming.time (pair, b);
         inputPeak = std::max (inputPeak, peakOf (*stages[inputMeter]));
         outputPeak = std::max (outputPeak, peakOf (*stages[outputMeter]));
     }
@@ -407,6 +451,13 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
                      quantile (d, 0.99) * 1e6, d.empty() ? 0.0 : *std::max_element (d.begin(), d.end()) * 1e6,
                      stageAllocations[(size_t) s]);
     }
+    for (auto [name, times] :
+         { std::pair { "peak guard, mix", &guardTiming.asIs }, std::pair { "peak guard, over", &guardTiming.raised } })
+        std::printf ("  %-18s %9.2f %9.2f %9.2f %8s  (alone, outside the chain)\n", name, quantile (*times, 0.5) * 1e6,
+                     quantile (*times, 0.99) * 1e6, *std::max_element (times->begin(), times->end()) * 1e6,
+                     std::to_string (guardTiming.allocations).c_str());
+    r.guardP99Us = quantile (guardTiming.asIs, 0.99) * 1e6;
+    r.guardWorkingP99Us = quantile (guardTiming.raised, 0.99) * 1e6;
     std::printf (
         "  chain: p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocations=%ld (%ld outside the processors)\n",
         r.p50, r.p99, r.max, allocations,
@@ -510,7 +561,8 @@ int main (int argc, char** argv)
     std::printf ("\n");
     for (const auto& r : results)
         std::printf (
-            "summary rate=%d block=%d p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocs_per_block=%g\n",
-            (int) rate, r.block, r.p50, r.p99, r.max, r.allocsPerBlock);
+            "summary rate=%d block=%d p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocs_per_block=%g "
+            "guard_p99_us=%.2f guard_working_p99_us=%.2f\n",
+            (int) rate, r.block, r.p50, r.p99, r.max, r.allocsPerBlock, r.guardP99Us, r.guardWorkingP99Us);
     return 0;
 }

@@ -130,7 +130,7 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
     ASSERT_FALSE (voiceSamples.empty());
     testsupport::JackVoiceClient voice (voiceSamples, 0);
     ASSERT_TRUE (voice.isActive()) << "could not open a JACK client";
-    ASSERT_TRUE (voice.connectPorts (voice.voicePort(), "JUCEJack:in_1"));
+    ASSERT_TRUE (voice.connectPorts (voice.voicePort(), "Parlune:in_1"));
 
     // Values a user might have set.
     testsupport::processorOf<ReverbProcessor> (*service, ProcessorType::Reverb).setCurrentProgram (3);

@@ -120,6 +120,8 @@ const char* const allKeys[] = {
     "Recording_Browse",
     "Recording_DlgTitle_SettingSaveDirectory",
     "Recording_OutputFileName",
+    "Recording_ErrTitle_CanNotStart",
+    "Recording_ErrMsg_CanNotStart",
     "YOUR COMPANY NAME",
     "Show advanced settings...",
     "No MIDI inputs available",

@@ -3,9 +3,11 @@
 #include "settings_ui/ZephyneAudioDeviceSelector.h"
 #include "settings_ui/AudioDeviceSettingsPanel.h"
 #include "settings_ui/DeviceSelectorFactory.h"
+#include "settings_ui/NoneItemText.h"
 
 #include "audio/ZephyneAudioService.h"
 
+#include "tests/support/ComboBoxItems.h"
 #include "tests/support/FakeDeviceManager.h"
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
@@ -17,6 +19,12 @@ using testsupport::channelBits;
 using testsupport::FakeAudioDeviceType;
 using testsupport::FakeDeviceManager;
 using testsupport::FakeDeviceSpec;
+
+// Found by the test framework beside the record's type.
+[[maybe_unused]] static void PrintTo (const AudioRouting& r, std::ostream* out)
+{
+    *out << "{" << r.voice << ", " << r.bgmLeft << ", " << r.bgmRight << ", " << r.bgmInputAsStereo << "}";
+}
 
 namespace
 {
@@ -101,6 +109,58 @@ TEST (ZephyneAudioDeviceSelector, SeveralDeviceTypes)
     auto& panel = dynamic_cast<ambrel::AudioDeviceSettingsPanel&> (*page.getSettingsPanel());
     EXPECT_EQ (panel.getOutputDeviceBox()->getItemText (0), "Other");
     EXPECT_EQ (panel.getOutputDeviceBox()->getText(), "Other");
+}
+
+// Each device type names its own channels: the routing boxes show the record's positions on the
+// device of the type chosen (or nothing without one), and the record survives the way there and
+// back instead of being looked up by names the other type does not have.
+TEST (ZephyneAudioDeviceSelector, AnotherDeviceTypeShowsTheRoutingOnItsOwnChannels)
+{
+    auto card = device ("Card");
+    card.inputs = { "In 1", "In 2", "In 3", "In 4" };
+    auto other = device ("Other");
+    other.inputs = { "Mic", "Line L", "Line R" };
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> (std::vector { card }, "Fake A"));
+    manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> (std::vector { other }, "Fake B"));
+    manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> (std::vector<FakeDeviceSpec> {}, "Fake C"));
+    manager.setCurrentAudioDeviceType ("Fake A", true);
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputDeviceName = "Card";
+    setup.inputChannels = channelBits ({ 0, 1, 2, 3 });
+    setup.useDefaultInputChannels = false;
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+
+    AudioRouting routing { 0, 2, 3, 1 };
+    ZephyneAudioDeviceSelector page (manager, &routing);
+    auto& panel = page.getRoutingPanel();
+    auto boxes = [&panel]
+    {
+        return panel.getVoiceBox().getText() + " | " + panel.getBGMLeftBox().getText() + " | "
+               + panel.getBGMRightBox().getText();
+    };
+    const auto none = ambrel::getNoneItemText();
+
+    struct Step
+    {
+        const char* type;
+        juce::String shown;
+    };
+    const Step steps[] = {
+        { "Fake A", "In 1 | In 3 | In 4" },
+        { "Fake B", "Mic | Line R | " + none }, // as many inputs as there were, up to its three
+        { "Fake C", none + " | " + none + " | " + none },
+        { "Fake A", "In 1 | In 3 | In 4" },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.type);
+        testsupport::chooseItem (*page.getDeviceTypeBox(), step.type);
+        page.refreshControls();
+        EXPECT_EQ (manager.getCurrentAudioDeviceType(), step.type);
+        EXPECT_EQ (boxes(), step.shown);
+        EXPECT_EQ (routing, (AudioRouting { 0, 2, 3, 1 }));
+    }
 }
 
 TEST (ZephyneAudioDeviceSelector, ZeroAndTinySizes)

@@ -81,6 +81,8 @@ struct Session
         commands.browser = &opener.browser;
         commands.checkForUpdates = [this] (bool manual) { checks.add (manual ? "manual" : "automatic"); };
         commands.quit = [this] { ++quits; };
+        commands.warn = [this] (const juce::String& title, const juce::String& message)
+        { warnings.add (title + "\n" + message); };
         invoker = std::make_unique<ZephyneCommandInvoker> (service, selector(), host, commands);
     }
 
@@ -109,6 +111,7 @@ struct Session
     RecordingWebBrowser opener;
     juce::StringArray checks;
     int quits = 0;
+    juce::StringArray warnings;
     std::unique_ptr<ZephyneCommandInvoker> invoker;
 };
 
@@ -276,6 +279,71 @@ TEST (CommandInvoker, RecordsOnlyInTheDevelopMode)
         EXPECT_TRUE (session.perform (CommandID::startStopRecording));
         EXPECT_FALSE (session.service.isRecording());
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), mode == RunMode::develop ? 1 : 0);
+    }
+}
+
+// A take that cannot start is not left to look as if it were recording: a warning names the
+// folder. The user's documents folder, the default, is made when it is missing.
+TEST (CommandInvoker, ATakeThatCannotStartIsReportedNamingTheFolder)
+{
+    testsupport::ScopedUILanguage english ("en");
+    Session session (RunMode::develop);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (session.home.folder));
+    ASSERT_FALSE (documents.exists());
+
+    struct Case
+    {
+        const char* what;
+        juce::File folder;
+        bool records;
+    };
+    const auto aFile = session.home.folder.getChildFile ("a file");
+    ASSERT_TRUE (aFile.replaceWithText ("not a folder"));
+    const Case cases[] = {
+        { "a chosen folder that is gone", session.home.folder.getChildFile ("gone"), false },
+        { "a file where the folder should be", aFile, false },
+        { "the documents folder, missing", documents, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        session.warnings.clear();
+        ASSERT_TRUE (session.service.setRecordingDirectory (c.folder.getFullPathName()));
+        EXPECT_TRUE (session.perform (CommandID::startStopRecording));
+        EXPECT_EQ (session.service.isRecording(), c.records);
+        if (c.records)
+        {
+            EXPECT_TRUE (session.warnings.isEmpty());
+            EXPECT_TRUE (c.folder.getChildFile (ambrel::ZephyneAudioService::createRecordingFileName()).existsAsFile());
+            EXPECT_TRUE (session.perform (CommandID::startStopRecording));
+            EXPECT_TRUE (session.warnings.isEmpty()) << "stopping warns of nothing";
+        }
+        else
+        {
+            ASSERT_EQ (session.warnings.size(), 1);
+            EXPECT_TRUE (session.warnings[0].startsWith ("Recording could not start\n"));
+            EXPECT_TRUE (session.warnings[0].contains (c.folder.getFullPathName()));
+        }
+    }
+    EXPECT_FALSE (cases[0].folder.exists()) << "a folder the user chose is never made";
+}
+
+TEST (CommandInvoker, RecordingWarningPictures)
+{
+    const auto folder = juce::File ("/home/someone/Recordings/Parlune takes/2026");
+    for (const auto* language : testsupport::pictureLanguages)
+    {
+        testsupport::ScopedUILanguage table (language);
+        testsupport::ScopedSkinLookAndFeel skin;
+        const auto [title, message] = ZephyneCommandInvoker::recordingFailedTexts (folder);
+        EXPECT_TRUE (message.contains (folder.getFullPathName()));
+        EXPECT_FALSE (title.startsWith ("Recording_")) << "no translation for " << language;
+
+        juce::AlertWindow box (title, message, juce::MessageBoxIconType::WarningIcon);
+        box.addButton (TRANS ("General_OK"), 1);
+        const auto picture = testsupport::savePicture (box, juce::String ("dialog-recording-failed-") + language);
+        EXPECT_FALSE (testsupport::isOneFlatColour (picture));
     }
 }
 

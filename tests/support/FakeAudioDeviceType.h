@@ -101,6 +101,25 @@ public:
     // active inputs and announces a device list change.
     void changeActiveInputsOnItsOwn (const juce::BigInteger& inputs);
 
+    // As JACK's device does when the server's period changes: reports the new size and goes on
+    // calling its callback, with blocks of that size, without restarting it.
+    void changeBufferSizeOnItsOwn (int size) { currentBufferSize = size; }
+
+    // One block through the callback, as the device's audio thread would run it: the inputs'
+    // channels are the active inputs, the outputs' the active outputs, of the inputs' length.
+    // Outputs the callback leaves alone are silent. False when nothing is started.
+    bool process (const juce::AudioBuffer<float>& inputs, juce::AudioBuffer<float>& outputs)
+    {
+        outputs.setSize (outputs.getNumChannels(), inputs.getNumSamples(), false, false, true);
+        outputs.clear();
+        if (callback == nullptr)
+            return false;
+        callback->audioDeviceIOCallbackWithContext (inputs.getArrayOfReadPointers(), inputs.getNumChannels(),
+                                                    outputs.getArrayOfWritePointers(), outputs.getNumChannels(),
+                                                    inputs.getNumSamples(), {});
+        return true;
+    }
+
     const juce::String inputName, outputName;
 
 private:

@@ -3,10 +3,11 @@
 // process helpers that start and stop it and the JACK command-line tools.
 //
 // JACK names a client's notification socket after the client alone, not after its server, so
-// two processes opening clients of the same name ("JUCEJack", a tool's) at the same moment
-// disturb each other even on separate servers. Tests holding a server therefore take turns:
-// within one ctest run through its resource lock, and between test processes through a lock file
-// shared by every test process on the machine.
+// two processes opening clients of the same name (the program's "Parlune", the framework's
+// "JuceJackDummy" scan client, a tool's) at the same moment disturb each other even on separate
+// servers. Tests holding a server therefore take turns: within one ctest run through its resource
+// lock, and between test processes through a lock file shared by every test process on the
+// machine.
 
 #include "services/PropertiesFileManager.h"
 
@@ -240,6 +241,26 @@ public:
 private:
     std::optional<std::string> previous;
 };
+
+// What the port is connected to, as jack_lsp lists it, sorted.
+inline juce::StringArray jackConnections (const std::string& server, const juce::String& port)
+{
+    juce::ChildProcess lsp;
+    juce::StringArray result;
+    if (! lsp.start (juce::StringArray { "jack_lsp", "-s", juce::String (server), "-c", port },
+                     juce::ChildProcess::wantStdOut))
+        return result;
+    bool inPort = false;
+    for (const auto& line : juce::StringArray::fromLines (lsp.readAllProcessOutput()))
+    {
+        if (! line.startsWithChar (' ') && ! line.startsWithChar ('\t'))
+            inPort = line.trim() == port;
+        else if (inPort && line.trim().isNotEmpty())
+            result.add (line.trim());
+    }
+    result.sort (false);
+    return result;
+}
 
 // The device and routing sections that open the dummy server's device: voice on input 1, a
 // stereo background on inputs 3 and 4.

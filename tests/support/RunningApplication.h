@@ -98,11 +98,11 @@ public:
         if (! voice->isActive())
             return ::testing::AssertionFailure() << "the test's JACK client did not start";
 
-        std::vector<std::pair<std::string, std::string>> wanted { { voice->voicePort(), "JUCEJack:in_1" },
-                                                                  { voice->voicePort(), "JUCEJack:in_3" },
-                                                                  { voice->voicePort(), "JUCEJack:in_4" } };
+        std::vector<std::pair<std::string, std::string>> wanted { { voice->voicePort(), "Parlune:in_1" },
+                                                                  { voice->voicePort(), "Parlune:in_3" },
+                                                                  { voice->voicePort(), "Parlune:in_4" } };
         if (listen)
-            for (auto* output : { "JUCEJack:out_1", "JUCEJack:out_2" })
+            for (auto* output : { "Parlune:out_1", "Parlune:out_2" })
                 wanted.emplace_back (output, voice->capturePort());
 
         size_t connected = 0;

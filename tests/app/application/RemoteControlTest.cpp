@@ -68,8 +68,8 @@ double medianF0 (const std::vector<float>& x)
 std::vector<float> outputWhileSpeaking (const std::vector<float>& speech)
 {
     JackVoiceClient voice (speech, (size_t) (4 * rate));
-    if (! voice.isActive() || ! voice.connectPorts (voice.voicePort(), "JUCEJack:in_1")
-        || ! voice.connectPorts ("JUCEJack:out_1", voice.capturePort()))
+    if (! voice.isActive() || ! voice.connectPorts (voice.voicePort(), "Parlune:in_1")
+        || ! voice.connectPorts ("Parlune:out_1", voice.capturePort()))
         return {};
 
     voice.startCapture();

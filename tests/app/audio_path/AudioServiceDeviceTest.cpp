@@ -169,10 +169,14 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::OffsetGain, 0), 0.625f);
     EXPECT_EQ (parameter (service, ProcessorType::NoiseGate, 0), 0.0f);
 
+    // The clicks' connection, which another program made, is made again with the new client.
+    ASSERT_TRUE (pumpUntil (
+        "the clicks connected again",
+        [&] { return testsupport::jackConnections (server.name, client + ":in_1").contains ("metro:600_bpm"); }));
+
     // A take through the device: 48000 Hz, two channels, 16 bits, with the clicks in it. The
     // connection restarts the device with its first input active, which would end a take already
     // begun: the take begins once that is done.
-    ASSERT_TRUE (metronome.connect());
     ASSERT_TRUE (pumpUntil ("the device restarted with the clicks' input active",
                             [&]
                             {

@@ -11,6 +11,7 @@
 
 #include "tests/support/ComboBoxItems.h"
 #include "tests/support/JackTestSupport.h"
+#include "tests/support/JackVoiceClient.h"
 #include "tests/support/ScopedHome.h"
 #include "tests/support/Waiting.h"
 
@@ -96,7 +97,7 @@ TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
     // Another program connects that port again, above every routed one: the page refills its
     // boxes, but nothing is rewritten, restarted or rebuilt.
     auto* device = service.getDeviceManager().getCurrentAudioDevice();
-    ASSERT_EQ (run ({ "jack_connect", "-s", server.name, "system:capture_4", "JUCEJack:in_4" }), 0);
+    ASSERT_EQ (run ({ "jack_connect", "-s", server.name, "system:capture_4", "Parlune:in_4" }), 0);
     ASSERT_TRUE (pumpUntil ("the fourth input active again",
                             [&] { return device->getActiveInputChannels().countNumberOfSetBits() == 4; }));
     pump (1500);
@@ -107,4 +108,78 @@ TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
 
     component.reset();
     store->setPropertiesFile (nullptr);
+}
+
+namespace
+{
+juce::String boxTexts (ambrel::AudioInputRoutingPanel& routing)
+{
+    return juce::StringArray { routing.getVoiceBox().getText(), routing.getBGMLeftBox().getText(),
+                               routing.getBGMRightBox().getText() }
+        .joinIntoString (" | ");
+}
+} // namespace
+
+// Another device type and back: the boxes name the channels of the device of the type chosen, the
+// routing survives the round trip, and what other programs had connected to the program's ports
+// is connected again.
+TEST (DevicePageOnJack, AnotherDeviceTypeAndBackKeepsRoutingAndOtherProgramsConnections)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
+    auto* store = PropertiesFileManager::getInstance();
+    store->clearSections();
+    testsupport::storeJackDeviceSetup (*store); // voice on capture_1, background on capture_3 and 4
+
+    ZephyneAudioService service;
+    ambrel::installDeviceSelectorFactory (service);
+    int rebuilt = 0;
+    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
+    ASSERT_TRUE (pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
+    auto& manager = service.getDeviceManager();
+
+    // A player feeds the background's left input and records the left output.
+    testsupport::JackVoiceClient player (std::vector<float> (256, 0.1f), 0);
+    ASSERT_TRUE (player.isActive());
+    ASSERT_TRUE (player.connectPorts (player.voicePort(), "Parlune:in_3"));
+    ASSERT_TRUE (player.connectPorts ("Parlune:out_1", player.capturePort()));
+    const juce::StringArray in3 { "parlune-voice:voice", "system:capture_3" };
+    const juce::StringArray out1 { "parlune-voice:capture", "system:playback_1" };
+    ASSERT_EQ (testsupport::jackConnections (server.name, "Parlune:in_3"), in3);
+
+    auto component = service.createDeviceSelector();
+    auto& page = dynamic_cast<ZephyneAudioDeviceSelector&> (*component);
+    auto& routing = page.getRoutingPanel();
+    const juce::String jackNames = "capture_1 | capture_3 | capture_4";
+    ASSERT_EQ (boxTexts (routing), jackNames);
+    ASSERT_NE (page.getDeviceTypeBox(), nullptr);
+
+    chooseItem (*page.getDeviceTypeBox(), "ALSA");
+    ASSERT_TRUE (
+        testsupport::pumpUntil ("the ALSA type", [&] { return manager.getCurrentAudioDeviceType() == "ALSA"; }));
+    page.refreshControls();
+    if (manager.getCurrentAudioDevice() == nullptr)
+    {
+        const auto none = ambrel::getNoneItemText();
+        EXPECT_EQ (boxTexts (routing), none + " | " + none + " | " + none) << "JACK's names on another type";
+    }
+    EXPECT_EQ (service.getRouting(), (AudioRouting { 0, 2, 3, 1 }));
+
+    chooseItem (*page.getDeviceTypeBox(), "JACK");
+    ASSERT_TRUE (testsupport::pumpUntil (
+        "JACK open again",
+        [&] { return manager.getCurrentAudioDeviceType() == "JACK" && manager.getCurrentAudioDevice() != nullptr; }));
+    EXPECT_TRUE (testsupport::pumpUntil ("the player connected again",
+                                         [&]
+                                         {
+                                             return testsupport::jackConnections (server.name, "Parlune:in_3") == in3
+                                                    && testsupport::jackConnections (server.name, "Parlune:out_1")
+                                                           == out1;
+                                         }));
+    page.refreshControls();
+    EXPECT_EQ (boxTexts (routing), jackNames);
+    EXPECT_EQ (service.getRouting(), (AudioRouting { 0, 2, 3, 1 }));
+    EXPECT_TRUE (service.isBGMInputConnected());
+
+    component.reset();
 }

@@ -116,8 +116,8 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     testsupport::JackVoiceClient voice (sawtoothPeriod ((int) (48000 / voiceF0), 0.5), 48000);
     ASSERT_TRUE (voice.isActive()) << "could not open a JACK client";
     ASSERT_EQ (voice.getSampleRate(), 48000);
-    ASSERT_TRUE (voice.connectPorts (voice.voicePort(), "JUCEJack:in_1"));
-    ASSERT_TRUE (voice.connectPorts ("JUCEJack:out_1", voice.capturePort()));
+    ASSERT_TRUE (voice.connectPorts (voice.voicePort(), "Parlune:in_1"));
+    ASSERT_TRUE (voice.connectPorts ("Parlune:out_1", voice.capturePort()));
 
     // A second of the output recorded again until its pitch is the package's (within 3 %): past
     // the engine's start-up silence and the shifter's first crossfades.
