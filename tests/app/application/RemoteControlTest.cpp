@@ -2,10 +2,8 @@
 // settings page as a user connects it, "/VOICE2" sent with oscsend, and the voice that comes out
 // of the dummy device following the model it chose.
 #include "package/Pupack.h"
-#include "settings_ui/ApplicationSettingsUI.h"
-#include "settings_ui/SettingsPageGrid.h"
 
-#include "tests/support/RunningApplication.h"
+#include "tests/support/RemoteControlProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -89,20 +87,6 @@ double pitchOf (const juce::File& package)
     Pupack opened (package.getFullPathName().toStdString());
     return opened.getPrivate()->getError() == 0 ? opened.getPrivate()->getPitch() : 0.0;
 }
-
-int freeUdpPort()
-{
-    juce::DatagramSocket probe;
-    probe.bindToPort (0, "127.0.0.1");
-    return probe.getBoundPort();
-}
-
-bool isPortTaken (int port)
-{
-    juce::DatagramSocket probe;
-    probe.setEnablePortReuse (false);
-    return ! probe.bindToPort (port, "127.0.0.1");
-}
 } // namespace
 
 TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollows)
@@ -111,9 +95,7 @@ TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollow
     ASSERT_TRUE (machine.isReady());
     const int port = freeUdpPort();
     ASSERT_GT (port, 0);
-    auto sections = jackDeviceSections();
-    sections["OSCSetup"] = "<OSCSETUP PortNumber=\"" + juce::String (port) + "\" BindAddress=\"127.0.0.1\"/>";
-    writeSettingsSections (machine.settings(), sections);
+    writeSettingsSections (machine.settings(), remoteControlSections (port));
     RunModeInstallation installation (RunMode::client);
 
     ApplicationProcess parlune (installation.program);
@@ -137,18 +119,7 @@ TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollow
     const double before = medianF0 (outputWhileSpeaking (speech)) / speechF0;
     EXPECT_NEAR (before, pitch5, 0.12 * pitch5);
 
-    // The settings panel (Ctrl+,) and the OSC page's Connect button, where the panel puts it in
-    // the default window below the menu bar.
-    ASSERT_TRUE (pressKeys (window, "ctrl+comma"));
-    const int menuBar = machine.x.boundsOf (window).getHeight() - 840;
-    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (1344, 840, 1344, { 672.0f, 420.0f }, 1, 92);
-    const auto page = overlay.extraPages[0];
-    const auto button = ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
-                            .button.translated (page.getX(), page.getY() + menuBar);
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", std::to_string (window), std::to_string (button.getCentreX()),
-                            std::to_string (button.getCentreY()), "click", "1" }));
-    ASSERT_TRUE (waitMovingPointer (machine.x, window, [port] { return isPortTaken (port); }))
-        << "the receiver did not connect";
+    ASSERT_TRUE (connectFromOscPage (machine.x, window, port)) << "the receiver did not connect";
 
     ASSERT_EQ (run ({ "oscsend", "127.0.0.1", std::to_string (port), "/VOICE2" }), 0);
     juce::Thread::sleep (500);
