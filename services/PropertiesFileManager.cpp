@@ -3,11 +3,15 @@
 #include "services/LazySingleton.h"
 #include "services/VersionStringToNumber.h"
 
+#include "toolkit/FileData.h"
+
 #include "ParluneConfig.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace ambrel
@@ -31,6 +35,8 @@ const char* const sectionNames[PropertiesFileManager::numSections] = { "BootLog"
 // The version assumed for settings that carry no boot log at all.
 const char* const versionWithoutBootLog = "1.0.0";
 
+constexpr int maximumBackups = 1000;
+
 // Reads the key/value records the framework writes: a count, then pairs of
 // null-terminated UTF-8 texts. False when the data ends before the last record.
 bool holdsEveryRecord (const juce::MemoryBlock& data)
@@ -46,9 +52,13 @@ bool holdsEveryRecord (const juce::MemoryBlock& data)
     if (count < 0)
         return false;
 
+    // Every text takes at least its terminating NUL, so a count beyond what the data can hold is
+    // found without walking it (and twice the count never overflows).
     size_t position = 4;
+    if ((size - position) / 2 < (size_t) count)
+        return false;
 
-    for (int text = 0; text < count * 2; ++text)
+    for (size_t text = 0; text < 2 * (size_t) count; ++text)
     {
         const void* end = std::memchr (bytes + position, 0, size - position);
 
@@ -196,8 +206,13 @@ void PropertiesFileManager::loadSettings()
     const bool readable = propertiesFile->reload();
     const auto file = propertiesFile->getFile();
 
+    // Defaults for everything; nothing of the damaged file is written back. The values go without
+    // a change notice, which would start the framework's own delayed save.
     if (file.existsAsFile() && ! (readable && binaryContentIsComplete (file)))
-        keepUnreadableFile();
+    {
+        setAside (file, "it cannot be read in full");
+        propertiesFile->getAllProperties().clear();
+    }
 
     for (auto& entry : sections)
     {
@@ -208,19 +223,50 @@ void PropertiesFileManager::loadSettings()
     loaded = true;
 }
 
-void PropertiesFileManager::keepUnreadableFile()
+bool PropertiesFileManager::setAside (const juce::File& file, const juce::String& problem)
 {
-    const auto backup = getBackupFile();
+    const auto path = file.getFullPathName();
 
-    // Without a copy the next save would destroy the only one; keep the file as it is then.
-    if (! propertiesFile->getFile().copyFileTo (backup))
-        savingEnabled = false;
+    for (int number = 1; number <= maximumBackups; ++number)
+    {
+        const auto backup = getBackupName (file, number);
+        const int error = orvik::renameWithoutReplacing (path.toRawUTF8(), backup.getFullPathName().toRawUTF8());
+
+        if (error == 0)
+        {
+            backupFile = backup;
+            report ("Parlune: the settings file \"" + path + "\" cannot be used (" + problem + "); it is kept as \""
+                    + backup.getFullPathName() + "\" and the default settings apply.");
+            return true;
+        }
+
+        if (error != EEXIST)
+            break;
+    }
+
+    // Without a backup the next save would destroy the only copy.
+    savingEnabled = false;
+    report ("Parlune: the settings file \"" + path + "\" cannot be used (" + problem
+            + ") and cannot be set aside; the default settings apply and nothing is saved in this run.");
+    return false;
 }
 
-juce::File PropertiesFileManager::getBackupFile() const
+juce::File PropertiesFileManager::getBackupName (const juce::File& settingsFile, int number)
 {
-    const auto file = propertiesFile != nullptr ? propertiesFile->getFile() : getDefaultSettingsFile();
-    return file.getSiblingFile (file.getFileName() + ".bak");
+    const auto name = settingsFile.getFileName();
+    return settingsFile.getSiblingFile (number <= 1 ? name + ".bak" : name + "." + juce::String (number) + ".bak");
+}
+
+void PropertiesFileManager::report (const juce::String& line) const
+{
+    if (reportLine != nullptr)
+    {
+        reportLine (line);
+        return;
+    }
+
+    std::fputs ((line + "\n").toRawUTF8(), stderr);
+    std::fflush (stderr);
 }
 
 void PropertiesFileManager::saveSettings()
@@ -339,5 +385,7 @@ void PropertiesFileManager::runMigrations()
 void PropertiesFileManager::setVersionAlert (VersionAlert alert) { versionAlert = std::move (alert); }
 
 void PropertiesFileManager::setQuitRequest (QuitRequest quit) { quitRequest = std::move (quit); }
+
+void PropertiesFileManager::setReport (Report report) { reportLine = std::move (report); }
 
 } // namespace ambrel

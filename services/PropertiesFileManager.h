@@ -94,21 +94,29 @@ public:
     bool isSavingEnabled() const noexcept { return savingEnabled; }
     bool isLoaded() const noexcept { return loaded; }
 
-    // Where an unreadable settings file is kept before anything overwrites it.
-    juce::File getBackupFile() const;
+    // Where this run kept the damaged settings file it set aside; File() when there was none.
+    // Backups are numbered ("Parlune.settings.bak", "Parlune.settings.2.bak", ...) and never
+    // replace an older one.
+    juce::File getBackupFile() const { return backupFile; }
+    static juce::File getBackupName (const juce::File& settingsFile, int number);
 
-    // Replace the modal alert and the quit request (tests answer them); null restores them.
+    // Replace the modal alert, the quit request and the line on standard error (tests answer and
+    // read them); null restores them.
+    using Report = std::function<void (const juce::String& line)>;
     void setVersionAlert (VersionAlert alert);
     void setQuitRequest (QuitRequest quit);
+    void setReport (Report report);
 
 private:
     using SectionTable = std::map<juce::String, std::unique_ptr<juce::XmlElement>>;
 
     juce::String getStoredVersion (const juce::String& whenNoBootLog) const;
     juce::File getSettingsFolder() const;
-    void keepUnreadableFile();
+    bool setAside (const juce::File& file, const juce::String& problem);
+    void report (const juce::String& line) const;
 
     juce::PropertiesFile* propertiesFile = nullptr;
+    juce::File backupFile;
     SectionTable sections;
     bool savingEnabled = true;
     bool loaded = false;
@@ -117,6 +125,7 @@ private:
 
     VersionAlert versionAlert;
     QuitRequest quitRequest;
+    Report reportLine;
 
     JUCE_DECLARE_NON_COPYABLE (PropertiesFileManager)
 };

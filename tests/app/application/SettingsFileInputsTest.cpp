@@ -1,0 +1,193 @@
+// The settings file as the application opens it at start, against files a user did not write:
+// damaged or cut short, one after the other.
+#include "services/PropertiesFileManager.h"
+
+#include "tests/support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+using ambrel::PropertiesFileManager;
+using testsupport::ScopedHome;
+
+namespace
+{
+// The framework's records: a little-endian count, then NUL-terminated keys and values.
+// A count of its own stands in front of the records when given.
+juce::MemoryBlock records (const std::map<std::string, std::string>& values, std::optional<int> count = {})
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (count.value_or ((int) values.size()));
+    for (const auto& [key, value] : values)
+    {
+        out.write (key.data(), key.size() + 1);
+        out.write (value.data(), value.size() + 1);
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock compressed (const juce::MemoryBlock& plain)
+{
+    juce::MemoryOutputStream out;
+    out.write ("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream zipped (out, 1);
+        zipped.write (plain.getData(), plain.getSize());
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock plainTagged (const juce::MemoryBlock& plain)
+{
+    juce::MemoryBlock out ("PROP", 4);
+    out.append (plain.getData(), plain.getSize());
+    return out;
+}
+
+juce::MemoryBlock text (const std::string& content) { return { content.data(), content.size() }; }
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+std::unique_ptr<juce::XmlElement> bootLog (const char* version)
+{
+    auto element = std::make_unique<juce::XmlElement> ("BOOTLOG");
+    element->setAttribute ("ApplicationVersion", version);
+    return element;
+}
+
+// One start: the settings file made and loaded; the lines the store would write to standard
+// error are kept.
+struct Start
+{
+    Start()
+    {
+        store.setReport ([this] (const juce::String& line) { lines.add (line); });
+        store.setQuitRequest ([] {});
+        file = std::make_unique<juce::PropertiesFile> (PropertiesFileManager::getDefaultSettingsFile(),
+                                                       PropertiesFileManager::getSettingsFileOptions());
+        store.setPropertiesFile (file.get());
+        store.loadSettings();
+    }
+
+    // What a run leaves: its boot log, saved.
+    void save()
+    {
+        store.setSection ("BootLog", bootLog ("1.2.0"));
+        store.saveSettings();
+    }
+
+    PropertiesFileManager store;
+    juce::StringArray lines;
+    std::unique_ptr<juce::PropertiesFile> file;
+};
+
+class SettingsFileInputs : public testing::Test
+{
+protected:
+    void write (const juce::MemoryBlock& content) const
+    {
+        settings.getParentDirectory().createDirectory();
+        settings.deleteFile();
+        ASSERT_TRUE (settings.create().wasOk());
+        ASSERT_TRUE (settings.appendData (content.getData(), content.getSize()));
+    }
+
+    // The sections of the file at the path, read as the program reads them.
+    std::unique_ptr<juce::XmlElement> savedSection (const juce::File& file, const char* name) const
+    {
+        PropertiesFileManager reader;
+        reader.setReport ([] (const juce::String&) {});
+        juce::PropertiesFile opened (file, PropertiesFileManager::getSettingsFileOptions());
+        reader.setPropertiesFile (&opened);
+        reader.loadSettings();
+        auto* section = reader.getSection (name);
+        return section != nullptr ? std::make_unique<juce::XmlElement> (*section) : nullptr;
+    }
+
+    ScopedHome home;
+    juce::File settings = PropertiesFileManager::getDefaultSettingsFile();
+};
+} // namespace
+
+// What the framework half reads: set aside byte for byte, one line naming the backup, defaults
+// for every section, and a sound file after the next save.
+TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideAndTheDefaultsApply)
+{
+    const std::string port = "<OSCSETUP PortNumber=\"9000\"/>";
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock content;
+    } cases[] = {
+        { "a record count beyond the data", plainTagged (records ({ { "OSCSetup", port } }, 0x40000000)) },
+        { "a record count whose double overflows", compressed (records ({ { "OSCSetup", port } }, 0x7fffffff)) },
+        { "a negative record count", plainTagged (records ({ { "OSCSetup", port } }, -2)) },
+        { "no settings file at all", text ("just some text") },
+        { "empty", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.folder.getChildFile (".config").deleteRecursively();
+        write (c.content);
+
+        Start start;
+        ASSERT_TRUE (start.store.isSavingEnabled());
+        const auto backup = settings.getSiblingFile ("Parlune.settings.bak");
+        EXPECT_EQ (start.store.getBackupFile(), backup);
+        EXPECT_TRUE (bytesOf (backup) == c.content);
+        ASSERT_EQ (start.lines.size(), 1) << start.lines.joinIntoString ("\n");
+        EXPECT_TRUE (start.lines[0].contains (backup.getFullPathName())) << start.lines[0];
+
+        for (int position = 0; position < PropertiesFileManager::numSections; ++position)
+            EXPECT_EQ (start.store.getSection (PropertiesFileManager::getSectionName (position)), nullptr);
+
+        start.save();
+        ASSERT_NE (savedSection (settings, "BootLog"), nullptr);
+        EXPECT_EQ (savedSection (settings, "OSCSetup"), nullptr);
+    }
+}
+
+// Each damaged file gets a backup of its own; an older one is never replaced. When no name is
+// left, nothing is saved and the file stays as it is.
+TEST_F (SettingsFileInputs, BackupsAreNumberedAndNeverReplaced)
+{
+    settings.getParentDirectory().createDirectory();
+    const auto older = settings.getSiblingFile ("Parlune.settings.bak");
+    older.replaceWithText ("an older backup");
+
+    for (int round = 2; round <= 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto damaged = text ("damaged " + std::to_string (round));
+        write (damaged);
+        Start start;
+        EXPECT_EQ (start.store.getBackupFile(), PropertiesFileManager::getBackupName (settings, round));
+        EXPECT_TRUE (bytesOf (start.store.getBackupFile()) == damaged);
+        start.save();
+    }
+    EXPECT_EQ (older.loadFileAsString(), "an older backup");
+    EXPECT_EQ (PropertiesFileManager::getBackupName (settings, 2).getFileName(), "Parlune.settings.2.bak");
+
+    for (int number = 1; number <= 1000; ++number)
+        PropertiesFileManager::getBackupName (settings, number).create();
+    const auto damaged = text ("damaged, nowhere to keep it");
+    write (damaged);
+    Start start;
+    EXPECT_FALSE (start.store.isSavingEnabled());
+    ASSERT_EQ (start.lines.size(), 1);
+    EXPECT_TRUE (start.lines[0].contains ("nothing is saved")) << start.lines[0];
+    start.save();
+    EXPECT_TRUE (bytesOf (settings) == damaged);
+}
+
