@@ -43,10 +43,8 @@ void ZephynePCApplication::initialise (const juce::String&)
     LocalisationManager::getInstance()->setLanguage (environment->getUILanguage());
 
     // Built explicitly: the framework's default path on Linux is a dot-folder in the home folder.
-    settingsFile = std::make_unique<juce::PropertiesFile> (getSettingsFile(),
-                                                           PropertiesFileManager::getSettingsFileOptions());
-
     auto* store = PropertiesFileManager::getInstance();
+    settingsFile = store->openPropertiesFile (getSettingsFile());
     store->setPropertiesFile (settingsFile.get());
     store->loadSettings();
 

@@ -1,6 +1,7 @@
 #include "services/PropertiesFileManager.h"
 
 #include "services/LazySingleton.h"
+#include "services/SettingsFileCheck.h"
 #include "services/VersionStringToNumber.h"
 
 #include "toolkit/FileData.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace ambrel
 {
@@ -36,74 +36,6 @@ const char* const sectionNames[PropertiesFileManager::numSections] = { "BootLog"
 const char* const versionWithoutBootLog = "1.0.0";
 
 constexpr int maximumBackups = 1000;
-
-// Reads the key/value records the framework writes: a count, then pairs of
-// null-terminated UTF-8 texts. False when the data ends before the last record.
-bool holdsEveryRecord (const juce::MemoryBlock& data)
-{
-    const auto* bytes = static_cast<const char*> (data.getData());
-    const size_t size = data.getSize();
-
-    if (size < 4)
-        return false;
-
-    const int count = (int) juce::ByteOrder::littleEndianInt (bytes);
-
-    if (count < 0)
-        return false;
-
-    // Every text takes at least its terminating NUL, so a count beyond what the data can hold is
-    // found without walking it (and twice the count never overflows).
-    size_t position = 4;
-    if ((size - position) / 2 < (size_t) count)
-        return false;
-
-    for (size_t text = 0; text < 2 * (size_t) count; ++text)
-    {
-        const void* end = std::memchr (bytes + position, 0, size - position);
-
-        if (end == nullptr)
-            return false;
-
-        position = (size_t) (static_cast<const char*> (end) - bytes) + 1;
-    }
-
-    return true;
-}
-
-// The framework accepts a binary settings file as soon as its tag matches, whatever
-// follows, so a damaged or cut-off file would load partly and be overwritten by the
-// next save. This checks the whole content.
-bool binaryContentIsComplete (const juce::File& file)
-{
-    juce::MemoryBlock content;
-
-    if (! file.loadFileAsData (content) || content.getSize() < 4)
-        return true; // not a binary file; the framework has judged it already
-
-    const auto tag = juce::ByteOrder::littleEndianInt (content.getData());
-    const auto compressedTag = juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
-    const auto plainTag = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
-
-    juce::MemoryBlock records;
-
-    if (tag == compressedTag)
-    {
-        juce::MemoryInputStream compressed (content.begin() + 4, content.getSize() - 4, false);
-        juce::GZIPDecompressorInputStream inflater (compressed);
-        inflater.readIntoMemoryBlock (records);
-    }
-    else if (tag == plainTag)
-    {
-        records.append (content.begin() + 4, content.getSize() - 4);
-    }
-    else
-    {
-        return true;
-    }
-
-    return holdsEveryRecord (records);
-}
 }
 
 PropertiesFileManager::PropertiesFileManager()
@@ -143,6 +75,21 @@ juce::PropertiesFile::Options PropertiesFileManager::getSettingsFileOptions()
 }
 
 juce::String PropertiesFileManager::getRunningVersion() { return PARLUNE_VERSION_STRING; }
+
+std::unique_ptr<juce::PropertiesFile> PropertiesFileManager::openPropertiesFile (const juce::File& path)
+{
+    auto file = path;
+    const auto checked = SettingsFileCheck::check (file);
+
+    // Nothing is saved this run when the file cannot be set aside; the framework gets a name where
+    // nothing is to read.
+    if (checked.isUnusable() && ! setAside (file, checked.problem))
+        file = file.getSiblingFile (file.getFileName() + ".unread").getNonexistentSibling (false);
+
+    auto options = getSettingsFileOptions();
+    options.doNotSave = ! savingEnabled;
+    return std::make_unique<juce::PropertiesFile> (file, options);
+}
 
 void PropertiesFileManager::setPropertiesFile (juce::PropertiesFile* file) { propertiesFile = file; }
 
@@ -203,21 +150,40 @@ void PropertiesFileManager::loadSettings()
     if (propertiesFile == nullptr)
         return;
 
-    const bool readable = propertiesFile->reload();
     const auto file = propertiesFile->getFile();
+    const auto checked = SettingsFileCheck::check (file);
+    juce::String problem;
 
-    // Defaults for everything; nothing of the damaged file is written back. The values go without
-    // a change notice, which would start the framework's own delayed save.
-    if (file.existsAsFile() && ! (readable && binaryContentIsComplete (file)))
+    if (checked.isUnusable())
+        problem = checked.problem;
+    else if (! propertiesFile->reload())
+        problem = "it cannot be read";
+
+    // The sections are XML as well: each is measured before it is parsed. One nested deeper than
+    // settings ever are makes the whole file suspect.
+    for (auto entry = sections.begin(); problem.isEmpty() && entry != sections.end(); ++entry)
+        if (SettingsFileCheck::isTooDeep (SettingsFileCheck::measure (propertiesFile->getValue (entry->first))))
+            problem = "its section \"" + entry->first + "\" is nested too deeply";
+
+    if (problem.isNotEmpty())
     {
-        setAside (file, "it cannot be read in full");
+        if (checked.verdict != SettingsFileCheck::Verdict::missing)
+            setAside (file, problem);
+
+        // Defaults for everything; nothing of the damaged file is written back. The values go
+        // without a change notice, which would start the framework's own delayed save.
         propertiesFile->getAllProperties().clear();
+        clearSections();
     }
-
-    for (auto& entry : sections)
+    else
     {
-        const auto text = propertiesFile->getValue (entry.first);
-        entry.second = text.isEmpty() ? nullptr : juce::parseXML (text);
+        // A section that is no plain XML is left empty, as one the parser refuses would be.
+        for (auto& entry : sections)
+        {
+            const auto text = propertiesFile->getValue (entry.first);
+            const bool parsable = text.isNotEmpty() && SettingsFileCheck::measure (text).plain;
+            entry.second = parsable ? juce::parseXML (text) : nullptr;
+        }
     }
 
     loaded = true;

@@ -68,6 +68,11 @@ public:
     // The version this build writes into the boot log.
     static juce::String getRunningVersion();
 
+    // Makes the properties file for the settings file at path. The framework reads a file as soon
+    // as it is made, so whatever it could not read safely is set aside under a backup name first
+    // (see loadSettings).
+    std::unique_ptr<juce::PropertiesFile> openPropertiesFile (const juce::File& path);
+
     void setPropertiesFile (juce::PropertiesFile* file);
     juce::PropertiesFile* getPropertiesFile() const noexcept { return propertiesFile; }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seeds of the fuzz targets into corpus/<target>/: packages and OSC datagrams.
+"""Writes the seeds of the fuzz targets into corpus/<target>/: packages, OSC datagrams, XML texts.
 
 Archives are written block by block here (one header per entry, data padded to 512 bytes, two
 zero blocks, no record padding), the layout the package reader accepts.
@@ -152,6 +152,17 @@ OSC_SEEDS = {
     "bundle.osc": padded(b"#bundle") + b"\0" * 8 + struct.pack(">i", 8) + osc(b"/VOICE1"),
 }
 
+XML_SEEDS = {
+    "section.xml": b'<?xml version="1.0" encoding="UTF-8"?>\n\n<OSCSETUP PortNumber="53800" BindAddress="127.0.0.1"/>\n',
+    "metadata.xml": b'<PUPACKMETADATA>\n  <PUPACK Identifier="a&amp;b" Order="0"/>\n  <PUPACK Identifier="c"/>\n'
+                    b"</PUPACKMETADATA>\n",
+    "tracker.xml": b"<versions><app><name>x</name><notes xml:lang=\"en\" info_uri=\"https://e\"><![CDATA[<b>]]>"
+                   b"<!-- c --></notes></app></versions>",
+    "doctype.xml": b'<!DOCTYPE a [<!ENTITY e "<b/>">]><a>&e;</a>',
+    "deep.xml": b"<a>" * 200 + b"</a>" * 200,
+}
+
+
 def write_seeds(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -164,6 +175,7 @@ def main():
     for target in ("fuzz_tar", "fuzz_package"):
         write_seeds(target, SEEDS)
     write_seeds("fuzz_osc", OSC_SEEDS)
+    write_seeds("fuzz_xml_nesting", XML_SEEDS)
     return 0
 
 

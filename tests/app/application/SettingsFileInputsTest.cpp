@@ -1,5 +1,5 @@
 // The settings file as the application opens it at start, against files a user did not write:
-// damaged or cut short, one after the other.
+// damaged, cut short, or nested without end.
 #include "services/PropertiesFileManager.h"
 
 #include "tests/support/ScopedHome.h"
@@ -16,6 +16,17 @@ using testsupport::ScopedHome;
 
 namespace
 {
+std::string nested (size_t levels)
+{
+    std::string text;
+    text.reserve (levels * 7);
+    for (size_t i = 0; i < levels; ++i)
+        text += "<a>";
+    for (size_t i = 0; i < levels; ++i)
+        text += "</a>";
+    return text;
+}
+
 // The framework's records: a little-endian count, then NUL-terminated keys and values.
 // A count of its own stands in front of the records when given.
 juce::MemoryBlock records (const std::map<std::string, std::string>& values, std::optional<int> count = {})
@@ -64,16 +75,15 @@ std::unique_ptr<juce::XmlElement> bootLog (const char* version)
     return element;
 }
 
-// One start: the settings file made and loaded; the lines the store would write to standard
-// error are kept.
+// One start as the application makes it: the file opened through the store, then loaded; the
+// lines the store would write to standard error are kept.
 struct Start
 {
     Start()
     {
         store.setReport ([this] (const juce::String& line) { lines.add (line); });
         store.setQuitRequest ([] {});
-        file = std::make_unique<juce::PropertiesFile> (PropertiesFileManager::getDefaultSettingsFile(),
-                                                       PropertiesFileManager::getSettingsFileOptions());
+        file = store.openPropertiesFile (PropertiesFileManager::getDefaultSettingsFile());
         store.setPropertiesFile (file.get());
         store.loadSettings();
     }
@@ -106,8 +116,8 @@ protected:
     {
         PropertiesFileManager reader;
         reader.setReport ([] (const juce::String&) {});
-        juce::PropertiesFile opened (file, PropertiesFileManager::getSettingsFileOptions());
-        reader.setPropertiesFile (&opened);
+        auto opened = reader.openPropertiesFile (file);
+        reader.setPropertiesFile (opened.get());
         reader.loadSettings();
         auto* section = reader.getSection (name);
         return section != nullptr ? std::make_unique<juce::XmlElement> (*section) : nullptr;
@@ -118,16 +128,26 @@ protected:
 };
 } // namespace
 
-// What the framework half reads: set aside byte for byte, one line naming the backup, defaults
-// for every section, and a sound file after the next save.
-TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideAndTheDefaultsApply)
+// What the framework would choke on or half read: set aside byte for byte before it parses
+// anything, one line naming the backup, defaults for every section, and a sound file after the
+// next save.
+TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideBeforeTheFrameworkReadsThem)
 {
     const std::string port = "<OSCSETUP PortNumber=\"9000\"/>";
+    const auto deepXml = "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"OSCSetup\">" + nested (100000)
+                         + "</VALUE></PROPERTIES>";
+
     const struct
     {
         const char* what;
         juce::MemoryBlock content;
     } cases[] = {
+        { "a section nested 1,000 levels",
+          compressed (records ({ { "BootLog", nested (1000) }, { "OSCSetup", port } })) },
+        { "a section nested 300,000 levels", compressed (records ({ { "OSCSetup", nested (300000) } })) },
+        { "a section one level deeper than allowed", compressed (records ({ { "OSCSetup", nested (65) } })) },
+        { "an XML settings file nested 100,000 levels", text (deepXml) },
+        { "an XML settings file with a document type", text ("<!DOCTYPE PROPERTIES><PROPERTIES/>") },
         { "a record count beyond the data", plainTagged (records ({ { "OSCSetup", port } }, 0x40000000)) },
         { "a record count whose double overflows", compressed (records ({ { "OSCSetup", port } }, 0x7fffffff)) },
         { "a negative record count", plainTagged (records ({ { "OSCSetup", port } }, -2)) },
@@ -156,6 +176,22 @@ TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideAndTheDefaultsApply)
         ASSERT_NE (savedSection (settings, "BootLog"), nullptr);
         EXPECT_EQ (savedSection (settings, "OSCSetup"), nullptr);
     }
+}
+
+TEST_F (SettingsFileInputs, SectionsUpToTheLimitReadAndMalformedOnesStayEmpty)
+{
+    const std::string deepest = std::string ("<OSCSETUP PortNumber=\"9000\">") + nested (63) + "</OSCSETUP>";
+    // Entities that expand into themselves; not plain XML, so the parser never sees it.
+    const std::string entities = "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>";
+    write (compressed (records ({ { "OSCSetup", deepest }, { "BootLog", entities }, { "UpdateSetup", "<a b=c>" } })));
+
+    Start start;
+    ASSERT_NE (start.store.getSection ("OSCSetup"), nullptr);
+    EXPECT_EQ (start.store.getSection ("OSCSetup")->getIntAttribute ("PortNumber"), 9000);
+    EXPECT_EQ (start.store.getSection ("BootLog"), nullptr);
+    EXPECT_EQ (start.store.getSection ("UpdateSetup"), nullptr);
+    EXPECT_EQ (start.store.getBackupFile(), juce::File());
+    EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
 }
 
 // Each damaged file gets a backup of its own; an older one is never replaced. When no name is
