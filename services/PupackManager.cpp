@@ -4,6 +4,7 @@
 #include "services/PupackSelectorViewModel.h"
 
 #include "engine/LarynthTrialBuild.h"
+#include "package/ImageHeader.h"
 #include "package/Pupack.h"
 
 #include <filesystem>
@@ -17,6 +18,11 @@ namespace
 {
 const char* const pathListSection = "PupackPathList";
 const char* const placeholderImage = "symbol_image_placeholder_png";
+
+// Preview images larger than this on either side are refused; no panel shows more. No image of
+// that size needs more bytes than its pixels (and a little more).
+constexpr int largestImageSide = 4096;
+constexpr int largestImageBytes = largestImageSide * largestImageSide * 4 + 1024 * 1024;
 
 enum class CopyResult
 {
@@ -359,12 +365,19 @@ juce::Image PupackManager::getPupackImage (Pupack* package, int width, int heigh
     auto* p = package->getPrivate();
     int size = 0;
 
-    if (p->readImage (nullptr, 0, size, requested) != pupackOk || size <= 0)
+    if (p->readImage (nullptr, 0, size, requested) != pupackOk || size <= 0 || size > largestImageBytes)
         return {};
 
     std::vector<char> bytes ((std::size_t) size);
 
     if (p->readImage (bytes.data(), bytes.size(), size, requested) != pupackOk)
+        return {};
+
+    // A decoder allocates whatever the header asks for; a picture larger than any panel shows is
+    // a package error like a picture that does not decode.
+    int imageWidth = 0, imageHeight = 0;
+    if (! readImageHeaderSize (bytes.data(), (std::size_t) size, imageWidth, imageHeight)
+        || imageWidth > largestImageSide || imageHeight > largestImageSide)
         return {};
 
     return juce::ImageFileFormat::loadFrom (bytes.data(), (std::size_t) size);

@@ -1,7 +1,13 @@
 #include "services/SettingsFileCheck.h"
 
+#include "toolkit/FileData.h"
+
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace ambrel
 {
@@ -12,26 +18,84 @@ SettingsFileCheck::Result verdict (SettingsFileCheck::Verdict kind, const juce::
 {
     return { kind, problem };
 }
+
+// At most limit + 1 bytes of an open descriptor, which it closes; false on a read error.
+bool readAtMost (int fd, juce::int64 limit, juce::MemoryBlock& content)
+{
+    char buffer[65536];
+    bool ok = true;
+
+    while ((juce::int64) content.getSize() <= limit)
+    {
+        const auto count = ::read (fd, buffer, sizeof (buffer));
+        if (count < 0)
+        {
+            ok = false;
+            break;
+        }
+        if (count == 0)
+            break;
+        content.append (buffer, (size_t) count);
+    }
+
+    ::close (fd);
+    return ok;
+}
+
+// The zlib stream after the tag, inflated up to one byte beyond the limit.
+juce::MemoryBlock inflate (const void* data, size_t size)
+{
+    juce::MemoryInputStream compressed (data, size, false);
+    juce::GZIPDecompressorInputStream inflater (compressed);
+    juce::MemoryBlock records;
+    char buffer[65536];
+
+    while ((juce::int64) records.getSize() <= SettingsFileCheck::maximumBytes)
+    {
+        const int count = inflater.read (buffer, (int) sizeof (buffer));
+        if (count <= 0)
+            break;
+        records.append (buffer, (size_t) count);
+    }
+
+    return records;
+}
 } // namespace
 
 SettingsFileCheck::Result SettingsFileCheck::check (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    const auto path = file.getFullPathName();
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (std::filesystem::path (path.toStdString()), error);
+
+    if (status.type() == std::filesystem::file_type::not_found)
         return verdict (Verdict::missing);
 
+    // Regular files only, opened without waiting: a FIFO or a device would block the start.
+    const int fd = orvik::openRegularFileForReading (path.toRawUTF8());
+    if (fd < 0)
+    {
+        const char* kind = orvik::nonRegularFileKind (path.toRawUTF8());
+        if (kind == nullptr && status.type() == std::filesystem::file_type::symlink)
+            kind = "a symbolic link that leads to no file";
+        return verdict (Verdict::notAFile, kind != nullptr ? juce::String ("it is ") + kind + ", not a regular file"
+                                                           : juce::String ("it cannot be read"));
+    }
+
     juce::MemoryBlock content;
-    if (! file.loadFileAsData (content))
+    if (! readAtMost (fd, maximumBytes, content))
         return verdict (Verdict::damaged, "it cannot be read");
+    if ((juce::int64) content.getSize() > maximumBytes)
+        return verdict (Verdict::damaged, "it is larger than 16 MiB");
 
     const auto tag = content.getSize() >= 4 ? juce::ByteOrder::littleEndianInt (content.getData()) : 0u;
     juce::String problem;
 
     if (tag == juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'))
     {
-        juce::MemoryInputStream compressed (content.begin() + 4, content.getSize() - 4, false);
-        juce::GZIPDecompressorInputStream inflater (compressed);
-        juce::MemoryBlock records;
-        inflater.readIntoMemoryBlock (records);
+        const auto records = inflate (content.begin() + 4, content.getSize() - 4);
+        if ((juce::int64) records.getSize() > maximumBytes)
+            return verdict (Verdict::damaged, "it expands to more than 16 MiB");
         problem = checkRecords (records.getData(), records.getSize());
     }
     else if (tag == juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'))

@@ -8,11 +8,14 @@ namespace ambrel
 {
 
 // What a settings file holds, judged before the framework reads it: the framework's properties
-// file parses an XML file recursively and accepts a binary file however short it is, so whatever
-// it would choke on or half read is found here first and the file is treated as damaged.
+// file blocks on a FIFO, inflates a compressed file without limit, parses an XML file
+// recursively, and accepts a binary file however short it is, so whatever it would choke on or
+// half read is found here first and the file is treated as damaged.
 class SettingsFileCheck
 {
 public:
+    // On disk, and after decompression: a settings file holds a few kilobytes.
+    static constexpr juce::int64 maximumBytes = 16 * 1024 * 1024;
     // For every XML text of the file, the whole file in the XML format and each section alike.
     static constexpr long maximumDepth = 64;
 
@@ -20,7 +23,8 @@ public:
     {
         missing, // nothing at the path: the defaults apply and the first save creates it
         readable,
-        damaged, // a file the framework must not read as it is
+        damaged,  // a regular file the framework must not read as it is
+        notAFile, // a FIFO, a device, a folder, a link that leads nowhere: never opened for reading
     };
 
     struct Result
@@ -28,7 +32,7 @@ public:
         Verdict verdict = Verdict::missing;
         juce::String problem; // for the message: why the file cannot be used
 
-        bool isUnusable() const noexcept { return verdict == Verdict::damaged; }
+        bool isUnusable() const noexcept { return verdict == Verdict::damaged || verdict == Verdict::notAFile; }
     };
 
     static Result check (const juce::File& file);

@@ -1,17 +1,22 @@
 // The settings file as the application opens it at start, against files a user did not write:
-// damaged, cut short, or nested without end.
+// damaged, nested without end, expanding without end, and no files at all.
 #include "services/PropertiesFileManager.h"
+#include "services/SettingsFileCheck.h"
 
 #include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 using ambrel::PropertiesFileManager;
+using ambrel::SettingsFileCheck;
 using testsupport::ScopedHome;
 
 namespace
@@ -60,6 +65,20 @@ juce::MemoryBlock plainTagged (const juce::MemoryBlock& plain)
 }
 
 juce::MemoryBlock text (const std::string& content) { return { content.data(), content.size() }; }
+
+// A compressed file that inflates to the given number of zero bytes.
+juce::MemoryBlock bomb (size_t inflated)
+{
+    juce::MemoryOutputStream out;
+    out.write ("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream zipped (out, 9);
+        const juce::HeapBlock<char> zeros (1 << 20, true);
+        for (size_t written = 0; written < inflated; written += 1 << 20)
+            zipped.write (zeros, 1 << 20);
+    }
+    return out.getMemoryBlock();
+}
 
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
@@ -128,7 +147,7 @@ protected:
 };
 } // namespace
 
-// What the framework would choke on or half read: set aside byte for byte before it parses
+// What the framework would choke on or half read: set aside byte for byte before it reads
 // anything, one line naming the backup, defaults for every section, and a sound file after the
 // next save.
 TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideBeforeTheFrameworkReadsThem)
@@ -136,6 +155,9 @@ TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideBeforeTheFrameworkReadsThem)
     const std::string port = "<OSCSETUP PortNumber=\"9000\"/>";
     const auto deepXml = "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"OSCSetup\">" + nested (100000)
                          + "</VALUE></PROPERTIES>";
+
+    juce::MemoryBlock sparse;
+    sparse.setSize ((size_t) SettingsFileCheck::maximumBytes + 1, true);
 
     const struct
     {
@@ -148,6 +170,8 @@ TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideBeforeTheFrameworkReadsThem)
         { "a section one level deeper than allowed", compressed (records ({ { "OSCSetup", nested (65) } })) },
         { "an XML settings file nested 100,000 levels", text (deepXml) },
         { "an XML settings file with a document type", text ("<!DOCTYPE PROPERTIES><PROPERTIES/>") },
+        { "a 1 MB file that inflates to 1 GB", bomb (size_t (1) << 30) },
+        { "a file larger than 16 MiB", sparse },
         { "a record count beyond the data", plainTagged (records ({ { "OSCSetup", port } }, 0x40000000)) },
         { "a record count whose double overflows", compressed (records ({ { "OSCSetup", port } }, 0x7fffffff)) },
         { "a negative record count", plainTagged (records ({ { "OSCSetup", port } }, -2)) },
@@ -192,6 +216,40 @@ TEST_F (SettingsFileInputs, SectionsUpToTheLimitReadAndMalformedOnesStayEmpty)
     EXPECT_EQ (start.store.getSection ("UpdateSetup"), nullptr);
     EXPECT_EQ (start.store.getBackupFile(), juce::File());
     EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
+}
+
+// A FIFO would block the start for ever: what is no regular file is never opened, and what
+// stands at the settings path is set aside as it is.
+TEST_F (SettingsFileInputs, WhatIsNoFileIsSetAsideUnopened)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+    } cases[] = {
+        { "a FIFO",
+          [] (const juce::File& path) { ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "a folder", [] (const juce::File& path) { ASSERT_TRUE (path.createDirectory()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.folder.getChildFile (".config").deleteRecursively();
+        settings.getParentDirectory().createDirectory();
+        c.make (settings);
+
+        Start start;
+        const auto backup = settings.getSiblingFile ("Parlune.settings.bak");
+        EXPECT_EQ (start.store.getBackupFile(), backup);
+        ASSERT_EQ (start.lines.size(), 1);
+        EXPECT_TRUE (start.lines[0].contains ("not a regular file")) << start.lines[0];
+
+        start.save();
+        EXPECT_TRUE (settings.existsAsFile());
+        ASSERT_NE (savedSection (settings, "BootLog"), nullptr);
+    }
+
 }
 
 // Each damaged file gets a backup of its own; an older one is never replaced. When no name is

@@ -1,14 +1,19 @@
-// What the program meets when it starts and cannot choose: stored numbers and the update
-// server's answer. In process where a part suffices, else the program itself as a user starts it.
+// What the program meets when it starts and cannot choose: stored numbers, the update server's
+// answer, settings files that are no files, and package images. In process where a part
+// suffices, else the program itself as a user starts it.
 #include "app/UpdateChecker.h"
 #include "app/VersionTrackerDownload.h"
 #include "services/SettingsFileCheck.h"
 
+#include "tests/support/PupackTestSupport.h"
 #include "tests/support/RunningApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -41,6 +46,70 @@ long treeDepth (const juce::XmlElement& root)
     return deepest;
 }
 
+juce::MemoryBlock pngOfSize (int width, int height)
+{
+    juce::Image image (juce::Image::RGB, width, height, true);
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock jpegOfSize (int width, int height)
+{
+    juce::Image image (juce::Image::RGB, width, height, true);
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock byteBlock (std::initializer_list<int> values)
+{
+    juce::MemoryBlock out;
+    for (int v : values)
+        out.append (&v, 1);
+    return out;
+}
+
+// A GIF whose logical screen is this size, with one 1 x 1 frame.
+juce::MemoryBlock gifOfSize (int width, int height)
+{
+    auto gif = byteBlock ({ 'G',
+                            'I',
+                            'F',
+                            '8',
+                            '9',
+                            'a',
+                            width & 0xff,
+                            width >> 8,
+                            height & 0xff,
+                            height >> 8,
+                            0x80,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0xff,
+                            0xff,
+                            0xff,
+                            0x2c,
+                            0,
+                            0,
+                            0,
+                            0,
+                            1,
+                            0,
+                            1,
+                            0,
+                            0,
+                            2,
+                            2,
+                            0x44,
+                            0x01,
+                            0,
+                            0x3b });
+    return gif;
+}
 } // namespace
 
 // The update document comes from a server we do not control: nested past what the format ever
@@ -153,6 +222,57 @@ TEST (StartInputs, TheNestingCheckNeverUnderstatesWhatTheParserBuilds)
     EXPECT_GT (measured, 5000);
 }
 
+// A package's preview image is refused, like one that does not decode, when its header asks for
+// more than any panel shows; what the panels do show decodes as before.
+TEST (StartInputs, OversizedPackageImagesAreRefusedBeforeDecoding)
+{
+    ScopedHome home;
+    Launch run (RunMode::normal);
+    auto& library = run.start();
+
+    auto bigPngHeader = pngOfSize (1, 1);
+    const unsigned char size20000[] = { 0, 0, 0x4e, 0x20 };
+    std::memcpy (static_cast<char*> (bigPngHeader.getData()) + 16, size20000, 4);
+    std::memcpy (static_cast<char*> (bigPngHeader.getData()) + 20, size20000, 4);
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock image;
+        int width; // 0: refused
+    } cases[] = {
+        { "PNG 16 x 16", pngOfSize (16, 16), 16 },
+        { "PNG 4096 x 1", pngOfSize (4096, 1), 4096 },
+        { "PNG 4097 x 1", pngOfSize (4097, 1), 0 },
+        { "PNG 1 x 4097", pngOfSize (1, 4097), 0 },
+        { "PNG claiming 20000 x 20000", bigPngHeader, 0 },
+        { "JPEG 32 x 8", jpegOfSize (32, 8), 32 },
+        { "JPEG 4097 x 2", jpegOfSize (4097, 2), 0 },
+        { "GIF 1 x 1", gifOfSize (1, 1), 1 },
+        { "GIF claiming 20000 x 20000", gifOfSize (20000, 20000), 0 },
+        { "no image", juce::MemoryBlock ("not an image", 12), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PackageFixture fixture;
+        fixture.target = "Pictured";
+        fixture.narrator = "Narrator";
+        fixture.extraEntries["img256.png"] = c.image;
+        const auto file = makePackage (home.folder.getChildFile ("drops/pictured.ppc"), fixture);
+        Pupack package (file.getFullPathName().toStdString());
+        ASSERT_EQ (package.getPrivate()->getError(), 0);
+
+        const auto image = library.getPupackImage (&package, 256, 256);
+        EXPECT_EQ (image.isValid(), c.width > 0);
+        if (c.width > 0)
+        {
+            EXPECT_EQ (image.getWidth(), c.width);
+        }
+    }
+}
+
 // Not-a-number in the four stored levels made a slider and its value trigger each other for
 // ever: the program spun, grew and ignored SIGTERM. They now read as their defaults.
 TEST (StartInputs, StoredNumbersThatAreNotFiniteTakeTheirDefaults)
@@ -183,6 +303,27 @@ TEST (StartInputs, StoredNumbersThatAreNotFiniteTakeTheirDefaults)
     for (const auto& [name, expected] : { std::pair { "ReverbLevel", 0.3 }, std::pair { "MixerInputBLevel", 1.0 },
                                           std::pair { "MixerOutputLevel", 1.0 } })
         EXPECT_NEAR (stored->getDoubleAttribute (name), expected, 1e-6) << name;
+}
+
+// A FIFO where the settings file belongs blocked the start for ever.
+TEST (StartInputs, ASettingsFileThatIsAFIFOIsSetAsideAndTheProgramStarts)
+{
+    Machine machine;
+    ASSERT_TRUE (machine.isReady());
+    machine.settings().getParentDirectory().createDirectory();
+    ASSERT_EQ (::mkfifo (machine.settings().getFullPathName().toRawUTF8(), 0600), 0);
+
+    ApplicationProcess parlune;
+    const auto window = machine.x.waitForWindow (mainWindowTitle);
+    ASSERT_NE (window, 0u) << parlune.output();
+    const auto backup = machine.settings().getSiblingFile ("Parlune.settings.bak");
+    EXPECT_TRUE (parlune.output().contains ("\"" + backup.getFullPathName() + "\"")) << parlune.output();
+
+    EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
+    struct stat status;
+    ASSERT_EQ (::lstat (backup.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_TRUE (S_ISFIFO (status.st_mode));
+    EXPECT_NE (readSettingsSections (machine.settings())["BootLog"], nullptr);
 }
 
 // A hostile update server can no longer keep the program from starting.
