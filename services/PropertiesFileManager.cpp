@@ -1,6 +1,8 @@
 #include "services/PropertiesFileManager.h"
 
 #include "services/LazySingleton.h"
+#include "services/LibraryFolder.h"
+#include "services/PupackInfoList.h"
 #include "services/SettingsFileCheck.h"
 #include "services/VersionStringToNumber.h"
 
@@ -35,7 +37,23 @@ const char* const sectionNames[PropertiesFileManager::numSections] = { "BootLog"
 // The version assumed for settings that carry no boot log at all.
 const char* const versionWithoutBootLog = "1.0.0";
 
+// Links followed from one to the next, at most as many as the system itself follows.
+constexpr int maximumLinks = 40;
 constexpr int maximumBackups = 1000;
+
+juce::File resolveLinks (const juce::File& path)
+{
+    auto file = path;
+
+    for (int hops = 0; file.isSymbolicLink(); ++hops)
+    {
+        if (hops == maximumLinks)
+            return path; // a loop: the link itself is judged, and set aside
+        file = file.getLinkedTarget();
+    }
+
+    return file;
+}
 }
 
 PropertiesFileManager::PropertiesFileManager()
@@ -78,20 +96,38 @@ juce::String PropertiesFileManager::getRunningVersion() { return PARLUNE_VERSION
 
 std::unique_ptr<juce::PropertiesFile> PropertiesFileManager::openPropertiesFile (const juce::File& path)
 {
-    auto file = path;
+    auto file = resolveLinks (path);
     const auto checked = SettingsFileCheck::check (file);
 
-    // Nothing is saved this run when the file cannot be set aside; the framework gets a name where
-    // nothing is to read.
-    if (checked.isUnusable() && ! setAside (file, checked.problem))
-        file = file.getSiblingFile (file.getFileName() + ".unread").getNonexistentSibling (false);
+    if (checked.isUnusable())
+    {
+        // What a link leads to is set aside only when it is a settings file, damaged; a link to a
+        // device or a folder goes itself, and its target is never touched.
+        if (checked.verdict == SettingsFileCheck::Verdict::notAFile)
+            file = path;
+
+        if (! setAside (file, checked.problem))
+        {
+            // Nothing is saved this run; the framework gets a name where nothing is to read.
+            file = file.getSiblingFile (file.getFileName() + ".unread").getNonexistentSibling (false);
+        }
+    }
 
     auto options = getSettingsFileOptions();
     options.doNotSave = ! savingEnabled;
-    return std::make_unique<juce::PropertiesFile> (file, options);
+    auto opened = std::make_unique<juce::PropertiesFile> (file, options);
+    settingsPath = path;
+    openedFile = file;
+    return opened;
 }
 
-void PropertiesFileManager::setPropertiesFile (juce::PropertiesFile* file) { propertiesFile = file; }
+void PropertiesFileManager::setPropertiesFile (juce::PropertiesFile* file)
+{
+    propertiesFile = file;
+
+    if (file == nullptr || file->getFile() != openedFile)
+        settingsPath = openedFile = juce::File();
+}
 
 juce::String PropertiesFileManager::getSectionName (int position)
 {
@@ -299,24 +335,28 @@ bool PropertiesFileManager::confirmSettingsVersion()
 
 juce::File PropertiesFileManager::getSettingsFolder() const
 {
+    if (settingsPath != juce::File())
+        return settingsPath.getParentDirectory();
+
     const auto file = propertiesFile != nullptr ? propertiesFile->getFile() : getDefaultSettingsFile();
     return file.getParentDirectory();
 }
 
 std::vector<PropertiesFileManager::MigrationStep> PropertiesFileManager::getMigrationSteps() const
 {
-    const auto bundleData = getSettingsFolder().getChildFile ("BundleData");
+    const auto settingsFolder = getSettingsFolder();
 
-    return { { "1.1.0", [bundleData]
+    return { { "1.1.0", [settingsFolder]
                {
-                   // The built-in packages are written out again when the library starts.
-                   bundleData.createDirectory();
+                   // The built-in packages are written out again when the library starts. Only a
+                   // real folder of the program's own is emptied, and linked folders inside it are
+                   // not entered.
+                   const auto bundleData = bundleDataFolder (settingsFolder);
+                   if (bundleData == juce::File())
+                       return;
 
-                   // Symbolic links are not followed: only files inside the folder may go.
-                   for (const auto& file :
-                        bundleData.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-                       if (file.hasFileExtension (".ppc"))
-                           file.deleteFile();
+                   for (const auto& file : PupackInfoList::findPackageFiles (bundleData))
+                       file.deleteFile();
                } } };
 }
 

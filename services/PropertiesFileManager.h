@@ -70,11 +70,17 @@ public:
 
     // Makes the properties file for the settings file at path. The framework reads a file as soon
     // as it is made, so whatever it could not read safely is set aside under a backup name first
-    // (see loadSettings).
+    // (see loadSettings). A symbolic link is resolved once: saves replace its target, in the
+    // target's folder, and the link stays; a link to something that is no regular file is itself
+    // set aside.
     std::unique_ptr<juce::PropertiesFile> openPropertiesFile (const juce::File& path);
 
     void setPropertiesFile (juce::PropertiesFile* file);
     juce::PropertiesFile* getPropertiesFile() const noexcept { return propertiesFile; }
+
+    // The folder of the settings file as the user's configuration names it, links not followed:
+    // the package library's folders lie beside it.
+    juce::File getSettingsFolder() const;
 
     // The key of a position 0 to 11, else the empty text.
     static juce::String getSectionName (int position);
@@ -116,11 +122,11 @@ private:
     using SectionTable = std::map<juce::String, std::unique_ptr<juce::XmlElement>>;
 
     juce::String getStoredVersion (const juce::String& whenNoBootLog) const;
-    juce::File getSettingsFolder() const;
     bool setAside (const juce::File& file, const juce::String& problem);
     void report (const juce::String& line) const;
 
     juce::PropertiesFile* propertiesFile = nullptr;
+    juce::File settingsPath, openedFile; // as named and as opened by openPropertiesFile
     juce::File backupFile;
     SectionTable sections;
     bool savingEnabled = true;

@@ -1,5 +1,6 @@
 #include "services/PupackManager.h"
 
+#include "services/LibraryFolder.h"
 #include "services/PupackAlertPresenter.h"
 #include "services/PupackSelectorViewModel.h"
 
@@ -99,10 +100,13 @@ PupackManager::PupackManager (juce::PropertiesFile* properties, VoiceModelOutput
 
     // The built-in packages are written against what the folder already holds, then the
     // folder is read again so the list shows exactly what is on disk.
-    infos.scanBundleData (getBundleDataFolder(), language);
+    const auto bundleData = getBundleDataFolder();
+    if (bundleData != juce::File())
+        infos.scanBundleData (bundleData, language);
     extractBundledPupacks();
     infos.clear();
-    infos.scanBundleData (getBundleDataFolder(), language);
+    if (bundleData != juce::File())
+        infos.scanBundleData (bundleData, language);
 
     if (runMode == RunMode::normal)
         infos.scanAppendData (getAppendDataFolder(), language);
@@ -123,9 +127,12 @@ PupackManager::~PupackManager()
 
 juce::File PupackManager::getLibraryFolder() const
 {
-    const auto settingsFile = userProperties != nullptr ? userProperties->getFile()
-                                                        : PropertiesFileManager::getDefaultSettingsFile();
-    return settingsFile.getParentDirectory();
+    // Beside the settings file as the configuration names it: a settings file that is a link
+    // does not take the library along to where it leads.
+    if (userProperties == nullptr || userProperties == store->getPropertiesFile())
+        return store->getSettingsFolder();
+
+    return userProperties->getFile().getParentDirectory();
 }
 
 juce::File PupackManager::getAppendDataFolder() const
@@ -135,18 +142,13 @@ juce::File PupackManager::getAppendDataFolder() const
     return folder;
 }
 
-juce::File PupackManager::getBundleDataFolder() const
-{
-    auto folder = getLibraryFolder().getChildFile ("BundleData");
-    folder.createDirectory();
-    return folder;
-}
+juce::File PupackManager::getBundleDataFolder() const { return bundleDataFolder (getLibraryFolder()); }
 
 bool PupackManager::isInsideLibraryFolders (const juce::File& file) const
 {
-    const auto library = getLibraryFolder();
-    return file.isAChildOf (library.getChildFile ("BundleData"))
-           || file.isAChildOf (library.getChildFile ("AppendData"));
+    const auto bundleData = getBundleDataFolder();
+    return (bundleData != juce::File() && file.isAChildOf (bundleData))
+           || file.isAChildOf (getLibraryFolder().getChildFile ("AppendData"));
 }
 
 juce::StringArray PupackManager::getBundledPupackNames() const
@@ -193,6 +195,8 @@ void PupackManager::extractBundledPupacks()
         return;
 
     const auto folder = getBundleDataFolder();
+    if (folder == juce::File())
+        return;
 
     for (int index : scanBySuffix (resources, ".ppc"))
     {

@@ -1,17 +1,19 @@
 // The settings file as the application opens it at start, against files a user did not write:
-// damaged, nested without end, expanding without end, and no files at all.
+// damaged, nested without end, expanding without end, no files at all, links; and the package
+// library's folder when it is a link into the user's own files.
 #include "services/PropertiesFileManager.h"
 #include "services/SettingsFileCheck.h"
 
+#include "tests/support/PupackTestSupport.h"
 #include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -85,6 +87,14 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
     return bytes;
+}
+
+bool isLink (const juce::File& file) { return file.isSymbolicLink(); }
+
+bool isFifo (const juce::File& file)
+{
+    struct stat status;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode);
 }
 
 std::unique_ptr<juce::XmlElement> bootLog (const char* version)
@@ -218,18 +228,37 @@ TEST_F (SettingsFileInputs, SectionsUpToTheLimitReadAndMalformedOnesStayEmpty)
     EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
 }
 
-// A FIFO would block the start for ever: what is no regular file is never opened, and what
-// stands at the settings path is set aside as it is.
+// A FIFO would block the start for ever, a device would be read without end: neither is ever
+// opened. What stands at the settings path is set aside as it is; what a link leads to stays
+// untouched.
 TEST_F (SettingsFileInputs, WhatIsNoFileIsSetAsideUnopened)
 {
+    const auto elsewhere = home.folder.getChildFile ("elsewhere");
+    elsewhere.createDirectory();
+    const auto fifo = elsewhere.getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
     const struct
     {
         const char* what;
         std::function<void (const juce::File&)> make;
+        juce::File target; // what the link leads to, left alone; File() for no link
     } cases[] = {
         { "a FIFO",
-          [] (const juce::File& path) { ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0600), 0); } },
-        { "a folder", [] (const juce::File& path) { ASSERT_TRUE (path.createDirectory()); } },
+          [] (const juce::File& path) { ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0600), 0); },
+          {} },
+        { "a folder", [] (const juce::File& path) { ASSERT_TRUE (path.createDirectory()); }, {} },
+        { "a link to a FIFO", [&] (const juce::File& path) { ASSERT_TRUE (fifo.createSymbolicLink (path, true)); },
+          fifo },
+        { "a link to a device",
+          [] (const juce::File& path) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (path, true)); },
+          juce::File ("/dev/zero") },
+        { "a link to a folder",
+          [&] (const juce::File& path) { ASSERT_TRUE (elsewhere.createSymbolicLink (path, true)); }, elsewhere },
+        { "a link to itself",
+          [] (const juce::File& path)
+          { ASSERT_EQ (::symlink ("Parlune.settings", path.getFullPathName().toRawUTF8()), 0); },
+          {} },
     };
 
     for (const auto& c : cases)
@@ -244,12 +273,59 @@ TEST_F (SettingsFileInputs, WhatIsNoFileIsSetAsideUnopened)
         EXPECT_EQ (start.store.getBackupFile(), backup);
         ASSERT_EQ (start.lines.size(), 1);
         EXPECT_TRUE (start.lines[0].contains ("not a regular file")) << start.lines[0];
+        if (c.target != juce::File())
+        {
+            EXPECT_TRUE (isLink (backup));
+            EXPECT_EQ (backup.getLinkedTarget(), c.target);
+        }
 
         start.save();
-        EXPECT_TRUE (settings.existsAsFile());
+        EXPECT_TRUE (settings.existsAsFile() && ! isLink (settings));
         ASSERT_NE (savedSection (settings, "BootLog"), nullptr);
     }
 
+    EXPECT_TRUE (isFifo (fifo));
+    EXPECT_TRUE (elsewhere.isDirectory());
+}
+
+// A settings file kept elsewhere through a link: read through it, its target replaced in the
+// target's folder at each save, the link itself kept, and the package library beside the link.
+TEST_F (SettingsFileInputs, ALinkedSettingsFileStaysALink)
+{
+    const auto kept = home.folder.getChildFile ("dotfiles/parlune.settings");
+    kept.getParentDirectory().createDirectory();
+    settings.getParentDirectory().createDirectory();
+    ASSERT_TRUE (kept.createSymbolicLink (settings, true));
+
+    {
+        Start first;
+        first.store.setSection ("OSCSetup", juce::parseXML ("<OSCSETUP PortNumber=\"9000\"/>"));
+        first.save();
+    }
+    EXPECT_TRUE (isLink (settings));
+    EXPECT_EQ (settings.getLinkedTarget(), kept);
+    EXPECT_TRUE (kept.existsAsFile() && ! isLink (kept));
+
+    {
+        Start second;
+        ASSERT_NE (second.store.getSection ("OSCSetup"), nullptr);
+        EXPECT_EQ (second.store.getSection ("OSCSetup")->getIntAttribute ("PortNumber"), 9000);
+        EXPECT_EQ (second.store.getSettingsFolder(), settings.getParentDirectory());
+        second.save();
+    }
+    EXPECT_TRUE (isLink (settings));
+
+    // A damaged target is set aside in its own folder; the link stays and leads to the new file.
+    const juce::MemoryBlock garbage ("damaged", 7);
+    kept.replaceWithData (garbage.getData(), garbage.getSize());
+    {
+        Start third;
+        EXPECT_EQ (third.store.getBackupFile(), kept.getSiblingFile ("parlune.settings.bak"));
+        EXPECT_TRUE (bytesOf (third.store.getBackupFile()) == garbage);
+        third.save();
+    }
+    EXPECT_TRUE (isLink (settings));
+    EXPECT_NE (savedSection (kept, "BootLog"), nullptr);
 }
 
 // Each damaged file gets a backup of its own; an older one is never replaced. When no name is
@@ -285,3 +361,50 @@ TEST_F (SettingsFileInputs, BackupsAreNumberedAndNeverReplaced)
     EXPECT_TRUE (bytesOf (settings) == damaged);
 }
 
+// The first start of this version deletes the built-in packages' old copies; a "BundleData" that
+// is a link into the user's own files is never emptied or written to, and the built-in packages
+// go to a real folder beside it.
+TEST_F (SettingsFileInputs, TheLibraryNeverWritesOrDeletesThroughALink)
+{
+    const auto own = home.folder.getChildFile ("my voices");
+    own.getChildFile ("deeper").createDirectory();
+    for (const char* name : { "mine.ppc", "deeper/other.PPC", "notes.txt" })
+        own.getChildFile (name).replaceWithText (name);
+
+    const auto library = settings.getParentDirectory();
+    library.createDirectory();
+    ASSERT_TRUE (own.createSymbolicLink (library.getChildFile ("BundleData"), true));
+
+    // A real folder already beside it with links inside: the links go, never what they lead to.
+    const auto alternative = library.getChildFile ("BundleData.1");
+    alternative.createDirectory();
+    ASSERT_TRUE (own.createSymbolicLink (alternative.getChildFile ("linked"), true));
+    ASSERT_TRUE (own.getChildFile ("mine.ppc").createSymbolicLink (alternative.getChildFile ("linked.ppc"), true));
+    alternative.getChildFile ("old.ppc").replaceWithText ("an old copy");
+
+    testsupport::BundledPackages bundled;
+    testsupport::PackageFixture quill;
+    quill.target = "Quill";
+    quill.narrator = "Soft";
+    bundled.add ("quill_soft.ppc", quill);
+    {
+        testsupport::Launch run (RunMode::normal, &bundled);
+        run.store.prepareMigrations();
+        run.store.runMigrations();
+        EXPECT_FALSE (alternative.getChildFile ("old.ppc").exists());
+        EXPECT_FALSE (alternative.getChildFile ("linked.ppc").exists());
+
+        auto& started = run.start();
+        ASSERT_EQ (started.getNumPupackInfos(), 1);
+        EXPECT_EQ (juce::File (started.getPupackInfo (0)->filePath), alternative.getChildFile ("quill_soft.ppc"));
+    }
+
+    EXPECT_TRUE (isLink (library.getChildFile ("BundleData")));
+    EXPECT_EQ (library.getChildFile ("BundleData").getLinkedTarget(), own);
+    juce::StringArray names;
+    for (const auto& file : own.findChildFiles (juce::File::findFiles, true))
+        names.add (file.getRelativePathFrom (own));
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString ("|"), "deeper/other.PPC|mine.ppc|notes.txt");
+    EXPECT_EQ (own.getChildFile ("mine.ppc").loadFileAsString(), "mine.ppc");
+}
