@@ -44,6 +44,10 @@ public:
     static juce::File getSettingsFile();
 
 private:
+    // False, with a line on standard error, when the program cannot run here at all.
+    static bool canRunHere();
+    void startUp();
+
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::unique_ptr<ambrel::MainWindow> mainWindow;
     std::unique_ptr<ambrel::LookAndFeel_Zephyne> lookAndFeel;

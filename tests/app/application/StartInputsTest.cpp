@@ -1,8 +1,9 @@
 // What the program meets when it starts and cannot choose: stored numbers, the update server's
-// answer, settings files that are no files, and package images. In process where a part
+// answer, package images and the environment (display, HOME). In process where a part
 // suffices, else the program itself as a user starts it.
 #include "app/UpdateChecker.h"
 #include "app/VersionTrackerDownload.h"
+#include "platform/HomeFolder.h"
 #include "services/SettingsFileCheck.h"
 
 #include "tests/support/PupackTestSupport.h"
@@ -10,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -44,6 +48,40 @@ long treeDepth (const juce::XmlElement& root)
                 open.push_back ({ child, depth + 1 });
     }
     return deepest;
+}
+
+// Sets or unsets an environment variable for the scope.
+class ScopedVariable
+{
+public:
+    ScopedVariable (const char* nameToUse, const char* value)
+        : name (nameToUse)
+    {
+        if (const char* previous = std::getenv (name))
+            old = previous;
+        if (value != nullptr)
+            ::setenv (name, value, 1);
+        else
+            ::unsetenv (name);
+    }
+
+    ~ScopedVariable()
+    {
+        if (old.has_value())
+            ::setenv (name, old->c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> old;
+};
+
+std::string accountHome()
+{
+    const auto* entry = ::getpwuid (::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
 
 juce::MemoryBlock pngOfSize (int width, int height)
@@ -273,6 +311,32 @@ TEST (StartInputs, OversizedPackageImagesAreRefusedBeforeDecoding)
     }
 }
 
+TEST (StartInputs, AnEmptyOrRelativeHomeFallsBackToTheAccountsHome)
+{
+    const auto account = accountHome();
+    ASSERT_FALSE (account.empty());
+
+    const struct
+    {
+        const char* home; // null: unset
+        std::string expected;
+    } cases[] = {
+        { "/some/where", "/some/where" },
+        { "", account },
+        { "relative/home", account },
+        { nullptr, account },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.home != nullptr ? c.home : "unset");
+        ScopedVariable home ("HOME", c.home);
+        juce::String problem;
+        ASSERT_TRUE (platform::settleHomeFolder (problem)) << problem;
+        EXPECT_EQ (std::string (std::getenv ("HOME")), c.expected);
+    }
+}
+
 // Not-a-number in the four stored levels made a slider and its value trigger each other for
 // ever: the program spun, grew and ignored SIGTERM. They now read as their defaults.
 TEST (StartInputs, StoredNumbersThatAreNotFiniteTakeTheirDefaults)
@@ -343,3 +407,70 @@ TEST (StartInputs, AnUpdateDocumentNestedTooDeeplyEndsInTheNetworkWarning)
     EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
 }
 
+// Without a display the program says so and fails, before it makes any window or alert.
+TEST (StartInputs, WithoutADisplayTheProgramSaysSoAndFails)
+{
+    ScopedHome home;
+    NoJackServer noDevice;
+    const struct
+    {
+        const char* what;
+        const char* display; // null: unset
+    } cases[] = { { "a display with no server", ":4093" }, { "no DISPLAY", nullptr } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScopedVariable display ("DISPLAY", c.display);
+        // Unset, the framework tries display :0; skipped where a server answers there.
+        if (auto* answering = c.display == nullptr ? XOpenDisplay (":0") : nullptr)
+        {
+            XCloseDisplay (answering);
+            continue;
+        }
+
+        ApplicationProcess parlune;
+        EXPECT_EQ (parlune.waitForExit(), 1) << parlune.output();
+        EXPECT_TRUE (parlune.output().contains ("Parlune: no display")) << parlune.output();
+        EXPECT_FALSE (home.folder.getChildFile (".config/Parlune").exists());
+    }
+}
+
+// With HOME empty the settings went to the file system's root. The account's home counts then;
+// when the account has none either, the program says so and fails. The account's home is a
+// stand-in here (a preloaded library), so the real one is never touched.
+TEST (StartInputs, AnEmptyHomeUsesTheAccountsHomeOrFailsWithAMessage)
+{
+    Machine machine;
+    ASSERT_TRUE (machine.isReady());
+    const auto root = juce::File ("/.config/Parlune");
+    const bool rootHadSettings = root.exists();
+
+    const auto wrapper = temporaryFolder ("parlune-account-home").getChildFile ("Parlune");
+    wrapper.replaceWithText (juce::String ("#!/bin/sh\nexport LD_PRELOAD=\"${LD_PRELOAD:+$LD_PRELOAD }")
+                                 + PARLUNE_ACCOUNT_HOME_SHIM + "\"\nexec \"" + applicationExecutable().getFullPathName()
+                                 + "\" \"$@\"\n",
+                             false, false, "\n");
+    wrapper.setExecutePermission (true);
+    ScopedEnvironment emptyHome ("HOME", "");
+
+    {
+        ScopedEnvironment account ("PARLUNE_TEST_ACCOUNT_HOME", machine.home.folder.getFullPathName());
+        ApplicationProcess parlune (wrapper);
+        const auto window = machine.x.waitForWindow (mainWindowTitle);
+        ASSERT_NE (window, 0u) << parlune.output();
+        EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
+        EXPECT_NE (readSettingsSections (machine.settings())["BootLog"], nullptr) << parlune.output();
+        if (! rootHadSettings)
+        {
+            EXPECT_FALSE (root.exists());
+        }
+    }
+    {
+        ScopedVariable noAccount ("PARLUNE_TEST_ACCOUNT_HOME", nullptr);
+        ApplicationProcess parlune (wrapper);
+        EXPECT_EQ (parlune.waitForExit(), 1) << parlune.output();
+        EXPECT_TRUE (parlune.output().contains ("no home folder")) << parlune.output();
+    }
+    wrapper.getParentDirectory().deleteRecursively();
+}
