@@ -71,7 +71,9 @@ void ZephynePCApplication::initialise (const juce::String&)
         return;
     }
 
+    startingUp = true;
     startUp();
+    finishStartUp();
 }
 
 void ZephynePCApplication::startUp()
@@ -106,6 +108,14 @@ void ZephynePCApplication::startUp()
     store->saveSettings();
 }
 
+void ZephynePCApplication::finishStartUp()
+{
+    startingUp = false;
+
+    if (quitAfterStartUp)
+        quit();
+}
+
 void ZephynePCApplication::shutdown()
 {
     mainWindow.reset();
@@ -123,7 +133,22 @@ void ZephynePCApplication::shutdown()
     diagnosticsDrain.reset();
 }
 
-void ZephynePCApplication::systemRequestedQuit() { quit(); }
+void ZephynePCApplication::systemRequestedQuit()
+{
+    if (! startingUp)
+    {
+        quit();
+        return;
+    }
+
+    if (! quitAfterStartUp)
+    {
+        std::fputs ("Parlune: quitting once start-up has finished.\n", stderr);
+        std::fflush (stderr);
+    }
+
+    quitAfterStartUp = true;
+}
 
 void ZephynePCApplication::suspended()
 {

@@ -1,6 +1,7 @@
 // What the program meets when it starts and cannot choose: stored numbers, the update server's
-// answer, package images and the environment (display, HOME). In process where a part
-// suffices, else the program itself as a user starts it.
+// answer, package images, the environment (display, HOME) and a quit request while start-up
+// still shows a dialog. In process where a part suffices, else the program itself as a user
+// starts it.
 #include "app/UpdateChecker.h"
 #include "app/VersionTrackerDownload.h"
 #include "platform/HomeFolder.h"
@@ -8,6 +9,7 @@
 
 #include "tests/support/PupackTestSupport.h"
 #include "tests/support/RunningApplication.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +407,31 @@ TEST (StartInputs, AnUpdateDocumentNestedTooDeeplyEndsInTheNetworkWarning)
     const auto window = machine.x.waitForWindow (mainWindowTitle);
     ASSERT_NE (window, 0u) << parlune.output();
     EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
+}
+
+// A quit request while start-up shows a dialog waits for the dialog and the rest of start-up;
+// the framework's modal loop would otherwise end at once, as if the dialog had been answered.
+TEST (StartInputs, AQuitRequestDuringAStartupDialogWaitsUntilStartupHasFinished)
+{
+    Machine machine;
+    ASSERT_TRUE (machine.isReady());
+    ScopedEnvironment missing ("PARLUNE_UPDATE_URL", machine.server.address ("missing.xml"));
+
+    ApplicationProcess parlune;
+    const auto warning = machine.x.waitForWindow ("Update confirmation error");
+    ASSERT_NE (warning, 0u) << parlune.output();
+
+    parlune.signal (SIGTERM);
+    ASSERT_TRUE (waitUntil ("the program to note the deferred quit",
+                            [&] { return parlune.output().contains ("quitting once start-up has finished"); }))
+        << parlune.output();
+    EXPECT_TRUE (parlune.isRunning());
+    EXPECT_EQ (machine.x.findWindow ("Update confirmation error"), warning);
+    EXPECT_FALSE (machine.settings().existsAsFile());
+
+    ASSERT_TRUE (pressKeys (warning, "Return"));
+    EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
+    EXPECT_NE (readSettingsSections (machine.settings())["BootLog"], nullptr) << "start-up did not finish";
 }
 
 // Without a display the program says so and fails, before it makes any window or alert.
