@@ -9,6 +9,7 @@
 #include "tests/support/RunningApplication.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace testsupport
@@ -38,5 +39,32 @@ inline bool connectFromOscPage (XSession& x, unsigned long window, int port)
                       std::to_string (button.getCentreY()), "click", "1" })
            && waitMovingPointer (x, window, [port] { return isUdpPortTaken (port); });
 }
+
+// The program in the client run mode on a machine of its own (dummy device, fresh HOME), with
+// its receiver's port stored; started by start().
+struct ClientModeProgram
+{
+    ClientModeProgram()
+    {
+        if (machine.isReady() && port > 0)
+            writeSettingsSections (machine.settings(), remoteControlSections (port));
+    }
+
+    bool isReady() const { return machine.isReady() && port > 0; }
+
+    // True once the main window shows.
+    bool start()
+    {
+        parlune = std::make_unique<ApplicationProcess> (installation.program);
+        window = machine.x.waitForWindow (mainWindowTitle);
+        return window != 0;
+    }
+
+    Machine machine;
+    const int port = freeUdpPort();
+    RunModeInstallation installation { RunMode::client };
+    std::unique_ptr<ApplicationProcess> parlune;
+    unsigned long window = 0;
+};
 
 } // namespace testsupport

@@ -131,17 +131,12 @@ TEST (RemoteControlInputs, AFloodLeavesOnlyTheLatestCommandWaiting)
 // every kind: it keeps working, obeys the command sent after the flood, and quits cleanly.
 TEST (RemoteControlInputs, AfterAFloodTheProgramObeysAndQuits)
 {
-    Machine machine;
-    ASSERT_TRUE (machine.isReady());
-    const int port = freeUdpPort();
-    ASSERT_GT (port, 0);
-    writeSettingsSections (machine.settings(), remoteControlSections (port));
-    RunModeInstallation installation (RunMode::client);
-
-    ApplicationProcess parlune (installation.program);
-    const auto window = machine.x.waitForWindow (mainWindowTitle);
-    ASSERT_NE (window, 0u) << parlune.output();
-    ASSERT_TRUE (connectFromOscPage (machine.x, window, port)) << "the receiver did not connect";
+    ClientModeProgram program;
+    ASSERT_TRUE (program.isReady());
+    ASSERT_TRUE (program.start()) << program.parlune->output();
+    auto& parlune = *program.parlune;
+    const int port = program.port;
+    ASSERT_TRUE (connectFromOscPage (program.machine.x, program.window, port)) << "the receiver did not connect";
 
     juce::DatagramSocket sender;
     for (const auto& datagram : flood (50000))
@@ -155,7 +150,7 @@ TEST (RemoteControlInputs, AfterAFloodTheProgramObeysAndQuits)
     EXPECT_EQ (parlune.waitForExit (generousMs), 0) << parlune.output();
     std::cout << "quit " << juce::Time::getMillisecondCounter() - quitRequested << " ms after the flood\n";
 
-    auto saved = readSettingsSections (machine.settings());
+    auto saved = readSettingsSections (program.machine.settings());
     ASSERT_NE (saved["PupackSelectorSlotForDevelop"], nullptr);
     auto* slotA = saved["PupackSelectorSlotForDevelop"]->getChildByName ("SLOT_A");
     ASSERT_NE (slotA, nullptr);

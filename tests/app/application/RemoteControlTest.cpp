@@ -91,16 +91,13 @@ double pitchOf (const juce::File& package)
 
 TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollows)
 {
-    Machine machine;
-    ASSERT_TRUE (machine.isReady());
-    const int port = freeUdpPort();
-    ASSERT_GT (port, 0);
-    writeSettingsSections (machine.settings(), remoteControlSections (port));
-    RunModeInstallation installation (RunMode::client);
-
-    ApplicationProcess parlune (installation.program);
-    const auto window = machine.x.waitForWindow (mainWindowTitle);
-    ASSERT_NE (window, 0u) << parlune.output();
+    ClientModeProgram program;
+    ASSERT_TRUE (program.isReady());
+    ASSERT_TRUE (program.start()) << program.parlune->output();
+    auto& machine = program.machine;
+    auto& parlune = *program.parlune;
+    const auto window = program.window;
+    const int port = program.port;
 
     // Packages by list number, as the library first orders them: 2 is Brindle's low narrator,
     // 5 Kestrel's high one, far apart in pitch.
