@@ -25,16 +25,6 @@ bool png (const unsigned char* bytes, std::size_t size, int& width, int& height)
     return true;
 }
 
-bool gif (const unsigned char* bytes, std::size_t size, int& width, int& height)
-{
-    // The logical screen the frames are drawn into.
-    if (size < 10 || (std::memcmp (bytes, "GIF87a", 6) != 0 && std::memcmp (bytes, "GIF89a", 6) != 0))
-        return false;
-    width = int (bytes[6] | (bytes[7] << 8));
-    height = int (bytes[8] | (bytes[9] << 8));
-    return true;
-}
-
 bool jpeg (const unsigned char* bytes, std::size_t size, int& width, int& height)
 {
     if (size < 4 || bytes[0] != 0xff || bytes[1] != 0xd8)
@@ -82,7 +72,5 @@ bool jpeg (const unsigned char* bytes, std::size_t size, int& width, int& height
 bool readImageHeaderSize (const void* data, std::size_t size, int& width, int& height)
 {
     const auto* bytes = static_cast<const unsigned char*> (data);
-    return bytes != nullptr
-           && (png (bytes, size, width, height) || jpeg (bytes, size, width, height)
-               || gif (bytes, size, width, height));
+    return bytes != nullptr && (png (bytes, size, width, height) || jpeg (bytes, size, width, height));
 }

@@ -52,9 +52,7 @@ TEST (ImageHeader, ReadsTheAnnouncedSizeOfEachFormat)
         { "JPEG segment longer than the file", soi + std::string ("\xff\xe1\xff\xff", 4) + "abc", 0, 0 },
         { "JPEG frame cut short", soi + segment (0xc0, frame (8, 8)).substr (0, 8), 0, 0 },
         { "JPEG garbage between segments", soi + "xx" + segment (0xc0, frame (8, 8)), 0, 0 },
-        { "GIF87a", std::string ("GIF87a\x20\x4e\x10\x27", 10), 20000, 10000 },
-        { "GIF89a", std::string ("GIF89a\x01\0\x01\0", 10), 1, 1 },
-        { "GIF cut short", "GIF89a\x01", 0, 0 },
+        { "GIF, whose decoder is not trusted", std::string ("GIF89a\x01\0\x01\0", 10), 0, 0 },
         { "BMP", "BM" + std::string (60, '\0'), 0, 0 },
         { "empty", "", 0, 0 },
     };

@@ -89,6 +89,12 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return bytes;
 }
 
+// Byte for byte; the framework's comparison of two empty blocks compares null pointers.
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.getSize() == 0 || a == b);
+}
+
 bool isLink (const juce::File& file) { return file.isSymbolicLink(); }
 
 bool isFifo (const juce::File& file)
@@ -199,7 +205,7 @@ TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideBeforeTheFrameworkReadsThem)
         ASSERT_TRUE (start.store.isSavingEnabled());
         const auto backup = settings.getSiblingFile ("Parlune.settings.bak");
         EXPECT_EQ (start.store.getBackupFile(), backup);
-        EXPECT_TRUE (bytesOf (backup) == c.content);
+        EXPECT_TRUE (sameBytes (bytesOf (backup), c.content));
         ASSERT_EQ (start.lines.size(), 1) << start.lines.joinIntoString ("\n");
         EXPECT_TRUE (start.lines[0].contains (backup.getFullPathName())) << start.lines[0];
 
@@ -321,7 +327,7 @@ TEST_F (SettingsFileInputs, ALinkedSettingsFileStaysALink)
     {
         Start third;
         EXPECT_EQ (third.store.getBackupFile(), kept.getSiblingFile ("parlune.settings.bak"));
-        EXPECT_TRUE (bytesOf (third.store.getBackupFile()) == garbage);
+        EXPECT_TRUE (sameBytes (bytesOf (third.store.getBackupFile()), garbage));
         third.save();
     }
     EXPECT_TRUE (isLink (settings));
@@ -343,7 +349,7 @@ TEST_F (SettingsFileInputs, BackupsAreNumberedAndNeverReplaced)
         write (damaged);
         Start start;
         EXPECT_EQ (start.store.getBackupFile(), PropertiesFileManager::getBackupName (settings, round));
-        EXPECT_TRUE (bytesOf (start.store.getBackupFile()) == damaged);
+        EXPECT_TRUE (sameBytes (bytesOf (start.store.getBackupFile()), damaged));
         start.save();
     }
     EXPECT_EQ (older.loadFileAsString(), "an older backup");
@@ -358,7 +364,7 @@ TEST_F (SettingsFileInputs, BackupsAreNumberedAndNeverReplaced)
     ASSERT_EQ (start.lines.size(), 1);
     EXPECT_TRUE (start.lines[0].contains ("nothing is saved")) << start.lines[0];
     start.save();
-    EXPECT_TRUE (bytesOf (settings) == damaged);
+    EXPECT_TRUE (sameBytes (bytesOf (settings), damaged));
 }
 
 // The first start of this version deletes the built-in packages' old copies; a "BundleData" that

@@ -263,7 +263,7 @@ TEST (StartInputs, TheNestingCheckNeverUnderstatesWhatTheParserBuilds)
 }
 
 // A package's preview image is refused, like one that does not decode, when its header asks for
-// more than any panel shows; what the panels do show decodes as before.
+// more than any panel shows or it is a GIF; what the panels do show decodes as before.
 TEST (StartInputs, OversizedPackageImagesAreRefusedBeforeDecoding)
 {
     ScopedHome home;
@@ -288,8 +288,8 @@ TEST (StartInputs, OversizedPackageImagesAreRefusedBeforeDecoding)
         { "PNG claiming 20000 x 20000", bigPngHeader, 0 },
         { "JPEG 32 x 8", jpegOfSize (32, 8), 32 },
         { "JPEG 4097 x 2", jpegOfSize (4097, 2), 0 },
-        { "GIF 1 x 1", gifOfSize (1, 1), 1 },
-        { "GIF claiming 20000 x 20000", gifOfSize (20000, 20000), 0 },
+        // The framework's GIF decoder reads before its buffer: never handed a package's image.
+        { "GIF 1 x 1", gifOfSize (1, 1), 0 },
         { "no image", juce::MemoryBlock ("not an image", 12), 0 },
     };
 
