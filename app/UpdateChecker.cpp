@@ -7,6 +7,7 @@
 #include "services/PropertiesFileManager.h"
 #include "ui/AboutDialog.h"
 #include "ui/UpdateDialog.h"
+#include "ui/WebPageOpening.h"
 
 #include <cstdlib>
 
@@ -85,11 +86,12 @@ void UpdateChecker::checkForUpdates (bool manual, const Environment& environment
     const auto showNetworkError = [&]
     { showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("VerChk_Error"), TRANS ("VerChk_NetworkError")); };
 
-    // Without a server an offline machine would see a warning at every start.
+    // Without a server an offline machine would see a warning at every start; asked for, the
+    // check says that this build has none rather than blaming the network.
     if (environment.address.isEmpty())
     {
         if (manual)
-            showNetworkError();
+            showMessage (juce::MessageBoxIconType::InfoIcon, TRANS ("VerChk_Title"), TRANS ("VerChk_NoUpdateAddress"));
         return;
     }
 
@@ -130,7 +132,7 @@ void UpdateChecker::checkForUpdates (bool manual, const Environment& environment
     const int answer = environment.runDialog ? environment.runDialog (dialog) : dialog.runUntilAnswered();
 
     if (answer == 1)
-        browser.openWebPage (notes->getStringAttribute ("download_uri"));
+        ambrel::openWebPageOrTell (browser, notes->getStringAttribute ("download_uri"));
     else
         setSkipVersion (store, dialog.getContent().isSkipTicked() ? current : juce::String (defaultSkipVersion));
 }

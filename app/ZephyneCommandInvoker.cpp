@@ -7,6 +7,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/OSSCreditsDialog.h"
 #include "ui/UIHost.h"
+#include "ui/WebPageOpening.h"
 
 namespace ambrel
 {
@@ -100,6 +101,10 @@ void ZephyneCommandInvoker::getCommandInfo (juce::CommandID commandID, juce::App
 
     result.setInfo (entry->translated ? TRANS (entry->name) : juce::String (entry->name), {}, {}, 0);
 
+    // A help page this build has no address for is shown, but greyed out.
+    if (const auto* key = webPageKeyFor (commandID))
+        result.setActive (canOpenWebPage (webPageAddressFor (key)));
+
     if (entry->keyCode != 0)
         result.addDefaultKeypress (entry->keyCode, juce::ModifierKeys (entry->modifiers));
 }
@@ -181,7 +186,7 @@ void ZephyneCommandInvoker::startOrStopRecording()
 void ZephyneCommandInvoker::launchURL (const char* addressKey)
 {
     // The opener refuses anything but a plain web address and never involves a shell.
-    environment.browser->openWebPage (TRANS (addressKey));
+    openWebPageOrTell (*environment.browser, webPageAddressFor (addressKey));
 }
 
 } // namespace ambrel

@@ -5,20 +5,7 @@
 #include "services/PupackManager.h"
 #include "services/PupackSelectorViewModel.h"
 #include "settings_ui/ApplicationSettingsUI.h"
-#include "ui/AuxInputUI.h"
-#include "ui/BackGroundUI.h"
-#include "ui/CautionUI.h"
-#include "ui/DuckingUI.h"
-#include "ui/FooterUI.h"
-#include "ui/HeaderUI.h"
-#include "ui/MixLevelUI.h"
-#include "ui/NoiseGateUI.h"
-#include "ui/OutputUI.h"
-#include "ui/ReverbUI.h"
-#include "ui/SignalFlowUI.h"
 #include "ui/SkinPalette.h"
-#include "ui/VoiceInputUI.h"
-#include "ui/VoiceModelUI.h"
 #include "ui/WindowSizes.h"
 
 #include <cmath>
@@ -78,29 +65,19 @@ private:
 ZephyneUI::ZephyneUI (ZephyneAudioService& service, PupackManager& library)
     : audioService (service)
     , pupackManager (library)
+    , auxInputUI (service)
+    , duckingUI (service)
+    , mixLevelUI (service)
+    , noiseGateUI (service)
+    , outputUI (service)
+    , reverbUI (service)
+    , voiceInputUI (service, *library.getPupackSelectorViewModel())
+    , voiceModelUI (service, *library.getPupackSelectorViewModel())
 {
-    auto& selection = *pupackManager.getPupackSelectorViewModel();
-
-    auxInputUI = std::make_unique<AuxInputUI> (audioService);
-    backGroundUI = std::make_unique<BackGroundUI>();
-    duckingUI = std::make_unique<DuckingUI> (audioService);
-    footerUI = std::make_unique<FooterUI>();
-    headerUI = std::make_unique<HeaderUI>();
-    mixLevelUI = std::make_unique<MixLevelUI> (audioService);
-    noiseGateUI = std::make_unique<NoiseGateUI> (audioService);
-    outputUI = std::make_unique<OutputUI> (audioService);
-    reverbUI = std::make_unique<ReverbUI> (audioService);
-    voiceInputUI = std::make_unique<VoiceInputUI> (audioService, selection);
-    // Applies the saved selection: the package opens and the engine is built here.
-    voiceModelUI = std::make_unique<VoiceModelUI> (audioService, selection);
-    signalFlowUI = std::make_unique<SignalFlowUI>();
-    cautionUI = std::make_unique<CautionUI>();
-
     // Bottom to top.
     for (auto* panel : std::initializer_list<juce::Component*> {
-             backGroundUI.get(), auxInputUI.get(), duckingUI.get(), mixLevelUI.get(), noiseGateUI.get(), outputUI.get(),
-             reverbUI.get(), voiceInputUI.get(), voiceModelUI.get(), headerUI.get(), footerUI.get(), signalFlowUI.get(),
-             cautionUI.get() })
+             &backGroundUI, &auxInputUI, &duckingUI, &mixLevelUI, &noiseGateUI, &outputUI, &reverbUI, &voiceInputUI,
+             &voiceModelUI, &headerUI, &footerUI, &signalFlowUI, &cautionUI })
         addAndMakeVisible (panel);
 
     setOpaque (true);
@@ -108,44 +85,21 @@ ZephyneUI::ZephyneUI (ZephyneAudioService& service, PupackManager& library)
     refreshAll();
 }
 
-ZephyneUI::~ZephyneUI()
-{
-    settingsPages.clear();
+ZephyneUI::~ZephyneUI() = default;
 
-    // The reverse of the order of creation.
-    cautionUI.reset();
-    signalFlowUI.reset();
-    voiceModelUI.reset();
-    voiceInputUI.reset();
-    reverbUI.reset();
-    outputUI.reset();
-    noiseGateUI.reset();
-    mixLevelUI.reset();
-    headerUI.reset();
-    footerUI.reset();
-    duckingUI.reset();
-    backGroundUI.reset();
-    auxInputUI.reset();
-
-    settingsOverlay.reset();
-}
-
-juce::Array<juce::Component*> ZephyneUI::getBackgroundInputPanels() const
-{
-    return { auxInputUI.get(), duckingUI.get(), mixLevelUI.get() };
-}
+juce::Array<juce::Component*> ZephyneUI::getBackgroundInputPanels() { return { &auxInputUI, &duckingUI, &mixLevelUI }; }
 
 void ZephyneUI::refreshAll()
 {
     ++refreshCount;
 
-    voiceModelUI->refresh();
-    auxInputUI->updateInputName();
-    reverbUI->refresh();
-    mixLevelUI->refresh();
-    noiseGateUI->refresh();
-    outputUI->refresh();
-    duckingUI->refresh();
+    voiceModelUI.refresh();
+    auxInputUI.updateInputName();
+    reverbUI.refresh();
+    mixLevelUI.refresh();
+    noiseGateUI.refresh();
+    outputUI.refresh();
+    duckingUI.refresh();
 
     const bool backgroundRouted = audioService.isBGMInputConnected();
 
@@ -186,13 +140,13 @@ bool ZephyneUI::isSettingsShown() const { return settingsOverlay != nullptr && s
 
 void ZephyneUI::addSettingsPage (std::unique_ptr<juce::Component> page) { settingsPages.add (page.release()); }
 
-void ZephyneUI::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff030407)); }
+void ZephyneUI::paint (juce::Graphics& g) { g.fillAll (skin::nearBlack); }
 
 void ZephyneUI::resized()
 {
     const auto whole = getLocalBounds();
-    backGroundUI->setBounds (whole);
-    cautionUI->setBounds (whole);
+    backGroundUI.setBounds (whole);
+    cautionUI.setBounds (whole);
 
     if (settingsOverlay != nullptr)
         settingsOverlay->setBounds (whole);
@@ -201,7 +155,7 @@ void ZephyneUI::resized()
     const auto content = getMainContentArea ((float) getWidth(), (float) getHeight());
     const float x0 = content.getX(), y0 = content.getY(), cw = content.getWidth(), ch = content.getHeight();
 
-    signalFlowUI->setBounds (snapped (x0, y0, cw, ch));
+    signalFlowUI.setBounds (snapped (x0, y0, cw, ch));
 
     const float margin = sideMargin * cw;
     const float innerX = x0 + margin;
@@ -210,7 +164,7 @@ void ZephyneUI::resized()
     Span rows (y0, ch);
 
     const auto header = rows.take (std::min (ch, headerShare * ch));
-    headerUI->setBounds (snapped (innerX, header.first, innerWidth, header.second));
+    headerUI.setBounds (snapped (innerX, header.first, innerWidth, header.second));
 
     const auto top = rows.take (topRowShare * ch);
     {
@@ -219,28 +173,28 @@ void ZephyneUI::resized()
         const auto voiceModel = columns.take ((2.0f * innerWidth / 3.0f) * skin::goldenMajor);
         columns.take ((innerWidth / 3.0f) * skin::goldenMinor);
         const auto output = columns.rest();
-        voiceInputUI->setBounds (snapped (voiceInput.first, top.first, voiceInput.second, top.second));
-        voiceModelUI->setBounds (snapped (voiceModel.first, top.first, voiceModel.second, top.second));
-        outputUI->setBounds (snapped (output.first, top.first, output.second, top.second));
+        voiceInputUI.setBounds (snapped (voiceInput.first, top.first, voiceInput.second, top.second));
+        voiceModelUI.setBounds (snapped (voiceModel.first, top.first, voiceModel.second, top.second));
+        outputUI.setBounds (snapped (output.first, top.first, output.second, top.second));
     }
 
     const auto footer = rows.takeFromEnd (footerShare * ch);
-    footerUI->setBounds (snapped (innerX, footer.first, innerWidth, footer.second));
+    footerUI.setBounds (snapped (innerX, footer.first, innerWidth, footer.second));
 
     const auto bottom = rows.take (bottomRowShare * ch);
     {
         Span columns (innerX, innerWidth);
         const auto aux = columns.take (std::min (innerWidth, (innerWidth / 3.0f) * skin::goldenMinor));
-        auxInputUI->setBounds (snapped (aux.first, bottom.first, aux.second, bottom.second));
+        auxInputUI.setBounds (snapped (aux.first, bottom.first, aux.second, bottom.second));
 
         const auto ducking = columns.take ((innerWidth / 3.0f) * skin::goldenMajor);
         const auto mixLevel = columns.take (innerWidth / 6.0f);
         const auto reverb = columns.take (innerWidth / 3.0f);
         const auto noiseGate = columns.rest();
-        duckingUI->setBounds (snapped (ducking.first, bottom.first, ducking.second, bottom.second));
-        mixLevelUI->setBounds (snapped (mixLevel.first, bottom.first, mixLevel.second, bottom.second));
-        reverbUI->setBounds (snapped (reverb.first, bottom.first, reverb.second, bottom.second));
-        noiseGateUI->setBounds (snapped (noiseGate.first, bottom.first, noiseGate.second, bottom.second));
+        duckingUI.setBounds (snapped (ducking.first, bottom.first, ducking.second, bottom.second));
+        mixLevelUI.setBounds (snapped (mixLevel.first, bottom.first, mixLevel.second, bottom.second));
+        reverbUI.setBounds (snapped (reverb.first, bottom.first, reverb.second, bottom.second));
+        noiseGateUI.setBounds (snapped (noiseGate.first, bottom.first, noiseGate.second, bottom.second));
     }
 }
 

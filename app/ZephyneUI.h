@@ -1,6 +1,19 @@
 #pragma once
 
+#include "ui/AuxInputUI.h"
+#include "ui/BackGroundUI.h"
+#include "ui/CautionUI.h"
+#include "ui/DuckingUI.h"
+#include "ui/FooterUI.h"
+#include "ui/HeaderUI.h"
+#include "ui/MixLevelUI.h"
+#include "ui/NoiseGateUI.h"
+#include "ui/OutputUI.h"
+#include "ui/ReverbUI.h"
+#include "ui/SignalFlowUI.h"
 #include "ui/UIHost.h"
+#include "ui/VoiceInputUI.h"
+#include "ui/VoiceModelUI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,20 +23,7 @@ namespace ambrel
 {
 
 class ApplicationSettingsUI;
-class AuxInputUI;
-class BackGroundUI;
-class CautionUI;
-class DuckingUI;
-class FooterUI;
-class HeaderUI;
-class MixLevelUI;
-class NoiseGateUI;
-class OutputUI;
 class PupackManager;
-class ReverbUI;
-class SignalFlowUI;
-class VoiceInputUI;
-class VoiceModelUI;
 class ZephyneAudioService;
 
 // The main UI container: the main window's panels, laid out in a centred rectangle of the
@@ -51,43 +51,46 @@ public:
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override { refreshAll(); }
 
-    AuxInputUI& getAuxInputUI() const noexcept { return *auxInputUI; }
-    BackGroundUI& getBackGroundUI() const noexcept { return *backGroundUI; }
-    DuckingUI& getDuckingUI() const noexcept { return *duckingUI; }
-    FooterUI& getFooterUI() const noexcept { return *footerUI; }
-    HeaderUI& getHeaderUI() const noexcept { return *headerUI; }
-    MixLevelUI& getMixLevelUI() const noexcept { return *mixLevelUI; }
-    NoiseGateUI& getNoiseGateUI() const noexcept { return *noiseGateUI; }
-    OutputUI& getOutputUI() const noexcept { return *outputUI; }
-    ReverbUI& getReverbUI() const noexcept { return *reverbUI; }
-    VoiceInputUI& getVoiceInputUI() const noexcept { return *voiceInputUI; }
-    VoiceModelUI& getVoiceModelUI() const noexcept { return *voiceModelUI; }
-    SignalFlowUI& getSignalFlowUI() const noexcept { return *signalFlowUI; }
-    CautionUI& getCautionUI() const noexcept { return *cautionUI; }
+    AuxInputUI& getAuxInputUI() noexcept { return auxInputUI; }
+    BackGroundUI& getBackGroundUI() noexcept { return backGroundUI; }
+    DuckingUI& getDuckingUI() noexcept { return duckingUI; }
+    FooterUI& getFooterUI() noexcept { return footerUI; }
+    HeaderUI& getHeaderUI() noexcept { return headerUI; }
+    MixLevelUI& getMixLevelUI() noexcept { return mixLevelUI; }
+    NoiseGateUI& getNoiseGateUI() noexcept { return noiseGateUI; }
+    OutputUI& getOutputUI() noexcept { return outputUI; }
+    ReverbUI& getReverbUI() noexcept { return reverbUI; }
+    VoiceInputUI& getVoiceInputUI() noexcept { return voiceInputUI; }
+    VoiceModelUI& getVoiceModelUI() noexcept { return voiceModelUI; }
+    SignalFlowUI& getSignalFlowUI() noexcept { return signalFlowUI; }
+    CautionUI& getCautionUI() noexcept { return cautionUI; }
     ApplicationSettingsUI* getSettingsOverlay() const noexcept { return settingsOverlay.get(); }
 
     // The panels that work on the background input: enabled only while one is routed.
-    juce::Array<juce::Component*> getBackgroundInputPanels() const;
+    juce::Array<juce::Component*> getBackgroundInputPanels();
 
 private:
     ZephyneAudioService& audioService;
     PupackManager& pupackManager;
 
+    // Members go in the reverse of this order: the extra pages first, then the panels from the
+    // caution banner back to the AUX input panel, then an open overlay.
     std::unique_ptr<ApplicationSettingsUI> settingsOverlay;
 
-    std::unique_ptr<AuxInputUI> auxInputUI;
-    std::unique_ptr<BackGroundUI> backGroundUI;
-    std::unique_ptr<DuckingUI> duckingUI;
-    std::unique_ptr<FooterUI> footerUI;
-    std::unique_ptr<HeaderUI> headerUI;
-    std::unique_ptr<MixLevelUI> mixLevelUI;
-    std::unique_ptr<NoiseGateUI> noiseGateUI;
-    std::unique_ptr<OutputUI> outputUI;
-    std::unique_ptr<ReverbUI> reverbUI;
-    std::unique_ptr<VoiceInputUI> voiceInputUI;
-    std::unique_ptr<VoiceModelUI> voiceModelUI;
-    std::unique_ptr<SignalFlowUI> signalFlowUI;
-    std::unique_ptr<CautionUI> cautionUI;
+    // In the order of creation.
+    AuxInputUI auxInputUI;
+    BackGroundUI backGroundUI;
+    DuckingUI duckingUI;
+    FooterUI footerUI;
+    HeaderUI headerUI;
+    MixLevelUI mixLevelUI;
+    NoiseGateUI noiseGateUI;
+    OutputUI outputUI;
+    ReverbUI reverbUI;
+    VoiceInputUI voiceInputUI;
+    VoiceModelUI voiceModelUI; // applies the saved selection: the package opens and the engine is built here
+    SignalFlowUI signalFlowUI;
+    CautionUI cautionUI;
 
     juce::OwnedArray<juce::Component> settingsPages;
     int refreshCount = 0;

@@ -1,25 +1,14 @@
-# JUCE modules from Debian's juce-modules-source, compiled once into one static library.
+# JUCE modules from Debian's juce-modules-source, one static library per module
+# (parlune_juce_core, parlune_juce_graphics, ...), each compiled once with the same global
+# definitions, so a target links only the modules it uses: the resource generators need just the
+# graphics and what it rests on, and do not wait for the whole framework. parlune_juce is all of
+# them, for the layers.
 set(JUCE_MODULES_DIR /usr/share/juce/modules)
-set(PARLUNE_JUCE_MODULES
-  juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-  juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors
-  juce_audio_utils juce_osc juce_cryptography)
 
-set(wrappers "")
-foreach(m IN LISTS PARLUNE_JUCE_MODULES)
-  set(w "${CMAKE_CURRENT_BINARY_DIR}/wrap_${m}.cpp")
-  if(NOT EXISTS "${w}")
-    file(WRITE "${w}" "#include <${m}/${m}.cpp>\n")
-  endif()
-  list(APPEND wrappers "${w}")
-endforeach()
-
-add_library(parlune_juce STATIC ${wrappers})
-target_include_directories(parlune_juce SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
-foreach(m IN LISTS PARLUNE_JUCE_MODULES)
-  target_compile_definitions(parlune_juce PUBLIC JUCE_MODULE_AVAILABLE_${m}=1)
-endforeach()
-target_compile_definitions(parlune_juce PUBLIC
+# The definitions every module and every user of the framework shares.
+add_library(parlune_juce_settings INTERFACE)
+target_include_directories(parlune_juce_settings SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
+target_compile_definitions(parlune_juce_settings INTERFACE
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
   JUCE_STANDALONE_APPLICATION=1
   JUCE_STRICT_REFCOUNTEDPOINTER=1
@@ -39,8 +28,74 @@ target_compile_definitions(parlune_juce PUBLIC
   $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(JUCE_DEPS REQUIRED IMPORTED_TARGET
-  alsa freetype2 fontconfig libcurl libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
 find_package(Threads REQUIRED)
-target_link_libraries(parlune_juce PUBLIC PkgConfig::JUCE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
-target_include_directories(parlune_juce SYSTEM PRIVATE ${JUCE_DEPS_INCLUDE_DIRS})
+pkg_check_modules(JUCE_CORE_DEPS REQUIRED IMPORTED_TARGET libcurl zlib)
+pkg_check_modules(JUCE_GRAPHICS_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig libpng libjpeg)
+pkg_check_modules(JUCE_AUDIO_DEVICES_DEPS REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(JUCE_AUDIO_FORMATS_DEPS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+
+# Every module is declared available everywhere, so that all of them see one configuration.
+set(PARLUNE_JUCE_MODULES "")
+
+# parlune_juce_module(<module> [NEEDS <modules>...] [LIBS <libraries>...])
+function(parlune_juce_module m)
+  cmake_parse_arguments(ARG "" "" "NEEDS;LIBS" ${ARGN})
+  set(w "${CMAKE_CURRENT_BINARY_DIR}/wrap_${m}.cpp")
+  if(NOT EXISTS "${w}")
+    file(WRITE "${w}" "#include <${m}/${m}.cpp>\n")
+  endif()
+  add_library(parlune_${m} STATIC "${w}")
+  list(TRANSFORM ARG_NEEDS PREPEND parlune_)
+  target_link_libraries(parlune_${m} PUBLIC parlune_juce_settings ${ARG_NEEDS} ${ARG_LIBS})
+  target_compile_definitions(parlune_juce_settings INTERFACE JUCE_MODULE_AVAILABLE_${m}=1)
+  set(PARLUNE_JUCE_MODULES ${PARLUNE_JUCE_MODULES} ${m} PARENT_SCOPE)
+endfunction()
+
+parlune_juce_module(juce_core LIBS PkgConfig::JUCE_CORE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+parlune_juce_module(juce_events NEEDS juce_core)
+parlune_juce_module(juce_data_structures NEEDS juce_events)
+parlune_juce_module(juce_graphics NEEDS juce_events LIBS PkgConfig::JUCE_GRAPHICS_DEPS)
+parlune_juce_module(juce_gui_basics NEEDS juce_graphics juce_data_structures)
+parlune_juce_module(juce_gui_extra NEEDS juce_gui_basics)
+# With gui_extra available, gui_basics' Linux windowing calls its XEmbed support: a cycle, which
+# the linker gets by the two libraries repeated.
+target_link_libraries(parlune_juce_gui_basics PUBLIC parlune_juce_gui_extra)
+parlune_juce_module(juce_audio_basics NEEDS juce_core)
+parlune_juce_module(juce_audio_devices NEEDS juce_audio_basics juce_events LIBS PkgConfig::JUCE_AUDIO_DEVICES_DEPS)
+parlune_juce_module(juce_audio_formats NEEDS juce_audio_basics LIBS PkgConfig::JUCE_AUDIO_FORMATS_DEPS)
+parlune_juce_module(juce_audio_processors NEEDS juce_gui_extra juce_audio_basics)
+parlune_juce_module(juce_audio_utils NEEDS juce_audio_processors juce_audio_formats juce_audio_devices)
+parlune_juce_module(juce_osc NEEDS juce_events)
+parlune_juce_module(juce_cryptography NEEDS juce_core)
+
+add_library(parlune_juce INTERFACE)
+list(TRANSFORM PARLUNE_JUCE_MODULES PREPEND parlune_ OUTPUT_VARIABLE all_modules)
+target_link_libraries(parlune_juce INTERFACE ${all_modules})
+
+# Precompiled framework headers. Parsing them is most of what compiling a source of the layers
+# above costs, so one precompiled header is built once (on parlune_framework_pch) and every
+# framework-using target reuses it. Sources should still include what they use: the header only
+# makes that cheap. gcc refuses a precompiled header made with other -fpic/-fpie settings, so
+# every source of the tree is compiled with -fPIC (see the top CMakeLists.txt).
+option(PARLUNE_PCH "Use precompiled framework headers" ON)
+set(PARLUNE_FRAMEWORK_PCH_HEADERS
+  <juce_core/juce_core.h>
+  <juce_events/juce_events.h>
+  <juce_data_structures/juce_data_structures.h>
+  <juce_graphics/juce_graphics.h>
+  <juce_gui_basics/juce_gui_basics.h>
+  <juce_audio_basics/juce_audio_basics.h>
+  <juce_audio_devices/juce_audio_devices.h>)
+if(PARLUNE_PCH)
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/framework_pch.cpp" "// Hosts the precompiled framework headers.\n")
+  add_library(parlune_framework_pch OBJECT "${CMAKE_CURRENT_BINARY_DIR}/framework_pch.cpp")
+  target_link_libraries(parlune_framework_pch PRIVATE parlune_juce_settings)
+  target_precompile_headers(parlune_framework_pch PRIVATE ${PARLUNE_FRAMEWORK_PCH_HEADERS})
+endif()
+
+# Makes a framework-using target compile with the precompiled framework headers.
+function(parlune_use_framework_pch target)
+  if(PARLUNE_PCH)
+    target_precompile_headers(${target} REUSE_FROM parlune_framework_pch)
+  endif()
+endfunction()

@@ -2,8 +2,10 @@
 # A folder without sources yet is an interface target, so the layers above can already link it.
 # Every include resolves from the repository root; which folder may include which is checked by
 # scripts/check-layers, not by the targets.
+# FRAMEWORK marks a layer that uses the framework: it compiles with the precompiled framework
+# headers.
 function(parlune_layer folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "FRAMEWORK" "" "DEPENDS;EXCLUDE" ${ARGN})
   set(target parlune_${folder})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
   foreach(x IN LISTS ARG_EXCLUDE)
@@ -14,6 +16,9 @@ function(parlune_layer folder)
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
     target_compile_options(${target} PRIVATE ${PARLUNE_WARNINGS})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}" "${PARLUNE_GENERATED_DIR}")
+    if(ARG_FRAMEWORK)
+      parlune_use_framework_pch(${target})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})

@@ -3,6 +3,7 @@
 #include "engine/EngineRates.h"
 #include "engine/ModelFileBuffer.h"
 #include "engine/ModelFileCheck.h"
+#include "engine/PeakGuard.h"
 #include "engine/RtvcClass.h"
 #include "engine/adaptiveLimiter.h"
 #include "package/PupackError.h"
@@ -134,11 +135,17 @@ void Larynth_private::runFrame()
 
     if (limiter != nullptr)
         limiter->process (frame, scratch, frame, frameLength);
+    if (peakGuard != nullptr)
+        peakGuard->process (frame, frameLength);
 
     if (mSilence > 0)
     {
         std::fill (frame, frame + frameLength, 0.0);
         --mSilence;
+    }
+    else
+    {
+        onsetFade.process (frame, frameLength);
     }
     fill = 0;
 }
@@ -215,10 +222,12 @@ int Larynth_private::buildEngine()
 
     delay.reset();
     limiter.reset();
+    peakGuard.reset();
     if (adaptiveLimiterEnabled)
     {
         delay = std::make_unique<orvik::Delay>();
         limiter = std::make_unique<adaptiveLimiter> ((int) (2 * sampleRate));
+        peakGuard = std::make_unique<PeakGuard> (sampleRate);
     }
 
     pitchShifter.reset();
@@ -235,6 +244,7 @@ int Larynth_private::buildEngine()
 
     engineReady = true;
     mSilence = silentFramesAfterBuild;
+    onsetFade = OnsetFade (sampleRate);
     orvik::diag::print (orvik::diag::Stream::out, "mSilence = %d\n", mSilence);
     return larynthOk;
 }
@@ -245,6 +255,7 @@ void Larynth_private::releaseEngine()
     noiseGate.reset();
     delay.reset();
     limiter.reset();
+    peakGuard.reset();
     pitchShifter.reset();
     work.clear();
 }

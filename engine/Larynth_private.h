@@ -3,6 +3,7 @@
 // one engine rate (gate, pitch shifter, converter, dry-reference delay and limiter).
 
 #include "engine/LarynthError.h"
+#include "engine/OnsetFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class Pupack_private;
+class PeakGuard;
 class RTVC_CLASS;
 class adaptiveLimiter;
 namespace orvik
@@ -56,6 +58,7 @@ public:
     const orvik::NoiseGate* getNoiseGate() const { return noiseGate.get(); }
     const orvik::PitchShifter* getPitchShifter() const { return pitchShifter.get(); }
     const adaptiveLimiter* getLimiter() const { return limiter.get(); }
+    const PeakGuard* getPeakGuard() const { return peakGuard.get(); }
     const RTVC_CLASS* getConverter() const { return converter.get(); }
 
     double sampleRate = 44100;
@@ -80,5 +83,7 @@ private:
     std::unique_ptr<orvik::PitchShifter> pitchShifter;
     std::unique_ptr<orvik::Delay> delay;
     std::unique_ptr<adaptiveLimiter> limiter;
+    std::unique_ptr<PeakGuard> peakGuard; // with the limiter
+    OnsetFade onsetFade;
     std::unique_ptr<RTVC_CLASS> converter;
 };

@@ -19,6 +19,7 @@ class CommandSink;
 // Remote control over OSC: "/VOICE1" to "/VOICE9", "/MUTEON" and "/MUTEOFF" become commands of
 // the command sink. Bound to the loopback address unless the stored bind address widens it; only
 // the OSC settings page connects it, and never in the normal run mode.
+// "Reciever" (sic): the class's name as it has always been spelt; keep it.
 //
 // While connected, a thread of its own ("Zephyne OSC Reciever") reads the socket and checks every
 // datagram in full before it looks at the address (any local program can send them); malformed

@@ -1,6 +1,7 @@
 #include "settings_ui/ApplicationSettingsUI.h"
 
 #include "settings_ui/PupackSelectorEditor.h"
+#include "settings_ui/SettingsPageGrid.h"
 
 #include "audio/AudioService.h"
 #include "services/PupackManager.h"
@@ -39,10 +40,16 @@ ApplicationSettingsUI::ApplicationSettingsUI (AudioService& audioService, Pupack
     packagePage = std::make_unique<PupackSelectorEditor> (*library.getPupackSelectorViewModel());
     addAndMakeVisible (*packagePage);
 
+    // The device page grows with the device's controls; beyond its share it scrolls.
+    deviceViewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (deviceViewport);
     devicePage = audioService.createDeviceSelector();
 
     if (devicePage != nullptr)
-        addAndMakeVisible (*devicePage);
+    {
+        deviceViewport.setViewedComponent (devicePage.get(), false);
+        devicePage->addComponentListener (this);
+    }
 
     setOpaque (true);
     setBufferedToImage (false);
@@ -62,7 +69,13 @@ ApplicationSettingsUI::~ApplicationSettingsUI()
     extraPages.clear();
 
     packagePage.reset();
-    devicePage.reset();
+
+    if (devicePage != nullptr)
+    {
+        devicePage->removeComponentListener (this);
+        deviceViewport.setViewedComponent (nullptr, false);
+        devicePage.reset();
+    }
 }
 
 void ApplicationSettingsUI::setExtraPages (const juce::Array<juce::Component*>& pages)
@@ -96,14 +109,14 @@ void ApplicationSettingsUI::paint (juce::Graphics& g)
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
-ApplicationSettingsUI::Layout ApplicationSettingsUI::computeLayout (int w, int h, int designWidth,
-                                                                    juce::Point<float> centre, int numExtraPages,
-                                                                    int informationHeight)
+ApplicationSettingsUI::Layout ApplicationSettingsUI::computeLayout (const LayoutRequest& request)
 {
     Layout layout;
+    const int w = request.width, h = request.height;
+    const int designWidth = request.designWidth;
     const int designHeight = getWindowHeightForWidth (designWidth);
 
-    for (int i = 0; i < numExtraPages; ++i)
+    for (int i = 0; i < request.numExtraPages; ++i)
         layout.extraPages.add ({});
 
     // Nothing to lay out in an empty overlay, and no proportion to keep without a design.
@@ -132,8 +145,8 @@ ApplicationSettingsUI::Layout ApplicationSettingsUI::computeLayout (int w, int h
         boxHeight = h;
     }
 
-    const double boxX = centre.x - boxWidth / 2.0;
-    const int boxY = juce::roundToInt (centre.y - boxHeight / 2.0);
+    const double boxX = request.centre.x - boxWidth / 2.0;
+    const int boxY = juce::roundToInt (request.centre.y - boxHeight / 2.0);
     const int boxH = juce::roundToInt (boxHeight);
     const int contentX = juce::roundToInt (boxX + 0.0139 * boxWidth);
     const int contentW = juce::jmax (0, juce::roundToInt (boxWidth * 0.9722));
@@ -148,55 +161,95 @@ ApplicationSettingsUI::Layout ApplicationSettingsUI::computeLayout (int w, int h
 
     const int bodyY = boxY + strip;
     const int body = boxH - strip;
+    const int bodyBottom = bodyY + body;
     const int left = contentW / 2;
     layout.packagePage = { contentX, bodyY, left, body };
 
     const int rightX = contentX + left;
     const int rightW = contentW - left;
-    const int deviceHeight = juce::jmin (body, (int) (0.7 * body));
-    layout.devicePage = { rightX, bodyY, rightW, deviceHeight };
+    layout.informationStrip = { rightX, bodyBottom - request.informationHeight, rightW, request.informationHeight };
 
-    const int rest = body - deviceHeight;
+    // The layout's shares: the device page 70 % of the body, then a gap of 35 % of the rest, then
+    // the extra pages half of what remains each. Where that is too little for readable text, the
+    // pages take what they need from the top.
+    const int deviceSeed = juce::jmin (body, (int) (0.7 * body));
+    const int rest = body - deviceSeed;
     const int gap = juce::jmin (rest, (int) (0.35 * rest));
-    const int pageHeight = (rest - gap) / 2;
-    int y = bodyY + deviceHeight + gap;
-    int remaining = rest - gap;
+    const int numPages = request.numExtraPages;
+    int lowerTop = request.informationShown ? layout.informationStrip.getY() : bodyBottom;
 
-    for (auto& page : layout.extraPages)
+    if (numPages > 0)
     {
-        const int height = juce::jmin (remaining, pageHeight);
-        page = { rightX, y, rightW, height };
-        y += height;
-        remaining -= height;
+        const int pageHeight = juce::jmin (body / numPages,
+                                           juce::jmax ((rest - gap) / 2, request.extraPageMinimumHeight));
+        lowerTop = juce::jmin (bodyY + deviceSeed + gap, bodyBottom - numPages * pageHeight);
+        int y = lowerTop;
+
+        for (auto& page : layout.extraPages)
+        {
+            const int height = juce::jmin (bodyBottom - y, pageHeight);
+            page = { rightX, y, rightW, height };
+            y += height;
+        }
     }
 
-    layout.informationStrip = { rightX, bodyY + body - informationHeight, rightW, informationHeight };
+    const int deviceHeight = juce::jlimit (0, juce::jmax (0, lowerTop - bodyY), request.deviceHeightNeeded);
+    layout.devicePage = { rightX, bodyY, rightW, deviceHeight };
     return layout;
 }
 
 void ApplicationSettingsUI::resized()
 {
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+
     auto centre = getLocalBounds().toFloat().getCentre();
 
     if (auto* parent = getParentComponent())
         centre = getLocalPoint (parent, parent->getLocalBounds().toFloat().getCentre());
 
-    const auto layout = computeLayout (getWidth(), getHeight(), getDefaultWindowWidth(), centre, extraPages.size(),
-                                       informationStrip.getPreferredHeight());
+    LayoutRequest request;
+    request.width = getWidth();
+    request.height = getHeight();
+    request.designWidth = getDefaultWindowWidth();
+    request.centre = centre;
+    request.numExtraPages = extraPages.size();
+    request.extraPageMinimumHeight = SettingsPageGrid::heightForTextOfAtLeast (minimumReadableTextHeight);
+    request.informationHeight = informationStrip.getPreferredHeight();
+    request.informationShown = informationStrip.getParentComponent() == this;
+
+    // The device page sets its own height for the column's width: that is what it needs.
+    const auto seed = computeLayout (request);
+
+    if (devicePage != nullptr)
+    {
+        devicePage->setSize (seed.devicePage.getWidth(), juce::jmax (1, devicePage->getHeight()));
+        devicePage->resized();
+        request.deviceHeightNeeded = devicePage->getHeight();
+    }
+
+    const auto layout = computeLayout (request);
 
     title.setBounds (layout.title);
     closeButton.setBounds (layout.closeButton);
     packagePage->setBounds (layout.packagePage);
+    deviceViewport.setBounds (layout.devicePage);
 
-    // The device page then sets its own height to what its controls need.
-    if (devicePage != nullptr)
-        devicePage->setBounds (layout.devicePage);
+    // A scroll bar takes its width from the page.
+    if (devicePage != nullptr && request.deviceHeightNeeded > layout.devicePage.getHeight())
+        devicePage->setSize (layout.devicePage.getWidth() - deviceViewport.getScrollBarThickness(),
+                             devicePage->getHeight());
 
     for (int i = 0; i < extraPages.size(); ++i)
         if (auto* page = extraPages.getReference (i).getComponent())
             page->setBounds (layout.extraPages[i]);
 
     informationStrip.setBounds (layout.informationStrip);
+}
+
+void ApplicationSettingsUI::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized && ! layingOut)
+        resized();
 }
 
 } // namespace ambrel

@@ -18,7 +18,7 @@ class PupackSelectorEditor;
 // that closes it; the package page on the left; the device page, the extra pages of the run
 // mode and (normal run mode) the information strip on the right. Built anew at every opening;
 // both its construction and its destruction write the settings file. Message thread only.
-class ApplicationSettingsUI : public juce::Component
+class ApplicationSettingsUI : public juce::Component, private juce::ComponentListener
 {
 public:
     ApplicationSettingsUI (AudioService& audioService, PupackManager& library);
@@ -33,22 +33,41 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Where everything goes in an overlay of that size, for the design width and the centre
-    // of the overlay's parent (in the overlay's coordinates).
+    // What the layout depends on besides the overlay's size.
+    struct LayoutRequest
+    {
+        int width = 0, height = 0;
+        int designWidth = 0;
+        juce::Point<float> centre; // of the overlay's parent, in the overlay's coordinates
+        int numExtraPages = 0;
+        int extraPageMinimumHeight = 0; // the least height at which an extra page's text is readable
+        int informationHeight = 0;
+        bool informationShown = false;
+        int deviceHeightNeeded = 0; // what the device page's controls take
+    };
+
+    // Where everything goes. The device page's area is the smaller of what it needs and what is
+    // left above the extra pages (or the shown information strip); it scrolls inside that.
     struct Layout
     {
         juce::Rectangle<int> title, closeButton, packagePage, devicePage, informationStrip;
         juce::Array<juce::Rectangle<int>> extraPages;
     };
 
-    static Layout computeLayout (int width, int height, int designWidth, juce::Point<float> centre, int numExtraPages,
-                                 int informationHeight);
+    static Layout computeLayout (const LayoutRequest& request);
+
+    // The smallest text the extra pages may show; they get at least the height that takes.
+    static constexpr float minimumReadableTextHeight = 14.0f;
 
     juce::Component* getDevicePage() const noexcept { return devicePage.get(); }
+    juce::Viewport& getDeviceViewport() noexcept { return deviceViewport; }
     PupackSelectorEditor* getPackagePage() const noexcept { return packagePage.get(); }
     InformationUI& getInformationStrip() noexcept { return informationStrip; }
 
 private:
+    // The device page sets its own height whenever its controls change.
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
     PupackManager& library;
     std::unique_ptr<juce::Component> devicePage;
     std::unique_ptr<PupackSelectorEditor> packagePage;
@@ -56,6 +75,8 @@ private:
     InformationUI informationStrip;
     juce::Label title;
     juce::ImageButton closeButton;
+    juce::Viewport deviceViewport;
+    bool layingOut = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ApplicationSettingsUI)
 };

@@ -2,6 +2,8 @@
 
 #include "ui/SkinPalette.h"
 
+#include <cmath>
+
 namespace ambrel::pupacktable
 {
 
@@ -19,9 +21,19 @@ void paintCellText (juce::Graphics& g, const juce::String& text, int width, int 
     g.drawText (text, 5, 0, width, height, juce::Justification::centredLeft, true);
 }
 
+int headerTextWidth (const juce::TableHeaderComponent& header, const juce::String& text)
+{
+    // As the stock header draws it: bold at half the header's height, 4 pixels in at each side.
+    const juce::Font font ((float) header.getHeight() * 0.5f, juce::Font::bold);
+    return (int) std::ceil (font.getStringWidthFloat (text)) + 2 * 4 + 2;
+}
+
 void addColumn (juce::TableHeaderComponent& header, int columnId, const char* headerKey, int width)
 {
-    header.addColumn (TRANS (headerKey), columnId, width, 30, -1, juce::TableHeaderComponent::notSortable);
+    // Never narrower than its header text, in whatever language.
+    const auto text = TRANS (headerKey);
+    header.addColumn (text, columnId, juce::jmax (width, headerTextWidth (header, text)), 30, -1,
+                      juce::TableHeaderComponent::notSortable);
 }
 
 void setUpArrowButton (juce::ArrowButton& button) { button.setMouseCursor (juce::MouseCursor::PointingHandCursor); }

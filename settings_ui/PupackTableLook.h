@@ -15,7 +15,11 @@ void paintRowBackground (juce::Graphics& g, int width, int height, bool selected
 // White, half the row high, from 5 pixels in, cut with an ellipsis.
 void paintCellText (juce::Graphics& g, const juce::String& text, int width, int height);
 
-// A column with a translated header that can be moved, resized and hidden but never sorts.
+// The width a column needs to show its header text whole.
+int headerTextWidth (const juce::TableHeaderComponent& header, const juce::String& text);
+
+// A column with a translated header that can be moved, resized and hidden but never sorts; at
+// least as wide as its header text.
 void addColumn (juce::TableHeaderComponent& header, int columnId, const char* headerKey, int width);
 
 // A white arrow button with the pointing-hand cursor.

@@ -1,5 +1,7 @@
 #include "settings_ui/SettingsPageGrid.h"
 
+#include <cmath>
+
 namespace ambrel
 {
 
@@ -22,6 +24,12 @@ SettingsPageGrid SettingsPageGrid::forSize (int w, int h)
     grid.button = { f + p + g, t, w - f - p - g, q };
     grid.below = { 0, t + q, w, h - t - q };
     return grid;
+}
+
+int SettingsPageGrid::heightForTextOfAtLeast (float textHeight)
+{
+    constexpr float smallestTextShare = 0.4f * 0.4f;
+    return (int) std::ceil (textHeight / smallestTextShare);
 }
 
 void SettingsPageGrid::setUpTitle (juce::Label& title, const char* textKey)

@@ -13,6 +13,10 @@ struct SettingsPageGrid
 
     static SettingsPageGrid forSize (int width, int height);
 
+    // The least page height at which every text the grid sets is at least that high: the
+    // smallest is the field's, 0.4 of the row, which is 0.4 of the page.
+    static int heightForTextOfAtLeast (float textHeight);
+
     // A centred title, a caption aligned to its field, and a field in white on dark blue.
     static void setUpTitle (juce::Label& title, const char* textKey);
     static void setUpCaption (juce::Label& caption, const char* textKey);

@@ -16,7 +16,7 @@ juce::Image embeddedImage (const char* resourceName)
 }
 
 constexpr int componentWidth = 352;
-constexpr int componentHeight = 198;
+constexpr int contentWidth = componentWidth - 10;
 constexpr int imageHeight = 64;
 constexpr int imageGap = 32;
 constexpr int labelHeight = 18;
@@ -26,8 +26,6 @@ constexpr float trademarkFontHeight = 12.5f;
 
 AboutDialog::AboutComponent::AboutComponent()
 {
-    setSize (componentWidth, componentHeight);
-
     icon.setImage (embeddedImage ("icon_parlune_master_20190328_1024x102464_png"));
 
     nameLabel.setText (TRANS ("General_AppName"), juce::dontSendNotification);
@@ -48,13 +46,15 @@ AboutDialog::AboutComponent::AboutComponent()
 
     items = { &icon, &nameLabel, &versionLabel, &copyrightLabel, &asioLogo, &trademarkLabel };
 
-    content.setBounds (0, 0, getWidth() - 10, getHeight());
+    content.setSize (contentWidth, 0);
 
     for (auto* item : items)
         content.addAndMakeVisible (item);
 
     layoutContent();
 
+    // As high as the content, so the badge and the trademark line show without scrolling.
+    setSize (componentWidth, content.getHeight());
     viewport.setViewedComponent (&content, false);
     viewport.setBounds (getLocalBounds());
     addAndMakeVisible (viewport);

@@ -6,6 +6,7 @@ namespace ambrel
 {
 
 // The window's background picture, stretched over the whole main UI below every panel.
+// "BackGround" (sic): the class's name as it has always been spelt; keep it.
 class BackGroundUI : public juce::Component
 {
 public:

@@ -18,6 +18,15 @@ constexpr int choiceIndex = 0; // "Ducking Level"
 constexpr int radioGroup = 15;
 const char* const choiceTexts[] = { "OFF", "WEAK", "STRONG" };
 
+// The layout: curves over the title row over the button row.
+constexpr int curveSideMargin = 24;        // left and right of the curves and the ripple
+constexpr float rippleDivisor = 2.618f;    // the ripple, at the top: the curve height over this
+constexpr float reactorLeftShare = 0.2f;   // of the width: where the reactor dot's cell starts
+constexpr float reactorWidthShare = 0.15f; // of the width: the cell
+constexpr int reactorInset = 6;
+constexpr int buttonRowMargin = 6; // left and right of the three buttons
+constexpr int buttonInset = 2;
+
 using Ducking = NodeProcessor<DuckingProcessor>;
 
 Ducking duckingOf (const ZephyneAudioService& service) { return Ducking (service, ProcessorType::Ducking); }
@@ -217,31 +226,35 @@ void DuckingUI::resized()
     const int titleLimit = (int) ((float) bottom * skin::goldenMinor);
     const int rowLimit = (int) ((float) bottom * skin::goldenMajor);
 
-    const juce::Rectangle<int> curveArea (24, 0, juce::jmax (0, W - 24) - 24, top);
+    const juce::Rectangle<int> curveArea (curveSideMargin, 0, juce::jmax (0, W - curveSideMargin) - curveSideMargin,
+                                          top);
     for (auto* curve : curves)
         fitDrawable (*curve, curveArea);
 
-    rippleIndicator.setBounds (24, 0, curveArea.getWidth(), juce::jmin (top, (int) ((float) top / 2.618f)));
+    rippleIndicator.setBounds (curveSideMargin, 0, curveArea.getWidth(),
+                               juce::jmin (top, (int) ((float) top / rippleDivisor)));
 
     const int titleH = juce::jmin (H - top, titleLimit);
     titleLabel.setBounds (0, top, W, titleH);
     setLabelFont (titleLabel, 0.6f * (float) titleH, true);
 
-    const int fifth = juce::jmin (W, (int) (0.2f * (float) W));
-    reactorIndicator.setBounds (fifth + 6, top + 6,
-                                juce::jmax (0, juce::jmin (W - fifth, (int) (0.15f * (float) W)) - 12),
-                                juce::jmax (0, titleH - 12));
+    const int reactorX = juce::jmin (W, (int) (reactorLeftShare * (float) W));
+    reactorIndicator.setBounds (
+        reactorX + reactorInset, top + reactorInset,
+        juce::jmax (0, juce::jmin (W - reactorX, (int) (reactorWidthShare * (float) W)) - 2 * reactorInset),
+        juce::jmax (0, titleH - 2 * reactorInset));
 
     const int rowY = top + titleH;
     const int rowH = juce::jmin (H - top - titleH, rowLimit);
     juce::Rectangle<int> row (0, rowY, W, rowH);
-    row.removeFromLeft (juce::jmin (W, 6));
-    row.removeFromRight (6);
+    row.removeFromLeft (juce::jmin (W, buttonRowMargin));
+    row.removeFromRight (buttonRowMargin);
     const int third = row.getWidth() / 3;
     for (auto* button : buttons)
     {
         const auto cell = row.removeFromLeft (third);
-        button->setBounds (cell.getX() + 2, rowY + 2, juce::jmax (0, cell.getWidth() - 4), juce::jmax (0, rowH - 4));
+        button->setBounds (cell.getX() + buttonInset, rowY + buttonInset,
+                           juce::jmax (0, cell.getWidth() - 2 * buttonInset), juce::jmax (0, rowH - 2 * buttonInset));
     }
 }
 

@@ -1,12 +1,13 @@
 #include "ui/FooterUI.h"
 
 #include "ui/SkinPalette.h"
+#include "ui/WebPageOpening.h"
 
 namespace ambrel
 {
 
-FooterUI::FooterUI (platform::WebBrowser& browser)
-    : poweredByLink (TRANS ("General_PoweredByZephyne"), juce::URL (TRANS ("URL_Zephyne")), browser)
+FooterUI::FooterUI (platform::WebBrowser* browser)
+    : poweredByLink (TRANS ("General_PoweredByZephyne"), webPageAddressFor ("URL_Zephyne"), browser)
 {
     noticeLabel.setText (TRANS ("General_Copyright"), juce::dontSendNotification);
     noticeLabel.setJustificationType (juce::Justification::centred);

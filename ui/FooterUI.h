@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/WebLinkButton.h"
+#include "ui/SafeHyperlinkButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,18 +12,20 @@ namespace ambrel
 class FooterUI : public juce::Component
 {
 public:
-    explicit FooterUI (platform::WebBrowser& browser = platform::systemWebBrowser());
+    // The link opens its page through the browser (null: the system's opener), which must
+    // outlive the footer.
+    explicit FooterUI (platform::WebBrowser* browser = nullptr);
     ~FooterUI() override;
 
     void paint (juce::Graphics&) override {}
     void resized() override;
 
     const juce::Label& getNoticeLabel() const noexcept { return noticeLabel; }
-    WebLinkButton& getPoweredByLink() noexcept { return poweredByLink; }
+    SafeHyperlinkButton& getPoweredByLink() noexcept { return poweredByLink; }
 
 private:
     juce::Label noticeLabel;
-    WebLinkButton poweredByLink;
+    SafeHyperlinkButton poweredByLink;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FooterUI)
 };

@@ -3,6 +3,8 @@
 #include "ui/PanelLayout.h"
 #include "ui/SkinPalette.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace ambrel
 {
 

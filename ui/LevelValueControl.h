@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/NodeProcessor.h"
+#include "ui/ParameterSource.h"
 #include "ui/Slice9.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -139,8 +139,8 @@ void LookAndFeel_Zephyne::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     }
 
     const float tick = 0.6f * (float) button.getWidth();
-    drawTickBox (g, button, 8.0f, ((float) button.getHeight() - tick) / 2.0f, tick, tick, button.getToggleState(),
-                 button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+    drawTickBox (g, button, 8.0f * getSkinDetailScale (button), ((float) button.getHeight() - tick) / 2.0f, tick, tick,
+                 button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 }
 
 void LookAndFeel_Zephyne::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w,
@@ -157,6 +157,83 @@ void LookAndFeel_Zephyne::drawTickBox (juce::Graphics& g, juce::Component& compo
     g.setColour (component.findColour (juce::ToggleButton::tickDisabledColourId));
     g.drawImageWithin (checkmarkImages[ticked ? 1 : 0], (int) x, (int) y, (int) w, (int) h,
                        juce::RectanglePlacement::centred, true);
+}
+
+//==============================================================================
+namespace
+{
+// The column left of the text that an alert window keeps for its icon, and where the title's
+// first line starts.
+constexpr int alertIconColumn = 80;
+constexpr int alertTextTop = 30;
+constexpr int alertIconSide = 56;
+constexpr int alertIconTop = 24;
+constexpr int alertBorder = 2;
+}
+
+juce::Rectangle<int> LookAndFeel_Zephyne::getAlertIconArea (juce::Rectangle<int> alertBounds)
+{
+    const int top = alertBounds.getY() + alertIconTop;
+    const int side = juce::jlimit (0, alertIconSide, alertBounds.getBottom() - alertBorder - top);
+    return { alertBounds.getX() + (alertIconColumn - alertIconSide) / 2, top, side, side };
+}
+
+void LookAndFeel_Zephyne::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
+                                        const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
+{
+    juce::ignoreUnused (textArea);
+    constexpr float cornerSize = 4.0f;
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    int iconSpaceUsed = 0;
+    const auto type = alert.getAlertType();
+
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        // The stock shapes and colours: a triangle with "!" for a warning, a circle with "i" or "?".
+        const auto area = getAlertIconArea (alert.getLocalBounds()).toFloat();
+        juce::Path icon;
+        juce::juce_wchar character;
+        juce::Colour colour;
+
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            character = '!';
+            icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
+                              area.getBottom());
+            icon = icon.createPathWithRoundedCorners (5.0f);
+            colour = juce::Colour (0x66ff2a00);
+        }
+        else
+        {
+            character = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+            icon.addEllipse (area);
+            colour = juce::Colour (0xff00b0b9).withAlpha (0.4f);
+        }
+
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText ({ area.getHeight() * 0.9f, juce::Font::bold }, juce::String::charToString (character),
+                              area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred,
+                              false);
+        glyphs.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+        g.setColour (colour);
+        g.fillPath (icon);
+
+        iconSpaceUsed = alertIconColumn;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> textBounds (bounds.getX() + iconSpaceUsed, alertTextTop, bounds.getWidth(),
+                                           bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw (g, textBounds.toFloat());
 }
 
 //==============================================================================
@@ -202,8 +279,11 @@ void LookAndFeel_Zephyne::drawComboBox (juce::Graphics& g, int width, int height
         colour = skin::withAlphaTimes (colour, downAlpha);
     drawSkinnedFrame (g, box, comboBackground, comboInsets, colour, width, height);
 
+    // The arrow's zone: 20 pixels wide, 40 from the right edge, at the reference window's size.
+    const float scale = getSkinDetailScale (box);
     g.setColour (box.findColour (juce::ComboBox::arrowColourId));
-    g.drawImageWithin (comboArrow, width - 40, 0, 20, height, juce::RectanglePlacement::centred, true);
+    g.drawImageWithin (comboArrow, width - juce::roundToInt (40.0f * scale), 0, juce::roundToInt (20.0f * scale),
+                       height, juce::RectanglePlacement::centred, true);
 }
 
 juce::Font LookAndFeel_Zephyne::getComboBoxFont (juce::ComboBox& box)
@@ -306,7 +386,8 @@ void LookAndFeel_Zephyne::drawLinearSlider (juce::Graphics& g, int x, int y, int
     const bool isThreeVal = style == Style::ThreeValueVertical || style == Style::ThreeValueHorizontal;
     const bool horizontal = slider.isHorizontal();
 
-    const float trackWidth = juce::jmin (12.0f, horizontal ? (float) height * 0.25f : (float) width * 0.25f);
+    const float trackWidth = juce::jmin (12.0f * getSkinDetailScale (slider),
+                                         horizontal ? (float) height * 0.25f : (float) width * 0.25f);
 
     const juce::Point<float> startPoint (horizontal ? (float) x : (float) x + (float) width * 0.5f,
                                          horizontal ? (float) y + (float) height * 0.5f : (float) (height + y));

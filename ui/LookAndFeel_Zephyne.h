@@ -55,6 +55,14 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
 
+    // Alert windows: the stock box, with its icon inside the box in the column the window keeps
+    // free for it, rather than partly above the box's top edge.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+
+    // Where the icon goes in an alert box with those bounds.
+    static juce::Rectangle<int> getAlertIconArea (juce::Rectangle<int> alertBounds);
+
     // The knob's pointer angle in radians for a value: -140 degrees at the minimum, +140 at the
     // maximum, 0 pointing up, positive clockwise.
     static float knobAngle (double value, double minimum, double maximum);

@@ -1,6 +1,7 @@
 #include "ui/MixLevelUI.h"
 
 #include "audio/MixerProcessor.h"
+#include "ui/NodeProcessor.h"
 
 namespace ambrel
 {

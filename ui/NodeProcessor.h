@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/ZephyneAudioService.h"
+#include "ui/ParameterSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,9 +37,6 @@ private:
     juce::AudioProcessorGraph::Node::Ptr node; // keeps the processor alive while in use
     ProcessorClass* processor;
 };
-
-// Finds one parameter of a node afresh at every call.
-using ParameterSource = std::function<juce::AudioProcessorParameter*()>;
 
 template <typename ProcessorClass>
 ParameterSource parameterOf (const ZephyneAudioService& service, ProcessorType type, int index)

@@ -1,6 +1,7 @@
 #include "ui/NoiseGateUI.h"
 
 #include "audio/NoiseGateProcessor.h"
+#include "ui/NodeProcessor.h"
 
 namespace ambrel
 {

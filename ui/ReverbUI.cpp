@@ -79,14 +79,18 @@ void ReverbUI::refresh()
         return;
 
     spaceTypeDropDown.setSelectedId (spaceTypeDropDown.getItemId (program), juce::dontSendNotification);
+
+    // A program restored with the processor values changes the picture as a choice does.
+    if (program != lastProgram)
+        showProgramPicture (program);
+
     level.show (*value);
     repaint(); // the ring follows the level
     lastProgram = program;
 }
 
-void ReverbUI::programChosen()
+void ReverbUI::showProgramPicture (int index)
 {
-    const int index = spaceTypeDropDown.getSelectedItemIndex();
     const int count = (int) spacePictures.size();
 
     // Setting an image resizes the drawable to it; its place stays where the layout put it.
@@ -94,6 +98,12 @@ void ReverbUI::programChosen()
     spacePicture.setImage (spacePictures[(size_t) (((index % count) + count) % count)]);
     spacePicture.setBounds (bounds);
     repaint();
+}
+
+void ReverbUI::programChosen()
+{
+    const int index = spaceTypeDropDown.getSelectedItemIndex();
+    showProgramPicture (index);
 
     if (const NodeProcessor<ReverbProcessor> reverb (audioService, ProcessorType::Reverb); reverb)
     {

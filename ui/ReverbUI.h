@@ -48,6 +48,7 @@ private:
     int lastProgram = -1;
 
     void programChosen();
+    void showProgramPicture (int index);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbUI)
 };

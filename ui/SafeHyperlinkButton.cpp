@@ -1,6 +1,6 @@
 #include "ui/SafeHyperlinkButton.h"
 
-#include "platform/WebBrowser.h"
+#include "ui/WebPageOpening.h"
 
 namespace ambrel
 {
@@ -11,8 +11,9 @@ SafeHyperlinkButton::SafeHyperlinkButton (const juce::String& text, const juce::
     , address (linkAddress)
     , browser (opener != nullptr ? *opener : platform::systemWebBrowser())
 {
+    setEnabled (canOpenWebPage (address));
 }
 
-void SafeHyperlinkButton::clicked() { browser.openWebPage (address); }
+void SafeHyperlinkButton::clicked() { openWebPageOrTell (browser, address); }
 
 } // namespace ambrel

@@ -40,12 +40,6 @@ juce::Rectangle<int> ScaledImage::fittedArea (juce::Rectangle<int> box) const
         .getIntersection (box);
 }
 
-const juce::Image& ScaledImage::fittedInto (juce::Rectangle<int> box)
-{
-    const auto area = fittedArea (box);
-    return scaledTo (area.getWidth(), area.getHeight());
-}
-
 const juce::Image& ScaledImage::tintedTo (int width, int height, juce::Colour colour)
 {
     const auto& copy = scaledTo (width, height);

@@ -17,8 +17,8 @@ public:
     // The source resampled to the size; invalid while the source or the size is empty.
     const juce::Image& scaledTo (int width, int height);
 
-    // The source resampled to fill the box's width or height with its proportions kept, centred.
-    const juce::Image& fittedInto (juce::Rectangle<int> box);
+    // Where the source goes when it fills the box's width or height with its proportions kept,
+    // centred.
     juce::Rectangle<int> fittedArea (juce::Rectangle<int> box) const;
 
     // The alpha of the copy at the size, filled with one colour.

@@ -127,3 +127,13 @@ float getUIScaleFactor (const juce::Component& component)
 
     return 1.0f;
 }
+
+float getSkinDetailScale (const juce::Component& component)
+{
+    constexpr float detailReferenceHeight = 840.0f;
+
+    if (auto* host = ambrel::UIHost::findAbove (component))
+        return (float) host->getUIReferenceHeight() / detailReferenceHeight;
+
+    return 1.0f;
+}

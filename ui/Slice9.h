@@ -62,3 +62,8 @@ void composeNineSlice (juce::Graphics& g, const juce::Image& image, const ambrel
 // The nearest UI host's reference height against the design height of 1800; 1.0 when the
 // component has no host among its ancestors.
 float getUIScaleFactor (const juce::Component& component);
+
+// The skin's fixed pixel details (where a drop-down's arrow goes, a tick box's indent, the widest
+// slider track) are given for the default window of a 1920 x 1080 display, 840 high; in a UI
+// host they scale with its reference height as the images do. 1.0 without a host.
+float getSkinDetailScale (const juce::Component& component);

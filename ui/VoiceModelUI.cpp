@@ -15,6 +15,23 @@ namespace
 {
 const juce::Colour bypassAmber { 0xffe6a84a };
 constexpr float unselectedFrameAlpha = 0.3f;
+
+// The layout inside the panel frame's content area.
+constexpr float titleRowShare = 0.15f;     // of the content height: the title and BYPASS row
+constexpr float titleWidthShare = 0.67f;   // of the content width: the title; BYPASS the rest
+constexpr int bypassSideInset = 6;         // on each side of BYPASS
+constexpr int slotInset = 6;               // around each slot's half of the rest
+constexpr int slotFrameVerticalInset = 12; // more above and below the slot's frame
+// The slot frame's width in units: the check mark 1, the package picture 2, the drop-down 6.
+constexpr int slotUnits = 9;
+constexpr int checkMarkUnits = 1;
+constexpr int pictureUnits = 2;
+constexpr int imageColumnUnits = checkMarkUnits + pictureUnits;
+constexpr int dropDownUnits = 6;
+constexpr int imageColumnInset = 4;
+constexpr int imageInset = 2;
+constexpr float dropDownMarginShare = 0.3f; // of the frame's height, above and below the drop-down
+constexpr int dropDownInset = 6;
 } // namespace
 
 VoiceModelUI::VoiceModelUI (ZephyneAudioService& service, PupackSelectorViewModel& model)
@@ -297,11 +314,12 @@ void VoiceModelUI::resized()
     const auto content = area.content;
     const int x0 = content.getX(), W2 = content.getWidth(), H2 = content.getHeight();
 
-    const int titleH = juce::jmin (H2, (int) ((float) H2 * 0.15f));
-    const int titleW = juce::jmin (W2, (int) ((float) W2 * 0.67f));
+    const int titleH = juce::jmin (H2, (int) ((float) H2 * titleRowShare));
+    const int titleW = juce::jmin (W2, (int) ((float) W2 * titleWidthShare));
     titleLabel.setBounds (x0, content.getY(), titleW, titleH);
     setLabelFont (titleLabel, 0.5f * (float) titleH, true);
-    bypassButton.setBounds (x0 + titleW + 6, content.getY(), juce::jmax (0, W2 - titleW - 12), titleH);
+    bypassButton.setBounds (x0 + titleW + bypassSideInset, content.getY(),
+                            juce::jmax (0, W2 - titleW - 2 * bypassSideInset), titleH);
 
     const int rest = H2 - titleH;
     const int slotTops[] = { content.getY() + titleH, content.getY() + titleH + rest / 2 };
@@ -310,26 +328,27 @@ void VoiceModelUI::resized()
     for (int i = 0; i < 2; ++i)
     {
         auto& slot = *slots[(size_t) i];
-        const auto part = juce::Rectangle<int> (x0, slotTops[i], W2, slotHeights[i]).reduced (6);
-        const juce::Rectangle<int> F (part.getX(), part.getY() + 12, part.getWidth(),
-                                      juce::jmax (0, part.getHeight() - 24));
+        const auto part = juce::Rectangle<int> (x0, slotTops[i], W2, slotHeights[i]).reduced (slotInset);
+        const juce::Rectangle<int> F (part.getX(), part.getY() + slotFrameVerticalInset, part.getWidth(),
+                                      juce::jmax (0, part.getHeight() - 2 * slotFrameVerticalInset));
         slot.frame.setBounds (F);
         slot.button.setBounds (F);
 
         const int fw = F.getWidth(), fh = F.getHeight();
-        const int u = fw / 9;
-        const int imageColumnWidth = juce::jmin (fw, 3 * u);
-        auto imageColumn = F.withWidth (imageColumnWidth).reduced (4);
-        fitDrawable (slot.check, imageColumn.removeFromLeft (u).reduced (2));
-        const auto pictureBox = imageColumn.removeFromLeft (2 * u).reduced (2);
+        const int u = fw / slotUnits;
+        const int imageColumnWidth = juce::jmin (fw, imageColumnUnits * u);
+        auto imageColumn = F.withWidth (imageColumnWidth).reduced (imageColumnInset);
+        fitDrawable (slot.check, imageColumn.removeFromLeft (checkMarkUnits * u).reduced (imageInset));
+        const auto pictureBox = imageColumn.removeFromLeft (pictureUnits * u).reduced (imageInset);
         fitDrawable (slot.picture, pictureBox);
         // Drawables paint unclipped, so this only sizes the picture for the next request.
         slot.picture.setBounds (0, 0, pictureBox.getWidth(), pictureBox.getHeight());
 
-        const int c = (int) ((float) fh * 0.3f);
-        slot.dropDown.setBounds (F.getX() + imageColumnWidth + 6, F.getY() + c + 6,
-                                 juce::jmax (0, juce::jmin (fw - imageColumnWidth, 6 * u) - 12),
-                                 juce::jmax (0, fh - 2 * c - 12));
+        const int c = (int) ((float) fh * dropDownMarginShare);
+        slot.dropDown.setBounds (
+            F.getX() + imageColumnWidth + dropDownInset, F.getY() + c + dropDownInset,
+            juce::jmax (0, juce::jmin (fw - imageColumnWidth, dropDownUnits * u) - 2 * dropDownInset),
+            juce::jmax (0, fh - 2 * c - 2 * dropDownInset));
     }
 }
 

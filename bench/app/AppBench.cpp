@@ -171,7 +171,7 @@ int main (int argc, char** argv)
     JackDummyServer jack;
     ScopedEnvironment noUpdateCheck ("PARLUNE_UPDATE_URL", "");
     ScopedEnvironment locale ("LC_ALL", "en_US.UTF-8");
-    if (! display.isRunning() || ! x.isOpen() || ! jack.running)
+    if (! display.isRunning() || ! x.isOpen() || ! jack.isRunning())
     {
         std::fprintf (stderr, "app_bench: needs Xvfb and jackd (scripts/install-deps installs them)\n");
         return 1;

@@ -48,6 +48,13 @@ double threadCpuSeconds()
 
 double nowSeconds() { return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks()); }
 
+// Runs the message loop until the graph has been built, for a minute at the most.
+void waitForTheGraph (const bool& rebuilt)
+{
+    for (int waited = 0; ! rebuilt && waited < testsupport::generousMs; waited += 20)
+        testsupport::pump (20);
+}
+
 // One timed callback: when it started, and its thread CPU time and wall time as fractions of
 // the period.
 struct Callback
@@ -183,7 +190,7 @@ int runBench (const Options& o)
     auto service = std::make_unique<TimedService> (seconds * (size_t) (rate / block) * 2);
     bool rebuilt = false;
     service->onGraphRebuilt = [&rebuilt] { rebuilt = true; };
-    testsupport::pumpUntil ([&rebuilt] { return rebuilt; });
+    waitForTheGraph (rebuilt);
     auto& devices = service->getDeviceManager();
     if (! rebuilt || devices.getCurrentAudioDevice() == nullptr || packages.empty())
     {
@@ -218,7 +225,7 @@ int runBench (const Options& o)
 
         rebuilt = false;
         devices.restartLastAudioDevice();
-        testsupport::pumpUntil ([&rebuilt] { return rebuilt; });
+        waitForTheGraph (rebuilt);
         auto* device = devices.getCurrentAudioDevice();
         if (device == nullptr || ! connectClicksTo ("JUCEJack:in_1"))
         {
@@ -310,9 +317,9 @@ int main (int argc, char** argv)
 
     // Takes its turn with the tests' servers (JACK client sockets are not per server).
     testsupport::JackDummyServer server;
-    if (! server.running)
+    if (! server.isRunning())
     {
-        std::fprintf (stderr, "could not start jackd with the dummy backend\n");
+        std::fprintf (stderr, "%s\n", server.whyNotRunning().c_str());
         return 1;
     }
 

@@ -9,6 +9,7 @@
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
 #include "tests/support/StandInUIHost.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ struct OverlayBackground : juce::Component
 TEST (DevicePagePictures, OnTheJackDummyDeviceInEnglishAndJapanese)
 {
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     testsupport::ScopedHome home;
     testsupport::ScopedSkinLookAndFeel skin;
     auto* store = ambrel::PropertiesFileManager::getInstance();
@@ -45,7 +46,7 @@ TEST (DevicePagePictures, OnTheJackDummyDeviceInEnglishAndJapanese)
     ambrel::installDeviceSelectorFactory (service);
     int rebuilt = 0;
     service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (testsupport::pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+    ASSERT_TRUE (testsupport::pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
 
     for (const auto* language : testsupport::pictureLanguages)
     {

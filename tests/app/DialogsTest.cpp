@@ -1,5 +1,5 @@
-// The About, acknowledgements and update dialogs: their keys, their layout, and their pictures in
-// English and Japanese (build/screenshots/dialog-<name>-<lang>.png).
+// The About, acknowledgements and update dialogs and the alert boxes: their keys, their layout,
+// and their pictures in English and Japanese (build/screenshots/dialog-<name>-<lang>.png).
 #include "platform/WebBrowser.h"
 #include "services/LocalisationManager.h"
 #include "ui/AboutDialog.h"
@@ -58,23 +58,42 @@ private:
     testsupport::ScopedSkinLookAndFeel skin;
 };
 
-// Writes the picture and fails on one of a single flat colour.
-void savePicture (juce::Component& component, const juce::String& name)
+// Writes the picture and checks it shows the dialog: some variety of colours, and the title. The
+// window keeps its title and message in one label for screen readers, over the area where it
+// draws them, the title first: that label starts with the translated title and lies inside the
+// picture, which is not one colour where the label lies above the rest of the window's content.
+void savePicture (juce::AlertWindow& dialog, const char* titleKey, const juce::String& name)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds());
-    const auto folder = juce::File (PARLUNE_BINARY_DIR).getChildFile ("screenshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    SCOPED_TRACE (name);
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    testsupport::saveImage (image, name);
 
     std::set<juce::uint32> colours;
     for (int y = 0; y < image.getHeight(); y += 2)
         for (int x = 0; x < image.getWidth(); x += 2)
             colours.insert (image.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 8u) << name;
+    EXPECT_GT (colours.size(), 8u);
+
+    const auto title = TRANS (titleKey);
+    EXPECT_NE (title, titleKey) << "no translation";
+    EXPECT_EQ (dialog.getName(), title);
+
+    const juce::Label* label = nullptr;
+    for (auto* child : dialog.getChildren())
+        if (auto* text = dynamic_cast<const juce::Label*> (child);
+            text != nullptr && text->getText().startsWith (title))
+            label = text;
+    ASSERT_NE (label, nullptr) << "no label holds the title " << title;
+    EXPECT_TRUE (image.getBounds().contains (label->getBounds())) << label->getBounds().toString();
+
+    // Where the window draws its texts: the label's area above everything else the window holds.
+    int below = image.getHeight();
+    for (auto* child : dialog.getChildren())
+        if (child != label && child->isVisible())
+            below = juce::jmin (below, child->getY());
+    const auto texts = label->getBounds().withBottom (below).getIntersection (image.getBounds());
+    ASSERT_FALSE (texts.isEmpty()) << label->getBounds().toString() << " above " << below;
+    EXPECT_FALSE (testsupport::isOneFlatColour (image.getClippedImage (texts))) << "no title drawn";
 }
 
 void renderDialogs (const juce::String& language, const juce::String& notes)
@@ -85,24 +104,34 @@ void renderDialogs (const juce::String& language, const juce::String& notes)
 
     {
         AboutDialog about;
-        savePicture (about, "dialog-about-" + language);
-
-        // The end of the scrolling content: the badge and the trademark line.
-        auto& viewport = about.getContent().getViewport();
-        viewport.setViewPosition (0, viewport.getViewedComponent()->getHeight());
-        savePicture (about, "dialog-about-scrolled-" + language);
+        savePicture (about, "AboutDlg_Title", "dialog-about-" + language);
     }
     {
         OSSCreditsDialog credits;
-        savePicture (credits, "dialog-credits-" + language);
+        savePicture (credits, "CreditDlg_Title", "dialog-credits-" + language);
     }
     {
         UpdateDialog required ("1.3.0", notes, "https://example.com/info", true, true, &browser);
-        savePicture (required, "dialog-update-required-" + language);
+        savePicture (required, "VerChk_Title", "dialog-update-required-" + language);
     }
     {
         UpdateDialog skippable ("1.3.0", notes, "https://example.com/info", false, false, &browser);
-        savePicture (skippable, "dialog-update-skippable-" + language);
+        savePicture (skippable, "VerChk_Title", "dialog-update-skippable-" + language);
+    }
+
+    // The boxes the application shows: a warning, and a notice.
+    {
+        juce::AlertWindow warning (TRANS ("Link_CanNotOpen"),
+                                   TRANS ("Link_NoOpener") + "\nhttps://www.example.org/user-guide/",
+                                   juce::MessageBoxIconType::WarningIcon);
+        warning.addButton (TRANS ("General_OK"), 1);
+        savePicture (warning, "Link_CanNotOpen", "dialog-alert-warning-" + language);
+    }
+    {
+        juce::AlertWindow notice (TRANS ("VerChk_Title"), TRANS ("VerChk_NoUpdateAddress"),
+                                  juce::MessageBoxIconType::InfoIcon);
+        notice.addButton (TRANS ("General_OK"), 1);
+        savePicture (notice, "VerChk_Title", "dialog-alert-info-" + language);
     }
 }
 } // namespace
@@ -120,7 +149,7 @@ TEST (AboutDialog, ClosesWithReturnButNotEscapeAndOpensOnce)
     EXPECT_EQ (openAfter, (std::vector<bool> { true, false }));
 }
 
-TEST (AboutDialog, ShowsTheVersionLineInEveryLanguageAndScrollsItsItems)
+TEST (AboutDialog, ShowsTheVersionLineInEveryLanguageAndAllItsItemsWithoutScrolling)
 {
     for (const char* language : { "en", "ja", "zh" })
     {
@@ -129,17 +158,22 @@ TEST (AboutDialog, ShowsTheVersionLineInEveryLanguageAndScrollsItsItems)
     }
     juce::LocalisedStrings::setCurrentMappings (nullptr);
 
+    // Icon, three lines, the badge after a wider gap, the trademark line: the box is as high as
+    // all of them, so the badge and the trademark line show without scrolling.
     AboutDialog::AboutComponent about;
-    EXPECT_EQ (about.getBounds(), juce::Rectangle<int> (0, 0, 352, 198));
+    EXPECT_EQ (about.getBounds(), juce::Rectangle<int> (0, 0, 352, 256));
 
-    // Icon, three lines, the badge after a wider gap, the trademark line: taller than the box.
     auto& content = about.getContent();
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 342, 256));
     std::vector<int> tops;
     for (auto* item : content.getChildren())
-        tops.push_back (juce::roundToInt (item->getBoundsInParent().toFloat().getY()));
+    {
+        const auto area = item->getBoundsInParent();
+        tops.push_back (area.getY());
+        EXPECT_TRUE (about.getViewport().getViewArea().contains (area)) << area.toString();
+    }
     EXPECT_EQ (tops, (std::vector<int> { 0, 68, 90, 112, 166, 234 }));
-    EXPECT_TRUE (about.getViewport().canScrollVertically());
+    EXPECT_FALSE (about.getViewport().canScrollVertically());
 }
 
 TEST (OSSCreditsDialog, HoldsTheNoticesReadOnlyAndClosesWithReturn)
@@ -205,6 +239,57 @@ TEST (UpdateDialog, LaysOutTheLinkSwitchAndAnswersAndLocksTheSwitchWhenRequired)
         EXPECT_EQ (content.getHeight(), cancel->getHeight() + 16 + (22 + 8) + (toggle.getHeight() + 8));
         EXPECT_NEAR (cancel->getX(), content.getWidth() - proceed->getRight(), 1);
         EXPECT_TRUE (content.getLocalBounds().contains (proceed->getBounds()));
+    }
+}
+
+TEST (UpdateDialog, NamesTheNewVersionInItsMessage)
+{
+    testsupport::ScopedUILanguage english ("en");
+    UpdateDialog dialog ("1.3.0", "notes", "https://example.com/info", false, false);
+
+    // The window's message, as it is read out and drawn: title, then the text with the version.
+    juce::String message;
+    for (auto* child : dialog.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            message << label->getText();
+    EXPECT_TRUE (message.contains ("Version 1.3.0 available")) << message;
+}
+
+TEST (AlertBoxes, DrawTheirIconInsideTheBoxLeftOfTheText)
+{
+    testsupport::ScopedSkinLookAndFeel skin;
+    auto& lookAndFeel = skin.lookAndFeel;
+    const auto background = lookAndFeel.findColour (juce::AlertWindow::backgroundColourId);
+
+    for (auto type : { juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::InfoIcon,
+                       juce::MessageBoxIconType::QuestionIcon })
+    {
+        SCOPED_TRACE ((int) type);
+        juce::AlertWindow alert ("Title", "A message of one line.", type);
+        alert.addButton ("OK", 1);
+
+        // The box and its icon alone: with no text, whatever differs from the box's fill inside its
+        // 2-pixel edge is the icon.
+        juce::Image image (juce::Image::ARGB, alert.getWidth(), alert.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            juce::TextLayout noText;
+            lookAndFeel.drawAlertBox (g, alert, alert.getLocalBounds(), noText);
+        }
+
+        const auto iconArea = ambrel::LookAndFeel_Zephyne::getAlertIconArea (alert.getLocalBounds());
+        EXPECT_TRUE (alert.getLocalBounds().reduced (2).contains (iconArea)) << iconArea.toString();
+        EXPECT_LE (iconArea.getRight(), 80); // the column the window keeps free of text
+        EXPECT_GE (iconArea.getWidth(), 40);
+
+        int iconPixels = 0, strayPixels = 0;
+        for (int y = 3; y < image.getHeight() - 3; ++y)
+            for (int x = 3; x < image.getWidth() - 3; ++x)
+                if (image.getPixelAt (x, y) != background)
+                    ++(iconArea.contains (x, y) ? iconPixels : strayPixels);
+
+        EXPECT_GT (iconPixels, iconArea.getWidth() * iconArea.getHeight() / 4);
+        EXPECT_EQ (strayPixels, 0);
     }
 }
 

@@ -3,22 +3,13 @@
 
 #include "tests/support/PanelTestSupport.h"
 #include "tests/support/StandInUIHost.h"
+#include "tests/support/WebPages.h"
 #include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct RecordingBrowser : platform::WebBrowser
-{
-    bool openWebPage (const juce::String& address) override
-    {
-        opened.add (address);
-        return true;
-    }
-    juce::StringArray opened;
-};
-
 using testsupport::click;
 
 juce::Button& buttonOf (const juce::ImageButton& button) { return const_cast<juce::ImageButton&> (button); }
@@ -82,8 +73,8 @@ TEST (HeaderStrip, GearOpensTheSettingsOfTheHostItLiesIn)
 TEST (FooterStrip, LayoutAndLink)
 {
     testsupport::ScopedUILanguage english ("en");
-    RecordingBrowser browser;
-    ambrel::FooterUI footer (browser);
+    testsupport::RecordingWebBrowser opener;
+    ambrel::FooterUI footer (&opener.browser);
     footer.setSize (1000, 20);
 
     EXPECT_EQ (footer.getNoticeLabel().getBounds(), juce::Rectangle<int> (0, 0, 1000, 20));
@@ -94,7 +85,32 @@ TEST (FooterStrip, LayoutAndLink)
     EXPECT_EQ (link.getBounds(), juce::Rectangle<int> (660, -6, 330, 28));
     EXPECT_EQ (link.getButtonText(), "Powered by Zephyne");
 
+    // The shipped table has no address for it: the link shows, greyed out, and does nothing.
+    EXPECT_FALSE (link.isEnabled());
+    click (link);
+    EXPECT_TRUE (opener.opened.isEmpty());
+}
+
+TEST (FooterStrip, LinkOpensItsPageOrSaysWhyNot)
+{
+    testsupport::ScopedTranslations table (
+        testsupport::ScopedTranslations::Texts { { "URL_Zephyne", "https://www.example.org/zephyne/" } });
+    testsupport::RecordingWebBrowser opener;
+    ambrel::FooterUI footer (&opener.browser);
+    auto& link = footer.getPoweredByLink();
+    ASSERT_TRUE (link.isEnabled());
+
     // Opened through the platform's opener, never the framework's shell launch.
     click (link);
-    EXPECT_EQ (browser.opened, juce::StringArray ("https://parlune.example/en/zephyne/"));
+    EXPECT_EQ (opener.opened, juce::StringArray ("https://www.example.org/zephyne/"));
+    EXPECT_TRUE (testsupport::alertsShown().isEmpty());
+
+    // No opener installed: an alert says so and names the address.
+    opener.openerInstalled = false;
+    click (link);
+    const auto alerts = testsupport::alertsShown();
+    ASSERT_EQ (alerts.size(), 1);
+    EXPECT_TRUE (testsupport::textOf (*alerts[0]).contains ("https://www.example.org/zephyne/"));
+    EXPECT_EQ (alerts[0]->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    testsupport::dismissAlerts();
 }

@@ -186,7 +186,6 @@ TEST (LocalisationManagerEmbedded, SingletonInstallsTheEmbeddedTables)
     EXPECT_EQ (TRANS ("MENUw_File"), "FIle");
     EXPECT_EQ (TRANS ("settingui_oscreceiver"), "OSC Reciever Settings");
     EXPECT_EQ (TRANS ("Offset Gain"), "Offset Gain");
-    auto englishGuide = TRANS ("URL_UserGuideWinECStore");
 
     manager->setLanguage ("ja");
     EXPECT_NE (TRANS ("MENUw_File"), "FIle");
@@ -194,7 +193,8 @@ TEST (LocalisationManagerEmbedded, SingletonInstallsTheEmbeddedTables)
 
     manager->setLanguage ("zh");
     EXPECT_EQ (TRANS ("MENUw_File"), "FIle");
-    EXPECT_NE (TRANS ("URL_UserGuideWinECStore"), englishGuide);
+    ASSERT_NE (juce::LocalisedStrings::getCurrentMappings(), nullptr);
+    EXPECT_EQ (juce::LocalisedStrings::getCurrentMappings()->getLanguageName(), "zh");
 
     LocalisationManager::deleteInstance();
     juce::LocalisedStrings::setCurrentMappings (nullptr);

@@ -192,6 +192,62 @@ TEST_F (LookAndFeelZephyne, ButtonBackgroundsByComponentID)
     }
 }
 
+TEST_F (LookAndFeelZephyne, DropDownArrowAndTrackScaleWithTheWindow)
+{
+    // In the default window of a 1920 x 1080 display (840 high) the arrow's zone is 20 pixels
+    // wide and ends 20 from the right edge, and the widest slider track is 12; at other window
+    // heights both scale as the skin's images do: the arrow stays centred 30 x scale from the
+    // right and its width follows the scale.
+    struct Case
+    {
+        int windowHeight;
+        float scale;
+        int trackWidth;
+    };
+
+    float arrowWidthAtReference = 0.0f;
+    for (const auto c : { Case { 840, 1.0f, 12 }, Case { 1680, 2.0f, 24 }, Case { 665, 665.0f / 840.0f, 10 } })
+    {
+        SCOPED_TRACE (c.windowHeight);
+        testsupport::StandInUIHost host (c.windowHeight);
+
+        juce::ComboBox box;
+        box.setComponentID ("ZPHStyle_SpaceTypeDropDown");
+        box.setColour (juce::ComboBox::buttonColourId, juce::Colours::transparentBlack);
+        box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffff0000));
+        host.addAndMakeVisible (box);
+        box.setSize (400, 60);
+
+        // The arrow keeps its proportions, so it fills its zone's width.
+        const auto image = paintOnTransparent (box);
+        int left = image.getWidth(), right = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 128)
+                {
+                    left = std::min (left, x);
+                    right = std::max (right, x + 1);
+                }
+        ASSERT_GT (right, left);
+        EXPECT_NEAR ((left + right) / 2.0f, 400.0f - 30.0f * c.scale, 1.0f);
+        if (c.windowHeight == 840)
+            arrowWidthAtReference = (float) (right - left);
+        EXPECT_NEAR ((float) (right - left), arrowWidthAtReference * c.scale, 1.5f);
+
+        // A tall vertical slider's track: its width at the thickest.
+        juce::Slider slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+        host.addAndMakeVisible (slider);
+        slider.setSize (200, 400);
+        slider.setValue (slider.getMinimum(), juce::dontSendNotification);
+        const auto track = paintOnTransparent (slider);
+        int trackPixels = 0;
+        for (int x = 0; x < track.getWidth(); ++x)
+            if (track.getPixelAt (x, 100).getAlpha() > 128)
+                ++trackPixels;
+        EXPECT_NEAR (trackPixels, c.trackWidth, 1);
+    }
+}
+
 TEST_F (LookAndFeelZephyne, PopupMenuColours)
 {
     juce::Image image (juce::Image::ARGB, 200, 60, true, juce::SoftwareImageType());

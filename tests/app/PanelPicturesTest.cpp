@@ -25,6 +25,7 @@
 #include "tests/support/ScopedSettingsFile.h"
 #include "tests/support/SpeechFixtures.h"
 #include "tests/support/StandInUIHost.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
 {
     testsupport::ScopedHome home;
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
 
     testsupport::ScopedSettingsFile settings;
     auto* store = &settings.store();
@@ -120,8 +121,8 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
     auto service = std::make_unique<ZephyneAudioService>();
     int rebuilt = 0;
     service->onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (
-        pumpUntil ([&] { return rebuilt > 0 && service->getDeviceManager().getCurrentAudioDevice() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ("the graph built for the open device", [&]
+                            { return rebuilt > 0 && service->getDeviceManager().getCurrentAudioDevice() != nullptr; }));
     ASSERT_TRUE (service->isVoiceInputConnected());
     ASSERT_TRUE (service->isBGMInputConnected());
 
@@ -166,16 +167,15 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
             panels.refreshAll();
 
             // Speaking: both meters up and the ducking indicators lit.
-            const bool live = pumpUntil (
-                [&]
-                {
-                    return panels.voiceInput->getLevelMeter().getLevel() > 0.5f
-                           && panels.output->getLevelMeter().getLevel() > 0.4f
-                           && panels.ducking->getRippleIndicator().getColour() == juce::Colour (0xff51ede5)
-                           && panels.ducking->getReactorIndicator().getDotOpacity() == 1.0f;
-                },
-                15000);
-            EXPECT_TRUE (live) << "the speech did not reach the meters and the ducking indicators";
+            EXPECT_TRUE (pumpUntil ("the speech to reach the meters and the ducking indicators",
+                                    [&]
+                                    {
+                                        return panels.voiceInput->getLevelMeter().getLevel() > 0.5f
+                                               && panels.output->getLevelMeter().getLevel() > 0.4f
+                                               && panels.ducking->getRippleIndicator().getColour()
+                                                      == juce::Colour (0xff51ede5)
+                                               && panels.ducking->getReactorIndicator().getDotOpacity() == 1.0f;
+                                    }));
 
             for (auto& entry : panels.entries)
             {

@@ -7,6 +7,8 @@
 #include "platform/TerminationRequest.h"
 #include "platform/WebBrowser.h"
 
+#include "tests/support/Waiting.h"
+
 #include <juce_events/juce_events.h>
 
 #include <csignal>
@@ -322,9 +324,7 @@ TEST (PlatformWebBrowser, SpawnPassesArgumentsVerbatimWithoutAShell)
 
     // If a shell were involved, the metacharacters would split the name.
     ASSERT_TRUE (platform::spawnDetached ({ "touch", marker.getFullPathName() }));
-    for (int i = 0; i < 200 && ! marker.existsAsFile(); ++i)
-        juce::Thread::sleep (10);
-    EXPECT_TRUE (marker.existsAsFile());
+    EXPECT_TRUE (testsupport::waitUntil ("the file the spawned touch makes", [&] { return marker.existsAsFile(); }));
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     EXPECT_FALSE (platform::spawnDetached ({ "parlune-no-such-program-anywhere" }));
@@ -353,12 +353,13 @@ TEST (PlatformTerminationRequest, SignalsBecomeOneCallOnTheMessageThread)
         std::raise (SIGTERM);
         std::raise (SIGTERM);
         EXPECT_EQ (requests, 0); // nothing runs inside the signal handler
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_TRUE (testsupport::pumpUntil ("the call for the two SIGTERMs", [&] { return requests > 0; }));
+        testsupport::pump (100);
         EXPECT_EQ (requests, 1);
         EXPECT_TRUE (onMessageThread);
 
         std::raise (SIGINT);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_TRUE (testsupport::pumpUntil ("the call for SIGINT", [&] { return requests > 1; }));
         EXPECT_EQ (requests, 2);
     }
 

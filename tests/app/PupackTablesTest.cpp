@@ -7,6 +7,7 @@
 #include "settings_ui/TableViewForNormal.h"
 
 #include "tests/support/SettingsPanelSession.h"
+#include "tests/support/WidgetPictures.h"
 
 #include <vector>
 
@@ -120,6 +121,44 @@ TEST (PupackTables, ColumnsPerRunMode)
     ASSERT_NE (block, nullptr);
     EXPECT_EQ (columnIds (block->getTargetTable()), std::vector<int> { 1 });
     EXPECT_EQ (columnNames (block->getNarratorTable()).joinIntoString ("|"), "General_Narrator|Pupack_InstallType");
+}
+
+TEST (PupackTables, HeadersShowTheirWholeTextInEveryLanguage)
+{
+    // The stock header draws its text bold at half its height, 4 pixels in from each side: the
+    // columns' set widths ("Version" in 60) cut some of it.
+    const auto fits = [] (juce::TableListBox& table)
+    {
+        auto& header = table.getHeader();
+        const juce::Font font ((float) header.getHeight() * 0.5f, juce::Font::bold);
+        juce::StringArray cut;
+        for (int id : columnIds (table))
+            if (font.getStringWidthFloat (header.getColumnName (id)) + 8.0f > (float) header.getColumnWidth (id))
+                cut.add (header.getColumnName (id));
+        return cut.joinIntoString ("|");
+    };
+
+    ScopedSkinLookAndFeel skin;
+    for (const char* language : { "en", "ja", "zh" })
+    {
+        SCOPED_TRACE (language);
+        ScopedUILanguage scoped (language);
+        {
+            SettingsPanelSession session (RunMode::develop);
+            ambrel::PupackSelectorEditor page (session.selector());
+            auto& block = dynamic_cast<TableViewForDevelop&> (page.getTableView());
+            EXPECT_EQ (fits (block.getTable()), juce::String());
+
+            // The set widths stay where the text is narrower.
+            EXPECT_EQ (block.getTable().getHeader().getColumnWidth (7), 300); // File Path
+        }
+
+        SettingsPanelSession session (RunMode::normal);
+        ambrel::PupackSelectorEditor page (session.selector());
+        auto& block = dynamic_cast<TableViewForNormal&> (page.getTableView());
+        EXPECT_EQ (fits (block.getTargetTable()), juce::String());
+        EXPECT_EQ (fits (block.getNarratorTable()), juce::String());
+    }
 }
 
 TEST (PupackTables, CtrlCCopiesTheSelectedPackagesDetails)

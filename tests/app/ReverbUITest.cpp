@@ -90,6 +90,29 @@ TEST_F (ReverbPanel, RefreshAfterARebuildShowsTheRestoredProgramAndLevel)
     EXPECT_FLOAT_EQ (value (1), 0.55f);
 }
 
+TEST_F (ReverbPanel, ShowsThePictureOfEveryRestoredProgram)
+{
+    // Restored as after a restart (a new panel) and as after a graph rebuild (a refresh), in an
+    // order that passes every program, the first one again last.
+    for (int program : { 4, 0, 5, 2, 1, 3, 0 })
+    {
+        SCOPED_TRACE (program);
+        reverb().setCurrentProgram (program);
+        rebuildGraph();
+
+        ambrel::ReverbUI restarted (audioService);
+        parent.addAndMakeVisible (restarted);
+        restarted.setBounds (panel.getBounds());
+        restarted.refresh();
+        EXPECT_EQ (restarted.getSpacePicture().getImage(), restarted.getProgramPicture (program));
+
+        const auto placed = panel.getSpacePicture().getBounds();
+        panel.refresh();
+        EXPECT_EQ (panel.getSpacePicture().getImage(), panel.getProgramPicture (program));
+        EXPECT_EQ (panel.getSpacePicture().getBounds(), placed);
+    }
+}
+
 TEST_F (ReverbPanel, RingFollowsTheLevel)
 {
     // 436 x 237: the left half's picture takes 111 rows, the ring's box the next 68.

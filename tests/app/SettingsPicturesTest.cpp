@@ -6,6 +6,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/SettingsOverlaySession.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WidgetPictures.h"
 
 #include <utility>
@@ -16,7 +17,7 @@ using namespace testsupport;
 TEST (SettingsPictures, EveryPageInEveryRunModeInEnglishAndJapanese)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     auto* store = ambrel::PropertiesFileManager::getInstance();
     store->clearSections();
     storeJackDeviceSetup (*store);
@@ -33,7 +34,7 @@ TEST (SettingsPictures, EveryPageInEveryRunModeInEnglishAndJapanese)
             OverlaySession session (mode);
             int rebuilt = 0;
             session.service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-            ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+            ASSERT_TRUE (pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
 
             // A folder that reads the same in every run, and a chosen package, so the tables show a
             // selection and its controls.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include "platform/WebBrowser.h"
+
 #include "BinaryData.h"
 
 #include <iterator>
@@ -24,11 +26,8 @@ const char* const allKeys[] = {
     "Link_PrivacyPolicy",
     "Link_GuidelineUsingCharacters",
     "Link_UserGuide",
-    "URL_Zephyne",
-    "URL_EULA",
-    "URL_PrivacyPolicy",
-    "URL_GuidelineUsingCharacters",
-    "URL_UserGuideWinECStore",
+    "Link_CanNotOpen",
+    "Link_NoOpener",
     "MENUw_File",
     "MENUw_Help",
     "MENUw_CheckUpdate",
@@ -136,9 +135,14 @@ const char* const allKeys[] = {
     "VerChk_NetworkError",
     "VerChk_InformationError",
     "VerChk_UpToDate",
+    "VerChk_NoUpdateAddress",
     "AboutDlg_Title",
     "CreditDlg_Title",
 };
+
+// The help pages' addresses: the build's, where it was given any (PARLUNE_HELP_ADDRESSES).
+const char* const addressKeys[] = { "URL_Zephyne", "URL_EULA", "URL_PrivacyPolicy", "URL_GuidelineUsingCharacters",
+                                    "URL_UserGuideWinECStore" };
 
 const char* const languages[] = { "en", "ja", "zh" };
 
@@ -179,7 +183,10 @@ TEST (TranslationFiles, EveryKeyHasATextInEveryFile)
             EXPECT_TRUE (table->translate (key, {}).isNotEmpty());
         }
         // Nothing beyond the keys in use; in particular these labels stay untranslated.
-        EXPECT_EQ (mappings.size(), (int) std::size (allKeys));
+        int addresses = 0;
+        for (const char* key : addressKeys)
+            addresses += mappings.containsKey (key) ? 1 : 0;
+        EXPECT_EQ (mappings.size(), (int) std::size (allKeys) + addresses);
         for (const char* untranslated : { "Offset Gain", "GV Coefficient", "No Input Device" })
             EXPECT_FALSE (mappings.containsKey (untranslated)) << untranslated;
     }
@@ -210,7 +217,7 @@ TEST (TranslationFiles, EnglishTextsAsTheApplicationShowsThem)
     EXPECT_EQ (en->translate ("menuw_file"), "FIle");
 }
 
-TEST (TranslationFiles, ChineseHoldsEnglishExceptTheUserGuide)
+TEST (TranslationFiles, ChineseHoldsEnglishAndNoAddressIsAPlaceholder)
 {
     auto en = loadTable ("en");
     auto ja = loadTable ("ja");
@@ -220,21 +227,21 @@ TEST (TranslationFiles, ChineseHoldsEnglishExceptTheUserGuide)
     for (const char* key : allKeys)
     {
         SCOPED_TRACE (key);
-        if (juce::String (key) == "URL_UserGuideWinECStore")
-            EXPECT_NE (zh->translate (key), en->translate (key));
-        else
-            EXPECT_EQ (zh->translate (key), en->translate (key));
+        EXPECT_EQ (zh->translate (key), en->translate (key));
     }
 
-    // Every web address is one the browser opener accepts.
+    // No address of a host that is only a placeholder: a page is the build's real one or none.
     for (auto* table : { en.get(), ja.get(), zh.get() })
-        for (const char* key : { "URL_Zephyne", "URL_EULA", "URL_PrivacyPolicy", "URL_GuidelineUsingCharacters",
-                                 "URL_UserGuideWinECStore" })
+        for (const char* key : addressKeys)
         {
-            const juce::URL url (table->translate (key));
-            EXPECT_TRUE (table->translate (key).startsWith ("https://")) << key;
-            EXPECT_TRUE (url.getDomain().isNotEmpty()) << key;
-            EXPECT_FALSE (table->translate (key).containsAnyOf (" \t\"'\\$`")) << key;
+            const auto address = table->translate (key, {});
+            if (address.isEmpty())
+                continue;
+
+            EXPECT_TRUE (platform::isAllowedWebAddress (address)) << key;
+            const auto host = juce::URL (address).getDomain();
+            for (const char* placeholder : { "example", ".invalid", ".test", "localhost" })
+                EXPECT_FALSE (host.contains (placeholder)) << key << " " << address;
         }
 
     // Placeholders filled in by the code survive translation.
@@ -247,4 +254,35 @@ TEST (TranslationFiles, ChineseHoldsEnglishExceptTheUserGuide)
     // The Japanese file is a translation, not a copy.
     for (const char* key : { "General_Cancel", "MainUI_Output", "MSG_Recording", "SettingUI_Title" })
         EXPECT_NE (ja->translate (key), en->translate (key)) << key;
+}
+
+TEST (TranslationFiles, TheBuildsHelpAddressesGoIntoEveryLanguage)
+{
+    const auto output = juce::File::createTempFile ("translations");
+    const auto generator = juce::File (PARLUNE_BINARY_DIR).getChildFile ("tools/parlune_translations");
+    const auto texts = juce::File (PARLUNE_SOURCE_DIR).getChildFile ("tools/translations/texts.tsv");
+
+    const auto generate = [&] (const juce::StringArray& addresses)
+    {
+        juce::StringArray arguments { generator.getFullPathName(), texts.getFullPathName(), output.getFullPathName() };
+        arguments.addArray (addresses);
+        juce::ChildProcess process;
+        if (! process.start (arguments, juce::ChildProcess::wantStdErr))
+            return -1;
+        process.readAllProcessOutput();
+        return process.waitForProcessToFinish (60000) ? (int) process.getExitCode() : -1;
+    };
+
+    ASSERT_EQ (generate ({ "URL_EULA=https://www.parlune.org/{lang}/eula/" }), 0);
+    for (const char* language : languages)
+    {
+        const juce::LocalisedStrings table (output.getChildFile (juce::String (language) + ".tra"), true);
+        EXPECT_EQ (table.translate ("URL_EULA", {}), "https://www.parlune.org/" + juce::String (language) + "/eula/");
+        EXPECT_EQ (table.translate ("URL_Zephyne", {}), juce::String()); // still none
+    }
+
+    // Only the addresses' keys, each in KEY=ADDRESS form.
+    EXPECT_NE (generate ({ "General_OK=https://www.parlune.org/" }), 0);
+    EXPECT_NE (generate ({ "URL_EULA" }), 0);
+    output.deleteRecursively();
 }

@@ -12,6 +12,7 @@
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
 #include "tests/support/UpdateServer.h"
+#include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -91,22 +92,35 @@ struct Check
     bool ticked = false;
 };
 
-// Not a timing requirement: without the deadline a trickling server holds the check for minutes.
-constexpr double hangLimitSeconds = 20.0;
-
-// Each waits for a deadline, so it runs once: the check must end, in the network warning.
-void expectDeadlineEnds (const char* path)
+// Runs one check against a misbehaving answer of the stand-in server, with the limits given, and
+// expects it to end in the network warning no sooner than the limit that should end it and well
+// before the next thing that would (curl's own low-speed limit, the server giving up after two
+// minutes): a missing limit fails either way.
+void expectCheckEndsBetween (const char* path, VersionTrackerDownload::Limits limits, double earliestSeconds,
+                             double latestSeconds)
 {
     UpdateServer server;
     ASSERT_TRUE (server.isRunning());
 
     Check check;
+    check.environment.limits = limits;
     const auto start = std::chrono::steady_clock::now();
     check.run (false, server.address (path));
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
 
-    EXPECT_LT (seconds.count(), hangLimitSeconds);
+    EXPECT_GE (seconds.count(), earliestSeconds);
+    EXPECT_LT (seconds.count(), latestSeconds);
     EXPECT_TRUE (check.showedOnly ("VerChk_Error", "VerChk_NetworkError"));
+}
+
+// The deadline for the whole answer, far below the connection limit: curl's low-speed limit takes
+// the connection limit's length, so only the deadline can end the check before it.
+VersionTrackerDownload::Limits shortDeadline()
+{
+    VersionTrackerDownload::Limits limits;
+    limits.connectTimeoutMs = 5000;
+    limits.deadlineMs = 1500;
+    return limits;
 }
 } // namespace
 
@@ -217,19 +231,43 @@ TEST (UpdateDownload, RefusesEveryAnswerButAPlainDocumentWithStatus200)
     EXPECT_EQ (VersionTrackerDownload::download ("http://example.org/v.xml", {}).failure, Failure::refusedAddress);
 }
 
-// Each of these waits for the deadline; separate tests run side by side.
-TEST (UpdateDownload, AServerThatNeverAnswersEndsInTheWarning) { expectDeadlineEnds ("stall"); }
-TEST (UpdateDownload, AByteASecondEndsInTheWarning) { expectDeadlineEnds ("trickle"); }
-TEST (UpdateDownload, ASteadyTrickleAboveCurlsFloorEndsAtTheDeadline) { expectDeadlineEnds ("steady"); }
-
-TEST (UpdateChecker, WithoutAnAddressOnlyAManualCheckWarns)
+// Each of these waits out a limit; separate tests run side by side.
+TEST (UpdateDownload, AServerThatNeverAnswersEndsInTheWarningAtTheDeadline)
 {
+    expectCheckEndsBetween ("stall", shortDeadline(), 1.5, 5.0);
+}
+
+TEST (UpdateDownload, AByteASecondEndsInTheWarningAtTheDeadline)
+{
+    expectCheckEndsBetween ("trickle", shortDeadline(), 1.5, 5.0);
+}
+
+TEST (UpdateDownload, ASteadyTrickleAboveCurlsFloorEndsAtTheDeadline)
+{
+    expectCheckEndsBetween ("steady", shortDeadline(), 1.5, 5.0);
+}
+
+// The connection limit alone: curl gives up once no byte has come for that long.
+TEST (UpdateDownload, AServerThatNeverAnswersEndsInTheWarningAtTheConnectionLimit)
+{
+    VersionTrackerDownload::Limits limits;
+    limits.connectTimeoutMs = 1000;
+    limits.deadlineMs = 60000;
+    expectCheckEndsBetween ("stall", limits, 1.0, 5.0);
+}
+
+TEST (UpdateChecker, WithoutAnAddressOnlyAManualCheckSaysThatTheBuildHasNone)
+{
+    testsupport::ScopedUILanguage table ("en");
     Check check;
     check.run (false, {});
     EXPECT_TRUE (check.showedNothing());
 
+    // Not a network failure: this build has nowhere to ask.
     check.run (true, {});
-    EXPECT_TRUE (check.showedOnly ("VerChk_Error", "VerChk_NetworkError"));
+    ASSERT_TRUE (check.showedOnly ("VerChk_Title", "VerChk_NoUpdateAddress"));
+    EXPECT_EQ (check.boxes[0].icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ (check.boxes[0].message, "This build of Parlune has no update address, so it can not check for updates.");
 }
 
 TEST (UpdateChecker, MissingEntryIsSilentAndMissingLanguageIsAnInformationError)

@@ -14,6 +14,8 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/Waiting.h"
+#include "tests/support/WebPages.h"
 #include "tests/support/WidgetPictures.h"
 
 using namespace testsupport;
@@ -76,7 +78,7 @@ struct Session
 
         ZephyneCommandInvoker::Environment commands;
         commands.runMode = mode;
-        commands.browser = &browser;
+        commands.browser = &opener.browser;
         commands.checkForUpdates = [this] (bool manual) { checks.add (manual ? "manual" : "automatic"); };
         commands.quit = [this] { ++quits; };
         invoker = std::make_unique<ZephyneCommandInvoker> (service, selector(), host, commands);
@@ -104,12 +106,7 @@ struct Session
     ambrel::ZephyneAudioService service;
     std::unique_ptr<ambrel::PupackManager> library;
     StandInHost host;
-    juce::StringArray launched;
-    platform::LinuxWebBrowser browser { [this] (const juce::StringArray& arguments)
-                                        {
-                                            launched.add (arguments[1]);
-                                            return true;
-                                        } };
+    RecordingWebBrowser opener;
     juce::StringArray checks;
     int quits = 0;
     std::unique_ptr<ZephyneCommandInvoker> invoker;
@@ -136,6 +133,7 @@ TEST (CommandInvoker, ListsTheCommandsWithTheirNamesAndDefaultKeys)
         int id;
         const char* name;
         juce::KeyPress key;
+        bool active = true;
     };
 
     const Case cases[] {
@@ -150,11 +148,12 @@ TEST (CommandInvoker, ListsTheCommandsWithTheirNamesAndDefaultKeys)
         { 15, "Show Settings UI", { ',', ctrl, 0 } },
         { 16, "Parlune Version Information...", {} },
         { 17, "Acknowledgements...", {} },
-        { 18, "User Guide", {} },
-        { 19, "About Zephyne", {} },
-        { 20, "End User License Agreement", {} },
-        { 21, "Privacy Policy", {} },
-        { 22, "Guidelines for using Characters", {} },
+        // The shipped table has no help page addresses: these are shown greyed out.
+        { 18, "User Guide", {}, false },
+        { 19, "About Zephyne", {}, false },
+        { 20, "End User License Agreement", {}, false },
+        { 21, "Privacy Policy", {}, false },
+        { 22, "Guidelines for using Characters", {}, false },
         { 23, "Check Update...", {} },
         { 24, "Exit Parlune", { juce::KeyPress::F4Key, juce::ModifierKeys::altModifier, 0 } },
     };
@@ -177,7 +176,7 @@ TEST (CommandInvoker, ListsTheCommandsWithTheirNamesAndDefaultKeys)
         session.invoker->getCommandInfo (c.id, info);
         EXPECT_EQ (info.shortName, c.name);
         EXPECT_TRUE (info.description.isEmpty() && info.categoryName.isEmpty());
-        EXPECT_EQ (info.flags, 0);
+        EXPECT_EQ (info.flags, c.active ? 0 : juce::ApplicationCommandInfo::isDisabled);
 
         if (c.key.isValid())
         {
@@ -204,7 +203,7 @@ TEST (CommandInvoker, AnswersFalseOnlyOutsideItsNumbers)
     session.service.setMute (true);
     EXPECT_TRUE (session.perform (CommandID::noCommand));
     EXPECT_EQ (session.parameter (ProcessorType::VoiceMute), 1.0f);
-    EXPECT_TRUE (session.host.calls.isEmpty() && session.launched.isEmpty() && session.checks.isEmpty());
+    EXPECT_TRUE (session.host.calls.isEmpty() && session.opener.opened.isEmpty() && session.checks.isEmpty());
     EXPECT_EQ (session.quits, 0);
 }
 
@@ -289,26 +288,56 @@ TEST (CommandInvoker, SettingsWebPagesUpdateCheckAndQuitGoThroughTheirHosts)
     EXPECT_TRUE (session.perform (CommandID::showSettingsUI));
     EXPECT_EQ (session.host.calls, juce::StringArray ({ "show", "hide" }));
 
+    // The shipped table has no addresses: nothing opens.
     for (int id = CommandID::openUserGuide; id <= CommandID::openGuidelineUsingCharacters; ++id)
         EXPECT_TRUE (session.perform (id));
-    EXPECT_EQ (session.launched,
-               juce::StringArray ({ "https://parlune.example/en/user-guide/", "https://parlune.example/en/zephyne/",
-                                    "https://parlune.example/en/eula/", "https://parlune.example/en/privacy/",
-                                    "https://parlune.example/en/character-guidelines/" }));
+    EXPECT_TRUE (session.opener.opened.isEmpty());
+
+    {
+        // A build with addresses opens each page; where no opener is installed, an alert says so.
+        ScopedTranslations table (
+            ScopedTranslations::Texts { { "URL_UserGuideWinECStore", "https://www.example.org/guide/" },
+                                        { "URL_Zephyne", "https://www.example.org/zephyne/" },
+                                        { "URL_EULA", "https://www.example.org/eula/" },
+                                        { "URL_PrivacyPolicy", "https://www.example.org/privacy/" },
+                                        { "URL_GuidelineUsingCharacters", "https://www.example.org/characters/" } });
+
+        for (int id = CommandID::openUserGuide; id <= CommandID::openGuidelineUsingCharacters; ++id)
+        {
+            juce::ApplicationCommandInfo info (id);
+            session.invoker->getCommandInfo (id, info);
+            EXPECT_EQ (info.flags, 0) << id;
+            EXPECT_TRUE (session.perform (id));
+        }
+        EXPECT_EQ (session.opener.opened,
+                   juce::StringArray ({ "https://www.example.org/guide/", "https://www.example.org/zephyne/",
+                                        "https://www.example.org/eula/", "https://www.example.org/privacy/",
+                                        "https://www.example.org/characters/" }));
+        EXPECT_TRUE (alertsShown().isEmpty());
+
+        session.opener.openerInstalled = false;
+        EXPECT_TRUE (session.perform (CommandID::openEULA));
+        const auto alerts = alertsShown();
+        ASSERT_EQ (alerts.size(), 1);
+        EXPECT_TRUE (textOf (*alerts[0]).contains ("https://www.example.org/eula/"));
+        dismissAlerts();
+        session.opener.openerInstalled = true;
+    }
 
     // Whatever a translation file says, only a plain web address is opened.
-    session.launched.clear();
+    session.opener.opened.clear();
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
         "language: en\n\"URL_EULA\" = \"javascript:alert(1)\"\n\"URL_Zephyne\" = \"https://a.org/$(id)\"\n", false));
     EXPECT_TRUE (session.perform (CommandID::openEULA));
     EXPECT_TRUE (session.perform (CommandID::openZephyneSite));
-    EXPECT_TRUE (session.launched.isEmpty());
+    EXPECT_TRUE (session.opener.opened.isEmpty());
+    EXPECT_TRUE (alertsShown().isEmpty());
 
     EXPECT_TRUE (session.perform (CommandID::checkUpdate));
     EXPECT_EQ (session.checks, juce::StringArray ("manual"));
     {
         // Refused while an update dialog is open.
-        ambrel::UpdateDialog open ("1.3.0", "notes", "https://a.org/", false, false, &session.browser);
+        ambrel::UpdateDialog open ("1.3.0", "notes", "https://a.org/", false, false, &session.opener.browser);
         EXPECT_TRUE (session.perform (CommandID::checkUpdate));
         EXPECT_EQ (session.checks.size(), 1);
     }
@@ -382,17 +411,20 @@ TEST (CommandInvoker, OscMessagesDriveTheCommands)
 
     session.perform (CommandID::changeBypassOn);
     send ("/VOICE3");
-    EXPECT_TRUE (pumpUntil ([&] { return session.selector().getSelectedSlotIdentifier() == "quillsoft"; }, 5000));
+    EXPECT_TRUE (pumpUntil ("/VOICE3 to choose the third model",
+                            [&] { return session.selector().getSelectedSlotIdentifier() == "quillsoft"; }));
     EXPECT_FALSE (session.isBypassed());
 
     send ("/voice1");
     send ("/MUTEON");
-    EXPECT_TRUE (pumpUntil ([&] { return session.parameter (ProcessorType::VoiceMute) == 1.0f; }, 5000));
+    EXPECT_TRUE (
+        pumpUntil ("/MUTEON to mute the voice", [&] { return session.parameter (ProcessorType::VoiceMute) == 1.0f; }));
     EXPECT_EQ (session.parameter (ProcessorType::BGMMute), 1.0f);
     EXPECT_EQ (session.selector().getSelectedSlotIdentifier(), "quillsoft");
 
     send ("/MUTEOFF");
-    EXPECT_TRUE (pumpUntil ([&] { return session.parameter (ProcessorType::BGMMute) == 0.0f; }, 5000));
+    EXPECT_TRUE (pumpUntil ("/MUTEOFF to unmute the background",
+                            [&] { return session.parameter (ProcessorType::BGMMute) == 0.0f; }));
     EXPECT_EQ (session.parameter (ProcessorType::VoiceMute), 0.0f);
 }
 

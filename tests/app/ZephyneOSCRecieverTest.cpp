@@ -6,6 +6,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/RemoteControlSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ protected:
         if (expected == 0)
             testsupport::pump (400);
         else
-            testsupport::pumpUntil ([&] { return sink.commands.size() >= expected; }, 5000);
+            EXPECT_TRUE (testsupport::pumpUntil ("the commands oscsend's message brings",
+                                                 [&] { return sink.commands.size() >= expected; }));
 
         testsupport::pump (50);
         return sink.commands;

@@ -9,12 +9,11 @@
 
 #include "tests/support/CapturedDiagnostics.h"
 #include "tests/support/EnvelopeScale.h"
+#include "tests/support/ExternalTools.h"
 #include "tests/support/SpeechFixtures.h"
+#include "tests/support/VoiceQuality.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +26,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -140,22 +137,6 @@ std::vector<double> convert (RTVC_CLASS& converter, const std::vector<double>& i
     return out;
 }
 
-int run (const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (auto& a : copy)
-        argv.push_back (a.data());
-    argv.push_back (nullptr);
-    pid_t pid = 0;
-    if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid (pid, &status, 0) != pid || ! WIFEXITED (status))
-        return -1;
-    return WEXITSTATUS (status);
-}
-
 std::map<std::string, std::string> folderContents (const fs::path& folder)
 {
     std::map<std::string, std::string> files;
@@ -232,7 +213,7 @@ TEST (BuiltInVoiceModels, EighteenPackagesOpenAsFormat3At44100WithTextsAndBothIm
         EXPECT_EQ (count, 2) << target;
 }
 
-TEST (BuiltInVoiceModels, EveryPackageGivesAVoiceItNeverHeardItsDesignedFormantScaleAndPitch)
+TEST (BuiltInVoiceModels, EveryPackageGivesAVoiceItNeverHeardItsDesignedFormantScaleAndPitchWithinFullScale)
 {
     const auto paths = builtInPackages();
     if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100))
@@ -240,14 +221,29 @@ TEST (BuiltInVoiceModels, EveryPackageGivesAVoiceItNeverHeardItsDesignedFormantS
         GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
     testsupport::CapturedDiagnostics quiet;
 
-    // One voice per narrator that the generator never used, and its long-term envelope.
-    std::map<std::string, std::vector<double>> speech;
-    std::map<std::string, testsupport::LongTermEnvelope> speaker;
+    // One voice per narrator that the generator never used: its long-term envelope, the voice
+    // peaking at -1 dBFS, and that hot voice from just before its loudest part (so that the
+    // engine's start-up silence ends in speech).
+    struct Voice
+    {
+        std::vector<double> speech, hot, onset;
+        testsupport::LongTermEnvelope envelope;
+    };
+    std::map<std::string, Voice> voices;
     for (const char* narrator : { "low", "high" })
     {
-        speech[narrator] = testsupport::readMono16 (speechFixture (narrator, 44100));
-        ASSERT_GT (speech[narrator].size(), size_t (3 * 44100));
-        speaker[narrator] = testsupport::longTermEnvelope (speech[narrator], 44100);
+        Voice& v = voices[narrator];
+        v.speech = testsupport::readMono16 (speechFixture (narrator, 44100));
+        ASSERT_GT (v.speech.size(), size_t (3 * 44100));
+        v.envelope = testsupport::longTermEnvelope (v.speech, 44100);
+        v.hot = v.speech;
+        for (double& x : v.hot)
+            x *= std::pow (10.0, -1.0 / 20.0) / testsupport::peakOf (v.speech);
+        size_t loudest = 0;
+        for (size_t i = 0; i < v.hot.size(); ++i)
+            loudest = std::fabs (v.hot[i]) > std::fabs (v.hot[loudest]) ? i : loudest;
+        const size_t from = loudest > 4410 ? loudest - 4410 : 0;
+        v.onset.assign (v.hot.begin() + long (from), v.hot.begin() + long (std::min (v.hot.size(), from + 22050)));
     }
 
     for (const auto& path : paths)
@@ -263,19 +259,28 @@ TEST (BuiltInVoiceModels, EveryPackageGivesAVoiceItNeverHeardItsDesignedFormantS
         const double designed = json.get ("formantScale").get<double>();
 
         const std::string narrator = p.getNarratorIdentifier();
-        const auto output = testsupport::convertWithEngine (package, 44100.0, speech[narrator], 512);
-        ASSERT_EQ (output.size(), speech[narrator].size());
+        const Voice& own = voices[narrator];
+        const Voice& other = voices[narrator == "low" ? "high" : "low"];
+        const auto output = testsupport::convertWithEngine (package, 44100.0, own.speech, 512);
+        ASSERT_EQ (output.size(), own.speech.size());
         const auto converted = testsupport::longTermEnvelope (output, 44100);
-        // voice_bench holds the median over four voices to 0.04; one voice alone strays a little
+        // voice_bench holds the median over seven voices to 0.04; one voice alone strays a little
         // further.
-        EXPECT_NEAR (testsupport::envelopeScale (speaker[narrator], converted), designed, 0.05);
+        EXPECT_NEAR (testsupport::envelopeScale (own.envelope, converted), designed, 0.05);
 
         // The pitch is the package's ratio, whatever the formants do.
-        std::vector<double> inputF0 = speaker[narrator].f0, outputF0 = converted.f0;
+        std::vector<double> inputF0 = own.envelope.f0, outputF0 = converted.f0;
         ASSERT_FALSE (inputF0.empty() || outputF0.empty());
         std::nth_element (inputF0.begin(), inputF0.begin() + long (inputF0.size() / 2), inputF0.end());
         std::nth_element (outputF0.begin(), outputF0.begin() + long (outputF0.size() / 2), outputF0.end());
         EXPECT_NEAR (outputF0[outputF0.size() / 2] / inputF0[inputF0.size() / 2], p.getPitch(), 0.03 * p.getPitch());
+
+        // Hot speech of either range stays within full scale.
+        for (const Voice* voice : { &own, &other })
+            EXPECT_LE (testsupport::peakOf (testsupport::convertWithEngine (package, 44100.0, voice->hot, 512)), 1.0);
+
+        // Speech under way when the engine is built starts without a step.
+        EXPECT_LE (testsupport::onsetStep (testsupport::convertWithEngine (package, 44100.0, own.onset, 512)), 0.02);
     }
 }
 
@@ -367,21 +372,18 @@ TEST (BuiltInVoiceModels, GeneratorMakesTheSameBytesTwice)
     fs::remove_all (root);
 
     for (const char* run_ : { "a", "b" })
-        ASSERT_EQ (
-            run ({ generator.string(), "fixture", "--out", (root / run_).string(), "--work", (root / "work").string(),
-                   "--rate", "16000", "--mixtures", "6", "--warp", "-0.08", "--pitch", "0.8", "--narrator", "high" }),
-            0);
+        ASSERT_TRUE (testsupport::runProgram ({ generator.string(), "fixture", "--out", (root / run_).string(), "--work",
+                                                (root / "work").string(), "--rate", "16000", "--mixtures", "6", "--warp",
+                                                "-0.08", "--pitch", "0.8", "--narrator", "high" }));
     const auto a = folderContents (root / "a"), b = folderContents (root / "b");
     EXPECT_EQ (a.size(), 8u);
     EXPECT_TRUE (a == b) << "two runs differ";
     EXPECT_EQ (a.at ("16000.gmm").size(), size_t (6 * (1 + 10 * 24) * 8));
 
     // Bad input is refused, not turned into a package.
-    EXPECT_NE (run ({ generator.string(), "fixture", "--out", (root / "c").string(), "--work", (root / "work").string(),
-                      "--rate", "22050" }),
-               0);
-    EXPECT_NE (run ({ generator.string(), "fixture", "--out", (root / "c").string(), "--work", (root / "work").string(),
-                      "--warp", "abc" }),
-               0);
+    EXPECT_FALSE (testsupport::runProgram ({ generator.string(), "fixture", "--out", (root / "c").string(), "--work",
+                                             (root / "work").string(), "--rate", "22050" }));
+    EXPECT_FALSE (testsupport::runProgram ({ generator.string(), "fixture", "--out", (root / "c").string(), "--work",
+                                             (root / "work").string(), "--warp", "abc" }));
     fs::remove_all (root);
 }

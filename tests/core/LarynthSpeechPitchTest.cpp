@@ -38,7 +38,7 @@ TEST (LarynthSpeechPitch, ConvertedSpeechHasTheInputPitchTimesThePackageRatio)
     for (const auto& c : cases)
         if (! fs::exists (fixtureDir() / (std::string (c.package) + ".ppc")) || ! fs::exists (speech))
             GTEST_SKIP() << "the test models or their speech were not generated in this build";
-    if (! fs::exists (fs::path (testsupport::toolFolder()) / "pitch"))
+    if (! fs::exists (fs::path (testsupport::sptkFolder()) / "pitch"))
         GTEST_SKIP() << "the reference pitch tracker is not installed";
 
     const auto input = readMono16 (speech);

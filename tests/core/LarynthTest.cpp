@@ -1,5 +1,6 @@
 #include "engine/Larynth.h"
 #include "engine/Larynth_private.h"
+#include "engine/OnsetFade.h"
 
 #include "engine/RtvcClass.h"
 #include "engine/adaptiveLimiter.h"
@@ -9,6 +10,7 @@
 
 #include "tests/support/CapturedDiagnostics.h"
 #include "tests/support/VoicePackages.h"
+#include "tests/support/VoiceQuality.h"
 
 #include <gtest/gtest.h>
 
@@ -258,11 +260,13 @@ TEST (Larynth, EveryBuildStartsWith25SilentFrames)
             // One frame of latency, then the 25 silenced frames.
             for (int i = 0; i < 26 * frame; ++i)
                 ASSERT_EQ (y[(size_t) i], 0.0) << rate << " build " << build << " at " << i;
-            // Sound follows within the chain's own latency (the limiter alone adds 441 samples).
+            // Sound follows within the chain's own latency (the limiter alone adds 441 samples),
+            // rising from zero instead of starting with a step.
             double energy = 0;
             for (size_t i = 26 * (size_t) frame; i < 32 * (size_t) frame; ++i)
                 energy += y[i] * y[i];
             EXPECT_GT (energy, 0.0) << rate;
+            EXPECT_LE (testsupport::onsetStep (y), 0.02) << rate;
         }
     }
 }
@@ -297,18 +301,19 @@ TEST (Larynth, IdentityModelGivesTheInputDelayed)
     auto x = speechLike (16000, 16000, 4);
     auto y = runInBlocks (engine, x, { 100 });
 
-    // Find the delay from the first non-zero output after the silence, then compare everything.
+    // Find the delay after the silence and the fade that follows it, then compare everything.
+    const int faded = 26 * frame + (int) std::lround (OnsetFade::fadeSeconds * 16000);
     int latency = -1;
     for (int d = 0; d < 40 * frame && latency < 0; ++d)
     {
         bool match = true;
-        for (int i = 30 * frame; i < 30 * frame + 200 && match; ++i)
+        for (int i = faded; i < faded + 200 && match; ++i)
             match = std::abs (y[(size_t) i] - x[(size_t) (i - d)]) < 1e-9;
         if (match)
             latency = d;
     }
     ASSERT_GE (latency, frame);
-    for (size_t i = 26 * frame + (size_t) latency; i < y.size(); ++i)
+    for (size_t i = (size_t) faded; i < y.size(); ++i)
         ASSERT_NEAR (y[i], x[i - (size_t) latency], 1e-9) << i;
 }
 

@@ -102,7 +102,7 @@ TEST (PitchShifter, EveryRatioRunsWithoutUnderrunsAtAFixedDelay)
     const auto speechFile = testsupport::speechFixture ("low", 44100);
     if (! std::filesystem::exists (speechFile))
         GTEST_SKIP() << "the test speech was not generated in this build";
-    if (! std::filesystem::exists (std::filesystem::path (testsupport::toolFolder()) / "pitch"))
+    if (! std::filesystem::exists (std::filesystem::path (testsupport::sptkFolder()) / "pitch"))
         GTEST_SKIP() << "the reference pitch tracker is not installed";
     auto speech = testsupport::readMono16 (speechFile);
     speech.resize (std::min (speech.size(), (size_t) (4 * rate)) / frame * frame);

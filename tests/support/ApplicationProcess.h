@@ -103,7 +103,7 @@ public:
     }
 
     // The exit code (128 + the signal for a program a signal ended); empty while it runs.
-    std::optional<int> waitForExit (int milliseconds = 30000)
+    std::optional<int> waitForExit (int milliseconds = generousMs)
     {
         for (int waited = 0; isRunning() && waited < milliseconds; waited += 10)
             juce::Thread::sleep (10);

@@ -4,10 +4,13 @@
 //
 // JACK names a client's notification socket after the client alone, not after its server, so
 // two processes opening clients of the same name ("JUCEJack", a tool's) at the same moment
-// disturb each other even on separate servers. Tests holding a server therefore take turns,
-// through a lock file shared by every test process on the machine.
+// disturb each other even on separate servers. Tests holding a server therefore take turns:
+// within one ctest run through its resource lock, and between test processes through a lock file
+// shared by every test process on the machine.
 
 #include "services/PropertiesFileManager.h"
+
+#include "tests/support/Pacing.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,10 +21,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -85,58 +91,130 @@ inline void stop (pid_t pid)
     waitpid (pid, &status, 0);
 }
 
-// Held from before the server starts until after it has stopped. Gives up after five minutes,
-// so a test stuck elsewhere turns into a failure here rather than a silent stall.
+// The path of the lock file the JACK test turn is taken through, machine-wide.
+inline constexpr const char* jackTurnLockFile = "/tmp/parlune-jack-tests.lock";
+
+// Held from before the server starts until after it has stopped. ctest runs the tests that hold a
+// server one at a time (the resource lock "machine_wide", tests/CMakeLists.txt), so waiting here
+// means that another test process on this machine holds the turn: that is said on standard error
+// when the wait begins, and after deadlineMs the turn is given up with a reason that says how long
+// the test waited and which process held the turn.
 class JackTestTurn
 {
 public:
+    static constexpr int deadlineMs = 120000;
+
     JackTestTurn()
     {
-        fd = ::open ("/tmp/parlune-jack-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        for (int waited = 0; fd >= 0 && waited < 300000; waited += 50)
+        fd = ::open (jackTurnLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+        {
+            problem = std::string ("cannot open the JACK test turn's lock file ") + jackTurnLockFile;
+            return;
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        for (bool said = false;; said = true)
         {
             if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
             {
                 held = true;
+                // Names the holder for those who wait; only a help to them.
+                const auto pid = std::to_string (getpid());
+                const bool named = ::ftruncate (fd, 0) == 0
+                                   && ::pwrite (fd, pid.data(), pid.size(), 0) == (ssize_t) pid.size();
+                (void) named;
                 return;
             }
-            juce::Thread::sleep (50);
+
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now()
+                                                                                       - start)
+                                    .count();
+            if (! said)
+                std::cerr << "waiting for the JACK test turn (" << jackTurnLockFile << "), held by process " << holder()
+                          << std::endl;
+            if (waited >= deadlineMs)
+            {
+                problem = "no JACK test turn after waiting " + std::to_string (waited / 1000) + " s: process "
+                          + holder() + " held it (" + jackTurnLockFile + ")";
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
         }
     }
+
     ~JackTestTurn()
     {
         if (fd >= 0)
             ::close (fd); // releases the lock
     }
+
+    JackTestTurn (const JackTestTurn&) = delete;
+    JackTestTurn& operator= (const JackTestTurn&) = delete;
+
     bool isHeld() const { return held; }
+    // Why the turn is not held; empty while it is.
+    const std::string& whyNotHeld() const { return problem; }
 
 private:
+    std::string holder() const
+    {
+        char text[32] = {};
+        const auto count = ::pread (fd, text, sizeof (text) - 1, 0);
+        return count > 0 ? std::string (text, (size_t) count) : std::string ("(unknown)");
+    }
+
     int fd = -1;
     bool held = false;
+    std::string problem;
 };
 
 // Named uniquely, so test processes running side by side each get their own server.
-struct JackDummyServer
+class JackDummyServer
 {
-    JackTestTurn turn;
-    std::string name = "parlune-test-" + std::to_string (getpid()) + "-"
-                       + juce::String::toHexString (juce::Random().nextInt()).toStdString();
-    pid_t pid = -1;
-    bool running = false;
+public:
+    static constexpr int startDeadlineSeconds = 60;
+    static constexpr int clientTimeoutMs = 20000;
 
     JackDummyServer()
     {
         if (turn.isHeld())
         {
-            pid = spawn ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4",
-                           "-P", "2" });
+            // A client that the loaded machine keeps from its turn for longer than JACK's half a second
+            // would be dropped from the graph and fall silent: the server waits for it much longer.
+            pid = spawn ({ "jackd", "--no-realtime", "-t", std::to_string (clientTimeoutMs), "-n", name, "-d", "dummy",
+                           "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
             running = pid > 0
-                      && run ({ "jack_wait", "-s", name, "-n", "wait-" + std::to_string (getpid()), "-w", "-t", "15" })
+                      && run ({ "jack_wait", "-s", name, "-n", "wait-" + std::to_string (getpid()), "-w", "-t",
+                                std::to_string (startDeadlineSeconds) })
                              == 0;
         }
         ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
     }
     ~JackDummyServer() { stop (pid); }
+
+    JackDummyServer (const JackDummyServer&) = delete;
+    JackDummyServer& operator= (const JackDummyServer&) = delete;
+
+    bool isRunning() const { return running; }
+
+    // What stood in the way of the server; empty while it runs.
+    std::string whyNotRunning() const
+    {
+        if (! turn.isHeld())
+            return turn.whyNotHeld();
+        if (! running)
+            return "jackd with the dummy backend did not start within " + std::to_string (startDeadlineSeconds) + " s";
+        return {};
+    }
+
+    const std::string name = "parlune-test-" + std::to_string (getpid()) + "-"
+                             + juce::String::toHexString (juce::Random().nextInt()).toStdString();
+
+private:
+    JackTestTurn turn;
+    pid_t pid = -1;
+    bool running = false;
 };
 
 // Points JACK clients at a server nobody runs while it lives, so no JACK device opens.
@@ -162,16 +240,6 @@ public:
 private:
     std::optional<std::string> previous;
 };
-
-// Runs the message loop for a while, or until done() holds.
-inline void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
-inline bool pumpUntil (const std::function<bool()>& done, int milliseconds = 10000)
-{
-    for (int waited = 0; waited < milliseconds && ! done(); waited += 20)
-        pump (20);
-    return done();
-}
 
 // The device and routing sections that open the dummy server's device: voice on input 1, a
 // stereo background on inputs 3 and 4.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,18 @@ public:
         return connect (client, source.c_str(), destination.c_str()) == 0;
     }
 
-    void startCapture() { capturing.store (true); }
-    bool captureComplete() const { return written.load() == captured.size(); }
+    // Records the next captureLength samples, from the start of the buffer; does nothing while a
+    // recording is under way.
+    void startCapture()
+    {
+        if (capturing.load())
+            return;
+        written.store (0);
+        capturing.store (true);
+    }
+    // The highest magnitude that reached the capture port since the last call (or the start).
+    float takePeak() { return peak.exchange (0.0f); }
+    bool captureComplete() const { return ! capturing.load() && written.load() == captured.size(); }
     const std::vector<float>& getCaptured() const { return captured; }
 
 private:
@@ -76,13 +87,22 @@ private:
             self.phase = (self.phase + 1) % self.period.size();
         }
 
+        const auto* in = static_cast<const float*> (self.getBuffer (self.captureIn, frames));
+        float loudest = 0.0f;
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            loudest = std::max (loudest, std::abs (in[i]));
+        for (float seen = self.peak.load(); loudest > seen && ! self.peak.compare_exchange_weak (seen, loudest);)
+        {
+        }
+
         if (self.capturing.load())
         {
-            const auto* in = static_cast<const float*> (self.getBuffer (self.captureIn, frames));
             const auto start = self.written.load();
             const auto count = std::min ((size_t) frames, self.captured.size() - start);
             std::copy (in, in + count, self.captured.begin() + (long) start);
             self.written.store (start + count);
+            if (start + count == self.captured.size())
+                self.capturing.store (false); // written is the caller's again
         }
         return 0;
     }
@@ -128,6 +148,7 @@ private:
     std::vector<float> captured;
     std::atomic<bool> capturing { false };
     std::atomic<size_t> written { 0 };
+    std::atomic<float> peak { 0.0f };
 };
 
 } // namespace testsupport

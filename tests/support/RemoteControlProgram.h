@@ -23,21 +23,42 @@ inline std::map<juce::String, juce::String> remoteControlSections (int port)
     return sections;
 }
 
-// The settings panel (Ctrl+,) and the OSC page's Connect button, where the panel puts it in the
-// default window below the menu bar; true once the receiver holds the port.
-inline bool connectFromOscPage (XSession& x, unsigned long window, int port)
+// The window's pixels in the area differ from what they were before.
+inline bool changedAt (XSession& x, unsigned long window, const juce::Image& before, juce::Rectangle<int> area)
 {
-    if (! pressKeys (window, "ctrl+comma"))
-        return false;
+    const auto now = x.capture (window);
+    if (now.getBounds() != before.getBounds())
+        return true;
+    for (int row = area.getY(); row < area.getBottom(); ++row)
+        for (int column = area.getX(); column < area.getRight(); ++column)
+            if (now.getPixelAt (column, row) != before.getPixelAt (column, row))
+                return true;
+    return false;
+}
 
+// The settings panel (Ctrl+,) and the OSC page's Connect button, where the panel puts it in the
+// default window below the menu bar, clicked once the panel shows there; true once the receiver
+// holds the port.
+inline ::testing::AssertionResult connectFromOscPage (XSession& x, unsigned long window, int port)
+{
     const int menuBar = x.boundsOf (window).getHeight() - 840;
-    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (1344, 840, 1344, { 672.0f, 420.0f }, 1, 92);
+    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (
+        { 1344, 840, 1344, { 672.0f, 420.0f }, 1, ambrel::SettingsPageGrid::heightForTextOfAtLeast (14.0f) });
     const auto page = overlay.extraPages[0];
     const auto button = ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
                             .button.translated (page.getX(), page.getY() + menuBar);
-    return xdotool ({ "mousemove", "--window", std::to_string (window), std::to_string (button.getCentreX()),
-                      std::to_string (button.getCentreY()), "click", "1" })
-           && waitMovingPointer (x, window, [port] { return isUdpPortTaken (port); });
+    const auto withoutPanel = x.capture (window);
+    if (! pressKeys (window, "ctrl+comma"))
+        return ::testing::AssertionFailure() << "Ctrl+, could not be typed";
+    if (auto shown = waitMovingPointer (x, window, "the settings panel to show, after Ctrl+,",
+                                        [&] { return changedAt (x, window, withoutPanel, button); });
+        ! shown)
+        return shown;
+    if (! xdotool ({ "mousemove", "--window", std::to_string (window), std::to_string (button.getCentreX()),
+                     std::to_string (button.getCentreY()), "click", "1" }))
+        return ::testing::AssertionFailure() << "the Connect button could not be clicked";
+    return waitMovingPointer (x, window, "the OSC receiver to connect, after its button was clicked",
+                              [port] { return isUdpPortTaken (port); });
 }
 
 // The program in the client run mode on a machine of its own (dummy device, fresh HOME), with

@@ -8,9 +8,15 @@
 #include "tests/support/SpeechFixtures.h"
 #include "tests/support/UpdateServer.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/Waiting.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace testsupport
 {
@@ -36,9 +42,18 @@ struct Machine
         return { "en", "Nothing new.", "https://example.com/info", "https://example.com/download" };
     }
 
-    bool isReady() const
+    // Success once everything is there; else what is missing.
+    ::testing::AssertionResult isReady() const
     {
-        return display.isRunning() && x.isOpen() && server.isRunning() && (jack == nullptr || jack->running);
+        if (! display.isRunning())
+            return ::testing::AssertionFailure() << "the virtual display did not start";
+        if (! x.isOpen())
+            return ::testing::AssertionFailure() << "no connection to the virtual display";
+        if (! server.isRunning())
+            return ::testing::AssertionFailure() << "the update server did not start";
+        if (jack != nullptr && ! jack->isRunning())
+            return ::testing::AssertionFailure() << jack->whyNotRunning();
+        return ::testing::AssertionSuccess();
     }
 
     juce::File settings() const { return home.folder.getChildFile (".config/Parlune/Parlune.settings"); }
@@ -60,79 +75,87 @@ inline std::map<juce::String, juce::String> jackDeviceSections()
     return { { "AudioDeviceSetup", jackDeviceSetupText() }, { "AudioRoutingSetup", jackRoutingText() } };
 }
 
-// The test speech in a loop into the program's voice and background inputs, once its JACK
-// client exists.
-class SpeechIntoTheProgram
+// A sound in a loop (the test speech unless another is given) into the program's voice and
+// background inputs, and a client listening to its two outputs.
+class SoundIntoTheProgram
 {
 public:
-    SpeechIntoTheProgram()
+    explicit SoundIntoTheProgram (std::vector<float> period = speech())
+        : voice (std::make_unique<JackVoiceClient> (std::move (period), 0))
     {
-        const auto samples = readMono16 (speechFixture ("low", 44100));
-        voice = std::make_unique<JackVoiceClient> (std::vector<float> (samples.begin(), samples.end()), 0);
     }
 
-    // Waits for the program's ports; true when the speech reaches all of them.
-    bool connect (int milliseconds = 15000)
+    static std::vector<float> speech()
+    {
+        const auto samples = readMono16 (speechFixture ("low", 44100));
+        return { samples.begin(), samples.end() };
+    }
+
+    // Waits for the program's ports, which it makes once its device is open, and connects the
+    // sound to its inputs 1, 3 and 4 (and its outputs to the listening port, when asked).
+    ::testing::AssertionResult connect (bool listen = false)
     {
         if (! voice->isActive())
-            return false;
+            return ::testing::AssertionFailure() << "the test's JACK client did not start";
 
-        int connected = 0;
-        const char* inputs[] = { "JUCEJack:in_1", "JUCEJack:in_3", "JUCEJack:in_4" };
-        for (int waited = 0; connected < 3 && waited < milliseconds; waited += 50)
-        {
-            if (voice->connectPorts (voice->voicePort(), inputs[connected]))
-                ++connected;
-            else
-                juce::Thread::sleep (50);
-        }
-        return connected == 3;
+        std::vector<std::pair<std::string, std::string>> wanted { { voice->voicePort(), "JUCEJack:in_1" },
+                                                                  { voice->voicePort(), "JUCEJack:in_3" },
+                                                                  { voice->voicePort(), "JUCEJack:in_4" } };
+        if (listen)
+            for (auto* output : { "JUCEJack:out_1", "JUCEJack:out_2" })
+                wanted.emplace_back (output, voice->capturePort());
+
+        size_t connected = 0;
+        return waitUntil (
+            "the program's JACK ports, to connect the test sound to them",
+            [&]
+            {
+                while (connected < wanted.size()
+                       && voice->connectPorts (wanted[connected].first, wanted[connected].second))
+                    ++connected;
+                return connected == wanted.size();
+            },
+            generousMs, [] { std::this_thread::sleep_for (std::chrono::milliseconds (50)); });
     }
 
     std::unique_ptr<JackVoiceClient> voice;
 };
 
-// Waits for a condition on the program, moving the pointer over its window meanwhile.
-inline bool waitMovingPointer (XSession& x, unsigned long window, const std::function<bool()>& done,
-                               int milliseconds = 10000)
+// Waits for a condition on the program, moving the pointer over its window meanwhile (the program
+// reads what an Xlib call of its own has already queued only once more arrives; see
+// XSession::movePointer).
+inline ::testing::AssertionResult waitMovingPointer (XSession& x, unsigned long window, const std::string& what,
+                                                     const std::function<bool()>& done, int deadlineMs = generousMs)
 {
-    for (int waited = 0; waited < milliseconds; waited += 200)
-    {
-        if (pumpUntil (done, 200))
-            return true;
-        x.movePointer (window);
-    }
-    return done();
+    return waitUntil (what, done, deadlineMs,
+                      [&x, window]
+                      {
+                          pump (100);
+                          x.movePointer (window);
+                      });
 }
 
 // Closes the window as its close button does and waits for the program to end; its exit code.
-inline std::optional<int> closeAndWait (XSession& x, unsigned long window, ApplicationProcess& program,
-                                        int milliseconds = 30000)
+inline std::optional<int> closeAndWait (XSession& x, unsigned long window, ApplicationProcess& program)
 {
     x.requestClose (window);
-    waitMovingPointer (
-        x, window, [&program] { return ! program.isRunning(); }, milliseconds);
+    EXPECT_TRUE (waitMovingPointer (x, window, "the program to end once its window was closed",
+                                    [&program] { return ! program.isRunning(); }));
     return program.waitForExit (0);
 }
 
 // Gives the window the keyboard focus, as a click into it would, and types there.
 inline bool focus (unsigned long window) { return xdotool ({ "windowfocus", "--sync", std::to_string (window) }); }
 
-// The pointer then moves over the window, so that keys an Xlib call of the program has already
-// queued are read (see XSession::movePointer).
-// A window the keys close may be gone by then: the pointer moves only where it still is.
+// Types the keys into the window and moves the pointer over it, where it still is (the keys may
+// close it). The key's effect is the caller's to wait for, with waitMovingPointer: the pointer
+// moving meanwhile lets the program read keys that an Xlib call of its own has already queued.
 inline bool pressKeys (unsigned long window, const std::string& keys)
 {
     if (! (focus (window) && xdotool ({ "key", "--clearmodifiers", keys })))
         return false;
-
     const auto id = std::to_string (window);
-    for (auto* position : { "12", "14" })
-    {
-        juce::Thread::sleep (100);
-        xdotool ({ "mousemove", "--window", id, position, position });
-    }
-    juce::Thread::sleep (100);
+    xdotool ({ "mousemove", "--window", id, "12", "12" });
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Runs a tool of the SPTK 3.9 reference toolkit on float32 data through a private temporary
 // folder, for parity tests. Only used by tests.
 
+#include "tests/support/ExternalTools.h"
 #include "tests/support/FloatFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +19,6 @@
 
 namespace testsupport
 {
-inline const char* toolFolder() { return "/usr/libexec/sptk/bin"; }
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parlune-sptk-XXXXXX").string();
-        if (mkdtemp (pattern.data()) != nullptr)
-            path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (! path.empty())
-            std::filesystem::remove_all (path, ignored);
-    }
-    std::filesystem::path path;
-};
-
 // Runs "tool arguments < input > output" and returns the output; extra files can be written into
 // folder() before. Fails the test when the tool fails.
 class Run
@@ -50,7 +31,7 @@ public:
         auto in = temp.path / "in.f";
         auto out = temp.path / "out.f";
         writeFloats (in, input);
-        auto command = std::string (toolFolder()) + "/" + toolAndArguments + " < '" + in.string() + "' > '"
+        auto command = std::string (sptkFolder()) + "/" + toolAndArguments + " < '" + in.string() + "' > '"
                        + out.string() + "' 2> '" + (temp.path / "err.txt").string() + "'";
         auto status = std::system (command.c_str());
         EXPECT_EQ (status, 0) << command;
@@ -73,13 +54,8 @@ inline std::vector<double> asFloat (std::vector<double> v)
 // pitch tracker (RAPT) searching lowHz to highHz; 0 when no frame is voiced.
 inline double medianF0 (const std::vector<double>& samples, double rate, double lowHz, double highHz)
 {
-    std::vector<double> scaled (samples.size());
-    std::transform (samples.begin(), samples.end(), scaled.begin(), [] (double s) { return s * 32768.0; });
-    Run pitch;
-    const auto f0 = pitch ("pitch -a 0 -s " + std::to_string (rate / 1000.0) + " -p "
-                               + std::to_string ((int) std::lround (rate * 0.005)) + " -o 1 -L "
-                               + std::to_string (lowHz) + " -H " + std::to_string (highHz),
-                           scaled);
+    const auto f0 = pitchTrack (samples, rate, PitchTracker::rapt, lowHz, highHz);
+    EXPECT_FALSE (f0.empty()) << "SPTK's pitch failed";
     std::vector<double> voiced;
     std::copy_if (f0.begin(), f0.end(), std::back_inserter (voiced), [] (double v) { return v > 0.0; });
     if (voiced.empty())

@@ -4,6 +4,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/Waiting.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,8 +23,8 @@ public:
         pid = spawn ({ "python3", PARLUNE_SOURCE_DIR "/tests/support/update_server.py",
                        folder.getFullPathName().toStdString(), portFile.getFullPathName().toStdString() });
 
-        for (int waited = 0; pid > 0 && ! portFile.existsAsFile() && waited < 10000; waited += 20)
-            juce::Thread::sleep (20);
+        if (pid > 0)
+            (void) waitUntil ("the update server's port", [&portFile] { return portFile.existsAsFile(); });
 
         port = portFile.loadFileAsString().trim();
     }
@@ -42,6 +43,13 @@ public:
     }
 
     bool isRunning() const { return port.isNotEmpty(); }
+
+    // Whether a request for the path has arrived.
+    bool wasAsked (const juce::String& path) const
+    {
+        return juce::StringArray::fromLines (folder.getChildFile ("requests.log").loadFileAsString())
+            .contains ("/" + path);
+    }
 
 private:
     juce::File folder = temporaryFolder ("parlune-update-server");

@@ -48,7 +48,7 @@ public:
         std::string number;
         pollfd p { fds[0], POLLIN, 0 };
         char c = 0;
-        while (::poll (&p, 1, 10000) > 0 && ::read (fds[0], &c, 1) == 1 && c != '\n')
+        while (::poll (&p, 1, generousMs) > 0 && ::read (fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         ::close (fds[0]);
 
@@ -133,7 +133,7 @@ public:
         return found;
     }
 
-    Window waitForWindow (const std::string& title, int milliseconds = 30000) const
+    Window waitForWindow (const std::string& title, int milliseconds = programStartMs) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
         for (;;)

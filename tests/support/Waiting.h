@@ -3,7 +3,7 @@
 // it holds or its deadline passes; the deadline is generous, since only a failing test waits it
 // out, and the failure says what did not happen and how long the test waited for it.
 
-#include <juce_events/juce_events.h>
+#include "tests/support/Pacing.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,6 @@
 
 namespace testsupport
 {
-
-// Long enough for a sanitized build on a loaded two-core machine.
-inline constexpr int generousMs = 60000;
 
 // Polls done() until it holds, calling between() (or sleeping 10 ms) in between.
 inline ::testing::AssertionResult waitUntil (const std::string& what, const std::function<bool()>& done,
@@ -41,12 +38,11 @@ inline ::testing::AssertionResult waitUntil (const std::string& what, const std:
     }
 }
 
-// The same with the message loop running between polls.
+// The same as waitUntil, with the message loop running between polls.
 inline ::testing::AssertionResult pumpUntil (const std::string& what, const std::function<bool()>& done,
                                              int deadlineMs = generousMs)
 {
-    return waitUntil (what, done, deadlineMs,
-                      [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); });
+    return waitUntil (what, done, deadlineMs, [] { pump (10); });
 }
 
 } // namespace testsupport

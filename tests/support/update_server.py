@@ -4,7 +4,8 @@
 Serves the files of FOLDER by name, and a few misbehaving answers: /stall never answers,
 /trickle sends one byte a second, /steady two hundred bytes a second (above curl's own
 low-speed floor, so only the client's deadline stops it), /redirect points elsewhere. Writes the
-port it listens on to PORTFILE once it accepts connections, and exits when the test that started
+port it listens on to PORTFILE once it accepts connections, notes each path asked for in
+FOLDER/requests.log as the request arrives, and exits when the test that started
 it is gone, even one that crashed before it could stop the server.
 
     update_server.py FOLDER PORTFILE
@@ -39,6 +40,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         path = self.path.split("?")[0]
+        with open(os.path.join(folder, "requests.log"), "a") as log:
+            log.write(path + "\n")
         if path == "/stall":
             time.sleep(120)
         elif path == "/trickle":

@@ -3,7 +3,10 @@
 // one quoted key = quoted text per line, grouped under "// GROUP:" comments. All three files
 // hold the same keys in the same order.
 //
-// Usage: parlune_translations <texts.tsv> <output folder>
+// Usage: parlune_translations <texts.tsv> <output folder> [KEY=ADDRESS ...]
+//
+// Each KEY=ADDRESS gives a help page address of the [URL] group for every language, in place of
+// the table's (which ships empty); "{lang}" in it becomes the language code.
 
 #include <filesystem>
 #include <fstream>
@@ -56,13 +59,27 @@ struct Language
     const char* name;
     std::string Entry::*text;
 };
+
+// The group whose texts are web addresses: empty means the build has no page for that link.
+const char* const addressGroup = "URL";
+
+std::string withLanguage (std::string address, const std::string& code)
+{
+    const std::string placeholder = "{lang}";
+    for (auto at = address.find (placeholder); at != std::string::npos; at = address.find (placeholder, at))
+    {
+        address.replace (at, placeholder.size(), code);
+        at += code.size();
+    }
+    return address;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
     {
-        std::cerr << "usage: parlune_translations <texts.tsv> <output folder>\n";
+        std::cerr << "usage: parlune_translations <texts.tsv> <output folder> [KEY=ADDRESS ...]\n";
         return 2;
     }
 
@@ -90,8 +107,9 @@ int main (int argc, char** argv)
             continue;
         }
         auto f = splitTabs (line);
-        if (group.empty() || f.size() < 3 || f.size() > 4 || f[0].empty() || f[1].empty() || f[2].empty()
-            || (f.size() == 4 && f[3].empty()))
+        const bool mayBeEmpty = group == addressGroup;
+        if (group.empty() || f.size() < 3 || f.size() > 4 || f[0].empty()
+            || (! mayBeEmpty && (f[1].empty() || f[2].empty() || (f.size() == 4 && f[3].empty()))))
         {
             std::cerr << argv[1] << ":" << lineNumber << ": expected key, English, Japanese [, Chinese]\n";
             return 1;
@@ -109,6 +127,26 @@ int main (int argc, char** argv)
         { "ja", "Japanese", &Entry::ja },
         { "zh", "Chinese (English texts)", &Entry::zh },
     };
+
+    for (int i = 3; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        const auto equals = argument.find ('=');
+        const auto key = argument.substr (0, equals);
+        Entry* entry = nullptr;
+        for (auto& e : entries)
+            if (e.key == key && e.group == addressGroup)
+                entry = &e;
+
+        if (equals == std::string::npos || entry == nullptr)
+        {
+            std::cerr << "not an address of the " << addressGroup << " group: " << argument << "\n";
+            return 1;
+        }
+
+        for (const auto& lang : languages)
+            (*entry).*lang.text = withLanguage (argument.substr (equals + 1), lang.code);
+    }
 
     std::error_code ec;
     fs::create_directories (argv[2], ec);

@@ -130,8 +130,26 @@ bool synthesise (const SpeakerVoice& voice, const std::string& text, const std::
         argv.push_back (a.data());
     argv.push_back (nullptr);
 
+    // espeak-ng's sound library makes itself a runtime folder with a random name when the session
+    // has none, which draws from the same random numbers as a voice variant's breath noise: the
+    // first run on a fresh machine would then speak differently. A runtime folder of our own
+    // keeps every run alike.
+    const auto workFolder = std::filesystem::path (wavPath).parent_path();
+    const auto runtime = (workFolder.empty() ? std::filesystem::path (".") : workFolder) / "runtime";
+    std::error_code ignored;
+    std::filesystem::create_directories (runtime, ignored);
+    std::filesystem::permissions (runtime, std::filesystem::perms::owner_all, ignored);
+    std::vector<std::string> environment { "XDG_RUNTIME_DIR=" + std::filesystem::absolute (runtime, ignored).string() };
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::string (*entry).rfind ("XDG_RUNTIME_DIR=", 0) != 0)
+            environment.emplace_back (*entry);
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+
     pid_t pid = 0;
-    if (posix_spawnp (&pid, "espeak-ng", nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp (&pid, "espeak-ng", nullptr, nullptr, argv.data(), envp.data()) != 0)
     {
         error = "cannot start espeak-ng";
         return false;

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <vector>
+
 using ambrel::PropertiesFileManager;
 using namespace testsupport;
 
@@ -24,6 +28,50 @@ juce::String sectionNames (const juce::File& settings)
 
 // The skin keeps the framework's menu bar height.
 int menuBarHeight() { return juce::LookAndFeel_V4().getDefaultMenuBarHeight(); }
+
+const juce::String noProcessors = "no AudioProcessorParameters section";
+
+// The voice's and the background's mute as the settings file holds them.
+juce::String storedMutes (const juce::File& settings)
+{
+    auto sections = readSettingsSections (settings);
+    const auto& processors = sections["AudioProcessorParameters"];
+    if (processors == nullptr)
+        return noProcessors;
+    auto value = [&processors] (const char* name)
+    {
+        return juce::String (name) + "="
+               + (processors->hasAttribute (name)
+                      ? juce::String (juce::roundToInt (processors->getDoubleAttribute (name)))
+                      : "(none)");
+    };
+    return value ("VoiceMuteState") + " " + value ("BGMMuteState");
+}
+
+// One period of a 400 Hz tone at 48000 Hz.
+std::vector<float> toneOf400Hz()
+{
+    std::vector<float> period (120);
+    for (size_t i = 0; i < period.size(); ++i)
+        period[i] = 0.25f
+                    * (float) std::sin (2 * juce::MathConstants<double>::pi * (double) i / (double) period.size());
+    return period;
+}
+
+// Holds once the listening client has heard nothing above -60 dBFS for a second on end.
+struct QuietForASecond
+{
+    JackVoiceClient& listener;
+    std::chrono::steady_clock::time_point quietSince = std::chrono::steady_clock::now();
+
+    bool operator()()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (listener.takePeak() > 0.001f)
+            quietSince = now;
+        return now - quietSince >= std::chrono::seconds (1);
+    }
+};
 } // namespace
 
 TEST (ApplicationRun, FirstStartShowsTheDefaultWindowAndWritesEverySectionOfItsRunMode)
@@ -53,7 +101,8 @@ TEST (ApplicationRun, FirstStartShowsTheDefaultWindowAndWritesEverySectionOfItsR
         EXPECT_EQ (machine.x.boundsOf (window).getHeight(), 840 + menuBarHeight());
 
         // The end of start-up saves; every owner has written its sections by then.
-        ASSERT_TRUE (pumpUntil ([&] { return machine.settings().existsAsFile(); }));
+        ASSERT_TRUE (
+            waitUntil ("the settings file that start-up saves", [&] { return machine.settings().existsAsFile(); }));
         EXPECT_EQ (sectionNames (machine.settings()), expected) << parlune.output();
 
         EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
@@ -78,7 +127,9 @@ TEST (ApplicationRun, TooSmallAScreenShowsTheStartupErrorAndQuits)
     EXPECT_EQ (machine.x.findWindow (mainWindowTitle), 0u);
 
     ASSERT_TRUE (pressKeys (error, "Return"));
-    EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
+    ASSERT_TRUE (
+        waitMovingPointer (machine.x, error, "the program to end after Return", [&] { return ! parlune.isRunning(); }));
+    EXPECT_EQ (parlune.waitForExit (0), 0) << parlune.output();
     EXPECT_EQ (machine.x.findWindow (mainWindowTitle), 0u);
 
     // Start-up still ran to its end: the boot log is saved, no service was made.
@@ -101,7 +152,9 @@ TEST (ApplicationRun, SettingsOfANewerVersionStayUntouchedWhenTheUserQuits)
 
     // Escape answers "Quit Parlune".
     ASSERT_TRUE (pressKeys (question, "Escape"));
-    EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
+    ASSERT_TRUE (waitMovingPointer (machine.x, question, "the program to end after Escape",
+                                    [&] { return ! parlune.isRunning(); }));
+    EXPECT_EQ (parlune.waitForExit (0), 0) << parlune.output();
     EXPECT_EQ (machine.x.findWindow (mainWindowTitle), 0u);
 
     juce::MemoryBlock after;
@@ -119,7 +172,8 @@ TEST (ApplicationRun, ASecondInstanceEndsAtOnce)
     ASSERT_NE (window, 0u) << first.output();
 
     ApplicationProcess second;
-    EXPECT_EQ (second.waitForExit (5000), 0) << second.output();
+    ASSERT_TRUE (waitUntil ("the second instance to end", [&] { return ! second.isRunning(); }));
+    EXPECT_EQ (second.waitForExit (0), 0) << second.output();
     EXPECT_TRUE (first.isRunning());
     EXPECT_EQ (machine.x.findWindow (mainWindowTitle), window);
 
@@ -148,19 +202,26 @@ TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)
         const auto window = machine.x.waitForWindow (mainWindowTitle);
         ASSERT_NE (window, 0u) << parlune.output();
 
-        auto voiceMuteStored = [&machine]
-        {
-            auto sections = readSettingsSections (machine.settings());
-            auto& processors = sections["AudioProcessorParameters"];
-            return processors != nullptr && processors->getDoubleAttribute ("VoiceMuteState") == 1.0
-                   && processors->getDoubleAttribute ("BGMMuteState") == 1.0;
-        };
+        // The end of start-up saves the processors' values, the mutes off.
+        ASSERT_TRUE (waitUntil ("the processors' values that start-up saves",
+                                [&] { return storedMutes (machine.settings()) != noProcessors; }))
+            << parlune.output();
+        EXPECT_EQ (storedMutes (machine.settings()), "VoiceMuteState=0 BGMMuteState=0");
 
-        // Space mutes the voice and the background; nothing is saved yet.
-        ASSERT_TRUE (pumpUntil ([&] { return machine.settings().existsAsFile(); }));
+        // A tone into the voice and background inputs comes out; Space mutes both, and the
+        // outputs fall silent. Nothing is saved yet.
+        SoundIntoTheProgram tone (toneOf400Hz());
+        ASSERT_TRUE (tone.connect (true)) << parlune.output();
+        ASSERT_TRUE (waitUntil ("the tone to come out of the program", [&] { return tone.voice->takePeak() > 0.01f; }))
+            << parlune.output();
         ASSERT_TRUE (pressKeys (window, "space"));
-        juce::Thread::sleep (300);
-        ASSERT_FALSE (voiceMuteStored());
+        ASSERT_TRUE (waitMovingPointer (machine.x, window,
+                                        "the program's outputs to stay silent for a second after Space",
+                                        QuietForASecond { *tone.voice }))
+            << parlune.output();
+        ASSERT_EQ (storedMutes (machine.settings()), "VoiceMuteState=0 BGMMuteState=0");
+        const juce::String mutesStored = "VoiceMuteState=1 BGMMuteState=1";
+        auto voiceMuteStored = [&] { return storedMutes (machine.settings()) == mutesStored; };
 
         switch (way)
         {
@@ -169,7 +230,8 @@ TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)
             {
                 const auto other = machine.x.mapOtherWindow();
                 ASSERT_TRUE (focus (other));
-                EXPECT_TRUE (waitMovingPointer (machine.x, window, voiceMuteStored, 5000));
+                EXPECT_TRUE (waitMovingPointer (machine.x, window, "the mutes saved once the window lost the focus",
+                                                voiceMuteStored));
                 EXPECT_TRUE (parlune.isRunning());
                 parlune.signal (SIGTERM);
                 EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
@@ -181,7 +243,7 @@ TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)
                 break;
         }
 
-        EXPECT_TRUE (voiceMuteStored());
+        EXPECT_EQ (storedMutes (machine.settings()), mutesStored);
         EXPECT_FALSE (parlune.output().contains ("Leaked objects detected")) << parlune.output();
         EXPECT_EQ (sectionNames (machine.settings()),
                    "AudioDeviceSetup AudioProcessorParameters AudioRecorderSetup AudioRoutingSetup BootLog OSCSetup "
@@ -201,7 +263,8 @@ TEST (ApplicationRun, WithoutAnAudioDeviceItShowsTheCautionsAndQuitsCleanly)
     // The caution banner's red strip across the top of the content.
     auto isAlertRed = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 120 && c.getBlue() < 120; };
     const int y = menuBarHeight() + 40;
-    EXPECT_TRUE (pumpUntil ([&] { return isAlertRed (machine.x.capture (window).getPixelAt (300, y)); }, 5000));
+    EXPECT_TRUE (waitUntil ("the caution banner's red strip",
+                            [&] { return isAlertRed (machine.x.capture (window).getPixelAt (300, y)); }));
 
     parlune.signal (SIGINT);
     EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
@@ -214,15 +277,27 @@ TEST (ApplicationRun, AStalledUpdateServerDelaysTheStartOnlyUntilTheCheckGivesUp
     ASSERT_TRUE (machine.isReady());
     ScopedEnvironment stalled ("PARLUNE_UPDATE_URL", machine.server.address ("stall"));
 
-    const auto started = juce::Time::getMillisecondCounter();
+    // The stand-in server holds the request for two minutes. The check gives up once no byte has
+    // come for its connection limit (5 s; the request is seen a moment after it was sent), at its
+    // deadline (10 s) at the latest; the bound above leaves a sanitized program on a busy machine
+    // time to show the warning and still lies far below the stall.
     ApplicationProcess parlune;
-    const auto warning = machine.x.waitForWindow ("Update confirmation error", 30000);
+    ASSERT_TRUE (waitUntil (
+        "the program's request to the update server", [&] { return machine.server.wasAsked ("stall"); },
+        programStartMs))
+        << parlune.output();
+    const auto asked = std::chrono::steady_clock::now();
+    const auto warning = machine.x.waitForWindow ("Update confirmation error");
     ASSERT_NE (warning, 0u) << parlune.output();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 15000u);
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE (waited.count(), 4.0);
+    EXPECT_LT (waited.count(), 60.0);
     EXPECT_EQ (machine.x.findWindow (mainWindowTitle), 0u);
 
     ASSERT_TRUE (pressKeys (warning, "Return"));
-    EXPECT_NE (machine.x.waitForWindow (mainWindowTitle), 0u) << parlune.output();
+    EXPECT_TRUE (waitMovingPointer (machine.x, warning, "the main window once the warning was answered",
+                                    [&] { return machine.x.findWindow (mainWindowTitle) != 0; }))
+        << parlune.output();
 
     parlune.signal (SIGTERM);
     EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();

@@ -31,6 +31,7 @@
 #include "tests/support/InProcessApplication.h"
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/MainUILayout.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,8 @@ TEST (MainComponent, StartsTheServicesBehindAWindowOfTheDefaultSize)
     EXPECT_EQ (main->getUI()->getSettingsPages().size(), 0);
 
     // No device: the banner shows the cautions after the first refresh.
-    ASSERT_TRUE (pumpUntil ([main] { return main->getUI()->getRefreshCount() > 1; }));
-    ASSERT_TRUE (pumpUntil ([main] { return main->getUI()->getCautionUI().isVisible(); }));
+    ASSERT_TRUE (pumpUntil ("a refresh after the first", [main] { return main->getUI()->getRefreshCount() > 1; }));
+    ASSERT_TRUE (pumpUntil ("the caution banner", [main] { return main->getUI()->getCautionUI().isVisible(); }));
     EXPECT_EQ (main->getUI()->getCautionUI().getMessageLabel().getText(), "Please setup Audio Device (Output)");
 }
 
@@ -189,7 +190,7 @@ TEST (ZephyneUI, BackgroundInputPanelsFollowTheRouting)
 {
     InProcessApplication application;
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     // Voice on input 1, a stereo background on inputs 3 and 4.
     testsupport::storeJackDeviceSetup (InProcessApplication::store());
 
@@ -206,8 +207,9 @@ TEST (ZephyneUI, BackgroundInputPanelsFollowTheRouting)
         return states;
     };
 
-    ASSERT_TRUE (pumpUntil ([&] { return service.isBGMInputConnected() && panelsEnabled().size() > 0; }));
-    ASSERT_TRUE (pumpUntil ([&] { return ! panelsEnabled().contains (false); }));
+    ASSERT_TRUE (pumpUntil ("the background input connected and its panels there",
+                            [&] { return service.isBGMInputConnected() && panelsEnabled().size() > 0; }));
+    ASSERT_TRUE (pumpUntil ("every background panel enabled", [&] { return ! panelsEnabled().contains (false); }));
 
     // The routing panel's way: edit the record, close and reopen the device.
     const int refreshes = ui.getRefreshCount();
@@ -216,13 +218,15 @@ TEST (ZephyneUI, BackgroundInputPanelsFollowTheRouting)
     auto& devices = service.getDeviceManager();
     devices.closeAudioDevice();
     devices.restartLastAudioDevice();
-    ASSERT_TRUE (pumpUntil ([&] { return ui.getRefreshCount() > refreshes && ! service.isBGMInputConnected(); }));
-    ASSERT_TRUE (pumpUntil ([&] { return ! panelsEnabled().contains (true); }));
+    ASSERT_TRUE (pumpUntil ("a refresh with the background input gone",
+                            [&] { return ui.getRefreshCount() > refreshes && ! service.isBGMInputConnected(); }));
+    ASSERT_TRUE (pumpUntil ("every background panel disabled", [&] { return ! panelsEnabled().contains (true); }));
 
     service.getRouting().bgmLeft = 2;
     devices.closeAudioDevice();
     devices.restartLastAudioDevice();
-    ASSERT_TRUE (pumpUntil ([&] { return ! panelsEnabled().contains (false); }));
+    ASSERT_TRUE (
+        pumpUntil ("every background panel enabled again", [&] { return ! panelsEnabled().contains (false); }));
 }
 
 TEST (ZephyneUI, OneSettingsOverlayAtATimeWithTheRunModesPages)

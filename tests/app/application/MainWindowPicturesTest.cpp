@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace testsupport;
 
 namespace
@@ -21,14 +23,17 @@ void savePng (const juce::Image& image, const juce::String& name)
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
+// The same pixels below the menu bar, where the pointer that the waits move lights nothing up.
+bool sameBelowTheMenuBar (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
         return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) (first.width * first.pixelStride);
+    for (int y = juce::LookAndFeel_V4().getDefaultMenuBarHeight(); y < first.height; ++y)
+        if (std::memcmp (first.getLinePointer (y), second.getLinePointer (y), rowBytes) != 0)
+            return false;
     return true;
 }
 
@@ -43,7 +48,7 @@ struct Shot
 };
 
 // Starts the program as the shot asks, lets it run with speech playing and the first model
-// chosen, and saves what its window shows.
+// chosen, and saves what its window shows once its meters move.
 void takePicture (const Shot& shot)
 {
     Machine machine (shot.screen, true, shot.locale);
@@ -55,7 +60,7 @@ void takePicture (const Shot& shot)
     const auto window = machine.x.waitForWindow (mainWindowTitle);
     ASSERT_NE (window, 0u) << parlune.output();
 
-    SpeechIntoTheProgram speech;
+    SoundIntoTheProgram speech;
     ASSERT_TRUE (speech.connect()) << parlune.output();
     ASSERT_TRUE (pressKeys (window, "ctrl+1"));
 
@@ -63,14 +68,21 @@ void takePicture (const Shot& shot)
         ASSERT_TRUE (xdotool ({ "windowsize", "--sync", std::to_string (window), std::to_string (shot.resizeTo.x),
                                 std::to_string (shot.resizeTo.y) }));
 
-    // Past the meters' attack and the first model's build.
-    juce::Thread::sleep (2500);
-    const auto picture = machine.x.capture (window);
-    juce::Thread::sleep (150);
-    const auto later = machine.x.capture (window);
-
-    EXPECT_FALSE (isOneFlatColour (picture));
-    EXPECT_FALSE (samePixels (picture, later)) << "the meters do not move";
+    // Painted, and the meters moving: three captures in a row each differ from the one before, so
+    // a single repaint (of the resize, say) does not count.
+    juce::Image picture;
+    int changes = 0;
+    ASSERT_TRUE (waitMovingPointer (machine.x, window, "the window painted and its meters moving",
+                                    [&]
+                                    {
+                                        auto now = machine.x.capture (window);
+                                        const bool changed = picture.isValid() && ! isOneFlatColour (now)
+                                                             && ! sameBelowTheMenuBar (picture, now);
+                                        changes = changed ? changes + 1 : 0;
+                                        picture = now;
+                                        return changes >= 3;
+                                    }))
+        << parlune.output();
     savePng (picture, shot.name);
 
     parlune.signal (SIGTERM);

@@ -136,7 +136,7 @@ TEST (RemoteControlInputs, AfterAFloodTheProgramObeysAndQuits)
     ASSERT_TRUE (program.start()) << program.parlune->output();
     auto& parlune = *program.parlune;
     const int port = program.port;
-    ASSERT_TRUE (connectFromOscPage (program.machine.x, program.window, port)) << "the receiver did not connect";
+    ASSERT_TRUE (connectFromOscPage (program.machine.x, program.window, port));
 
     juce::DatagramSocket sender;
     for (const auto& datagram : flood (50000))

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace testsupport;
 
@@ -60,13 +61,8 @@ double medianF0 (const std::vector<float>& x)
     return found[found.size() / 2];
 }
 
-std::vector<float> speechSamples()
-{
-    const auto samples = readMono16 (speechFixture ("low", 44100));
-    return { samples.begin(), samples.end() };
-}
-
-// Four seconds of what the program plays on its first output while the speech goes in.
+// Four seconds of what the program plays on its first output while the speech goes in; empty
+// when they cannot be had.
 std::vector<float> outputWhileSpeaking (const std::vector<float>& speech)
 {
     JackVoiceClient voice (speech, (size_t) (4 * rate));
@@ -74,12 +70,30 @@ std::vector<float> outputWhileSpeaking (const std::vector<float>& speech)
         || ! voice.connectPorts ("JUCEJack:out_1", voice.capturePort()))
         return {};
 
-    // Past the engine's start and the shifter's first crossfades.
-    juce::Thread::sleep (1000);
     voice.startCapture();
-    for (int waited = 0; ! voice.captureComplete() && waited < 15000; waited += 50)
-        juce::Thread::sleep (50);
-    return voice.captureComplete() ? voice.getCaptured() : std::vector<float>();
+    if (! waitUntil ("four seconds of the program's output", [&voice] { return voice.captureComplete(); }))
+        return {};
+    return voice.getCaptured();
+}
+
+// Measures the voice that comes out, again and again, until its pitch is the model's (within
+// 12 %): a model takes effect once it is built, and the first moments after a change cross-fade.
+// between() runs between two measurements.
+::testing::AssertionResult voiceFollows (const std::string& what, const std::vector<float>& speech, double speechF0,
+                                         double modelPitch, const std::function<void()>& between)
+{
+    double ratio = 0;
+    auto result = waitUntil (
+        what,
+        [&]
+        {
+            ratio = medianF0 (outputWhileSpeaking (speech)) / speechF0;
+            return std::abs (ratio - modelPitch) <= 0.12 * modelPitch;
+        },
+        generousMs, between);
+    if (! result)
+        result << "; the last pitch ratio measured was " << ratio << ", the model's is " << modelPitch;
+    return result;
 }
 
 double pitchOf (const juce::File& package)
@@ -87,6 +101,7 @@ double pitchOf (const juce::File& package)
     Pupack opened (package.getFullPathName().toStdString());
     return opened.getPrivate()->getError() == 0 ? opened.getPrivate()->getPitch() : 0.0;
 }
+
 } // namespace
 
 TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollows)
@@ -107,21 +122,20 @@ TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollow
     ASSERT_GT (pitch2, 0);
     ASSERT_GT (std::abs (pitch5 / pitch2 - 1), 0.5);
 
-    const auto speech = speechSamples();
+    const auto speech = SoundIntoTheProgram::speech();
     const double speechF0 = medianF0 (speech);
     ASSERT_GT (speechF0, 0);
 
     // Number 5 from the keyboard first.
+    const auto movePointer = [&] { machine.x.movePointer (window); };
     ASSERT_TRUE (pressKeys (window, "ctrl+5"));
-    const double before = medianF0 (outputWhileSpeaking (speech)) / speechF0;
-    EXPECT_NEAR (before, pitch5, 0.12 * pitch5);
+    EXPECT_TRUE (voiceFollows ("the voice to follow model 5, chosen by Ctrl+5", speech, speechF0, pitch5, movePointer));
 
-    ASSERT_TRUE (connectFromOscPage (machine.x, window, port)) << "the receiver did not connect";
+    ASSERT_TRUE (connectFromOscPage (machine.x, window, port));
 
     ASSERT_EQ (run ({ "oscsend", "127.0.0.1", std::to_string (port), "/VOICE2" }), 0);
-    juce::Thread::sleep (500);
-    const double after = medianF0 (outputWhileSpeaking (speech)) / speechF0;
-    EXPECT_NEAR (after, pitch2, 0.12 * pitch2);
+    EXPECT_TRUE (
+        voiceFollows ("the voice to follow model 2, chosen by /VOICE2", speech, speechF0, pitch2, movePointer));
 
     EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
     auto saved = readSettingsSections (machine.settings());

@@ -10,6 +10,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/TestVoicePackages.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/WavReader.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,10 @@ struct Metronome
         : server (serverName)
     {
         pid = spawn ({ "jack_metro", "-n", "metro", "-b", "600", "-f", "440", "-A", "0.5", "-D", "50" });
-        for (int i = 0; i < 100 && run ({ "jack_lsp", "-s", server, "metro:600_bpm" }) != 0; ++i)
-            juce::Thread::sleep (50);
+        (void) testsupport::waitUntil ("the click generator's port",
+                                       [this] {
+                                           return run ({ "jack_lsp", "-s", server, "metro:600_bpm" }) == 0;
+                                       });
     }
     ~Metronome() { stop (pid); }
     bool connect() const
@@ -78,6 +81,14 @@ float parameter (ZephyneAudioService& s, ProcessorType t, int index)
     return s.getProcessorNode (t)->getProcessor()->getParameters()[index]->getValue();
 }
 
+// The seconds of 48000 Hz stereo 16-bit audio that the take being recorded in the folder holds
+// on disk so far.
+double takeSeconds (const juce::File& folder)
+{
+    const auto takes = folder.findChildFiles (juce::File::findFiles, false, "Zephyne_*.wav");
+    return takes.isEmpty() ? 0.0 : (double) (takes.getFirst().getSize() - 44) / (48000.0 * 4);
+}
+
 float peak (juce::AudioFormatReader& reader, int channel)
 {
     juce::AudioBuffer<float> b ((int) reader.numChannels, (int) reader.lengthInSamples);
@@ -89,7 +100,7 @@ float peak (juce::AudioFormatReader& reader, int channel)
 TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     storeDeviceSetup();
 
     juce::TemporaryFile temporary;
@@ -100,7 +111,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     ZephyneAudioService service;
     int rebuilt = 0;
     service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+    ASSERT_TRUE (pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
 
     auto* device = service.getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
@@ -118,22 +129,28 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
 
     Metronome metronome (server.name);
     ASSERT_TRUE (metronome.connect());
-    pump (1500);
-
-    // The converted clicks reach both output ports.
-    EXPECT_TRUE (larynthOf (service)->getEngine().isReady());
+    ASSERT_TRUE (
+        pumpUntil ("the engine built for the package", [&] { return larynthOf (service)->getEngine().isReady(); }));
     EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
+
+    // The converted clicks reach both output ports, once the engine's start-up silence is over:
+    // a second of them recorded again until both peaks show.
     const auto capture = folder.getChildFile ("ports.wav");
     const auto client = serviceClient (server.name);
-    ASSERT_EQ (run ({ "jack_rec", "-f", capture.getFullPathName().toStdString(), "-d", "1", client + ":out_1",
-                      client + ":out_2" }),
-               0);
-    {
-        auto reader = openWav (capture);
-        ASSERT_NE (reader, nullptr);
-        EXPECT_GT (peak (*reader, 0), 0.05f);
-        EXPECT_GT (peak (*reader, 1), 0.05f);
-    }
+    float peaks[2] = {};
+    EXPECT_TRUE (pumpUntil ("the converted clicks on both output ports",
+                            [&]
+                            {
+                                if (run ({ "jack_rec", "-f", capture.getFullPathName().toStdString(), "-d", "1",
+                                           client + ":out_1", client + ":out_2" })
+                                    != 0)
+                                    return false;
+                                auto reader = openWav (capture);
+                                peaks[0] = reader != nullptr ? peak (*reader, 0) : 0.0f;
+                                peaks[1] = reader != nullptr ? peak (*reader, 1) : 0.0f;
+                                return peaks[0] > 0.05f && peaks[1] > 0.05f;
+                            }))
+        << "the last peaks: " << peaks[0] << " and " << peaks[1];
 
     // Closing and reopening the device rebuilds the graph with the same values.
     auto* before = larynthOf (service);
@@ -142,21 +159,30 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     pump (200);
     service.getDeviceManager().restartLastAudioDevice();
     ASSERT_TRUE (pumpUntil (
+        "the graph rebuilt for the reopened device",
         [&] { return rebuilt > rebuildsBefore && service.getDeviceManager().getCurrentAudioDevice() != nullptr; }));
-    pump (300);
+    ASSERT_TRUE (pumpUntil ("the engine built again", [&] { return larynthOf (service)->getEngine().isReady(); }));
     EXPECT_NE (larynthOf (service), before);
     EXPECT_EQ (service.getCurrentPupack(), package.get());
     EXPECT_EQ (larynthOf (service)->getEngineBlockSize(), 85);
-    EXPECT_TRUE (larynthOf (service)->getEngine().isReady());
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::Larynth, 2), 0.8f);
     EXPECT_FLOAT_EQ (parameter (service, ProcessorType::OffsetGain, 0), 0.625f);
     EXPECT_EQ (parameter (service, ProcessorType::NoiseGate, 0), 0.0f);
 
-    // A take through the device: 48000 Hz, two channels, 16 bits, with the clicks in it.
+    // A take through the device: 48000 Hz, two channels, 16 bits, with the clicks in it. The
+    // connection restarts the device with its first input active, which would end a take already
+    // begun: the take begins once that is done.
     ASSERT_TRUE (metronome.connect());
+    ASSERT_TRUE (pumpUntil ("the device restarted with the clicks' input active",
+                            [&]
+                            {
+                                auto* device = service.getDeviceManager().getCurrentAudioDevice();
+                                return device != nullptr && device->getActiveInputChannels()[0];
+                            }));
+    pump (300);
     service.setRecordingDirectory (folder.getFullPathName());
     ASSERT_TRUE (service.startRecording());
-    pump (1500);
+    EXPECT_TRUE (pumpUntil ("a second of the take on disk", [&folder] { return takeSeconds (folder) >= 1.0; }));
     service.stopRecording();
     const auto take = folder.getChildFile (ZephyneAudioService::createRecordingFileName());
     auto reader = openWav (take);
@@ -196,7 +222,7 @@ TEST (AudioServiceDevice, StartWithoutADeviceWiresTheGraphOnceAndShowsTheCaution
             GTEST_SKIP() << "this machine has an audio device";
         int rebuilt = 0;
         service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-        ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }, 3000));
+        ASSERT_TRUE (pumpUntil ("the graph wired without a device", [&rebuilt] { return rebuilt > 0; }));
         pump (300);
 
         EXPECT_EQ (rebuilt, 1);
@@ -210,7 +236,7 @@ TEST (AudioServiceDevice, StartWithoutADeviceWiresTheGraphOnceAndShowsTheCaution
 TEST (AudioServiceDevice, DestroyingTheServiceStoresTheDeviceSetup)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     storeDeviceSetup();
     {
         ZephyneAudioService service;
@@ -229,7 +255,7 @@ TEST (AudioServiceDevice, DestroyingTheServiceStoresTheDeviceSetup)
 TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     storeDeviceSetup();
     auto low = testsupport::identityPackage ({ 16000 });
     auto high = testsupport::identityPackage ({ 48000 });
@@ -237,7 +263,7 @@ TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
     ZephyneAudioService service;
     int rebuilt = 0;
     service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+    ASSERT_TRUE (pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
     Metronome metronome (server.name);
 
     auto& manager = service.getDeviceManager();
@@ -262,12 +288,14 @@ TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
             setup.useDefaultInputChannels = false;
             EXPECT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
         }
-        ASSERT_TRUE (pumpUntil ([&] { return rebuilt > before; })) << "round " << round;
+        ASSERT_TRUE (pumpUntil ("the graph rebuilt after the device change", [&] { return rebuilt > before; }))
+            << "round " << round;
         pump (100);
         EXPECT_EQ (service.getCurrentPupack(), round % 2 == 0 ? low.get() : high.get());
     }
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (larynthOf (service)->getEngine().isReady());
+    EXPECT_TRUE (pumpUntil ("the engine built after the last change",
+                            [&] { return larynthOf (service)->getEngine().isReady(); }));
 }
 
 // On JACK the device's active inputs are the ports something is connected to, whoever made the
@@ -275,7 +303,7 @@ TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
 TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     auto* store = PropertiesFileManager::getInstance();
     store->clearSections();
     testsupport::storeJackDeviceSetup (*store);
@@ -288,17 +316,21 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     ZephyneAudioService service;
     int rebuilt = 0;
     service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+    ASSERT_TRUE (pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
     auto& manager = service.getDeviceManager();
     const auto client = serviceClient (server.name);
     auto activeInputs = [&manager] { return manager.getCurrentAudioDevice()->getActiveInputChannels(); };
-    auto connect = [&] (const char* verb, int capture)
+    // Connects or disconnects a capture port and waits for the device to follow, and for the
+    // graph to have been rebuilt that many times in all; then a while longer, in which nothing
+    // more may happen.
+    auto connect = [&] (const char* verb, int capture, int rebuilds)
     {
         const auto before = activeInputs();
         EXPECT_EQ (run ({ verb, "-s", server.name, "system:capture_" + std::to_string (capture),
                           client + ":in_" + std::to_string (capture) }),
                    0);
-        EXPECT_TRUE (pumpUntil ([&] { return activeInputs() != before; }));
+        EXPECT_TRUE (pumpUntil ("the device's active inputs to follow the connection",
+                                [&] { return activeInputs() != before && rebuilt >= rebuilds; }));
         pump (300);
     };
     ASSERT_EQ (activeInputs().toString (2), "10");
@@ -313,15 +345,16 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     service.getProcessorNode (ProcessorType::NoiseGate)->getProcessor()->getParameters()[0]->setValue (0.0f);
     pump (300);
     ASSERT_TRUE (service.startRecording());
-    pump (1000);
+    ASSERT_TRUE (pumpUntil ("a second of the take on disk", [&folder] { return takeSeconds (folder) >= 1.0; }));
 
     // A port above the voice's: same positions, so the graph and the take carry on.
-    connect ("jack_connect", 4);
+    connect ("jack_connect", 4, 1);
     EXPECT_EQ (activeInputs().toString (2), "1010");
     EXPECT_EQ (rebuilt, 1);
     EXPECT_EQ (service.getRouting().voice, 0);
     EXPECT_TRUE (service.isRecording());
-    pump (1000);
+    EXPECT_TRUE (
+        pumpUntil ("two seconds and more of the take on disk", [&folder] { return takeSeconds (folder) >= 2.2; }));
     service.stopRecording();
     {
         auto reader = openWav (folder.getChildFile (ZephyneAudioService::createRecordingFileName()));
@@ -335,7 +368,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     }
 
     // A port below it: the voice moves along to stay on the second capture port.
-    connect ("jack_connect", 1);
+    connect ("jack_connect", 1, 2);
     EXPECT_EQ (activeInputs().toString (2), "1011");
     EXPECT_EQ (rebuilt, 2);
     EXPECT_EQ (service.getRouting().voice, 1);
@@ -343,7 +376,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
 
     // The voice's own port: nothing takes its place.
     ASSERT_EQ (run ({ "jack_disconnect", "-s", server.name, "metro:600_bpm", client + ":in_2" }), 0);
-    connect ("jack_disconnect", 2);
+    connect ("jack_disconnect", 2, 3);
     EXPECT_EQ (activeInputs().toString (2), "1001");
     EXPECT_EQ (rebuilt, 3);
     EXPECT_EQ (service.getRouting().voice, -1);

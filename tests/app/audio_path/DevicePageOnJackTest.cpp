@@ -12,6 +12,7 @@
 #include "tests/support/ComboBoxItems.h"
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ bool voiceComesFrom (ZephyneAudioService& service, int position)
 TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
     testsupport::ScopedHome home;
     auto* store = PropertiesFileManager::getInstance();
     juce::PropertiesFile file (PropertiesFileManager::getDefaultSettingsFile(),
@@ -53,7 +54,7 @@ TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
     ambrel::installDeviceSelectorFactory (service);
     int rebuilt = 0;
     service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 0; }));
+    ASSERT_TRUE (pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
     ASSERT_TRUE (voiceComesFrom (service, 0));
 
     auto component = service.createDeviceSelector();
@@ -65,7 +66,7 @@ TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
     EXPECT_EQ (rebuilt, 1);
 
     chooseItem (routing.getVoiceBox(), "capture_2");
-    ASSERT_TRUE (pumpUntil ([&rebuilt] { return rebuilt > 1; }));
+    ASSERT_TRUE (pumpUntil ("the graph rebuilt for the voice's new channel", [&rebuilt] { return rebuilt > 1; }));
     pump (300);
     EXPECT_EQ (service.getRouting(), (AudioRouting { 1, 2, 3, 1 }));
     EXPECT_TRUE (voiceComesFrom (service, 1));
@@ -85,7 +86,8 @@ TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
     // The fourth port ticked off in the list: the stereo background loses its right channel.
     auto& settings = dynamic_cast<ambrel::AudioDeviceSettingsPanel&> (*page.getSettingsPanel());
     settings.getInputChannelList()->flipEnablement (3);
-    ASSERT_TRUE (pumpUntil ([&] { return service.getRouting().bgmRight == -1 && rebuilt > 2; }));
+    ASSERT_TRUE (pumpUntil ("the background's right channel dropped and the graph rebuilt",
+                            [&] { return service.getRouting().bgmRight == -1 && rebuilt > 2; }));
     pump (1200);
     const auto settled = rebuilt;
     EXPECT_EQ (service.getRouting(), (AudioRouting { 1, 2, -1, 1 }));
@@ -95,7 +97,8 @@ TEST (DevicePageOnJack, ChoosingAVoiceChannelRewiresTheGraphAndIsSaved)
     // boxes, but nothing is rewritten, restarted or rebuilt.
     auto* device = service.getDeviceManager().getCurrentAudioDevice();
     ASSERT_EQ (run ({ "jack_connect", "-s", server.name, "system:capture_4", "JUCEJack:in_4" }), 0);
-    ASSERT_TRUE (pumpUntil ([&] { return device->getActiveInputChannels().countNumberOfSetBits() == 4; }));
+    ASSERT_TRUE (pumpUntil ("the fourth input active again",
+                            [&] { return device->getActiveInputChannels().countNumberOfSetBits() == 4; }));
     pump (1500);
     EXPECT_EQ (service.getDeviceManager().getCurrentAudioDevice(), device);
     EXPECT_EQ (rebuilt, settled);

@@ -11,6 +11,7 @@
 #include "tests/support/PupackTestSupport.h"
 #include "tests/support/ScopedSettingsFile.h"
 #include "tests/support/TestSignals.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 
 using ambrel::PupackManager;
 using ambrel::ZephyneAudioService;
-using testsupport::pump;
 using testsupport::pumpUntil;
 
 namespace
@@ -48,7 +48,7 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
 {
     testsupport::ScopedHome home;
     testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.running) << "could not start jackd with the dummy backend";
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
 
     // The settings as the application keeps them: a file in the fresh HOME, nothing stored yet.
     testsupport::ScopedSettingsFile settings;
@@ -62,17 +62,18 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     // The device page: JACK. The routing panel: the first input carries the voice, then the
     // device closes and reopens.
     devices.setCurrentAudioDeviceType ("JACK", true);
-    ASSERT_TRUE (pumpUntil (
-        [&devices]
-        {
-            auto* device = devices.getCurrentAudioDevice();
-            return device != nullptr && device->getTypeName() == "JACK";
-        }));
+    ASSERT_TRUE (pumpUntil ("the JACK device open",
+                            [&devices]
+                            {
+                                auto* device = devices.getCurrentAudioDevice();
+                                return device != nullptr && device->getTypeName() == "JACK";
+                            }));
     service->getRouting().voice = 0;
     const int rebuildsBefore = rebuilt;
     devices.closeAudioDevice();
     devices.restartLastAudioDevice();
-    ASSERT_TRUE (pumpUntil ([&] { return rebuilt > rebuildsBefore && devices.getCurrentAudioDevice() != nullptr; }));
+    ASSERT_TRUE (pumpUntil ("the graph rebuilt for the reopened device",
+                            [&] { return rebuilt > rebuildsBefore && devices.getCurrentAudioDevice() != nullptr; }));
     ASSERT_TRUE (service->isVoiceInputConnected());
     ASSERT_EQ (devices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000);
 
@@ -118,18 +119,26 @@ TEST (VoiceModelEndToEnd, ModelThreeChosenByNumberShiftsTheVoiceOnAJackDevice)
     ASSERT_TRUE (voice.connectPorts (voice.voicePort(), "JUCEJack:in_1"));
     ASSERT_TRUE (voice.connectPorts ("JUCEJack:out_1", voice.capturePort()));
 
-    // Past the engine's start-up silence and the shifter's first crossfades.
-    pump (1500);
-    voice.startCapture();
-    ASSERT_TRUE (pumpUntil ([&voice] { return voice.captureComplete(); }));
-
+    // A second of the output recorded again until its pitch is the package's (within 3 %): past
+    // the engine's start-up silence and the shifter's first crossfades.
     const auto& output = voice.getCaptured();
-    const auto level = *std::max_element (output.begin(), output.end(),
-                                          [] (float a, float b) { return std::abs (a) < std::abs (b); });
-    ASSERT_GT (std::abs (level), 0.01f) << "no voice on the output";
-
-    const double ratio = testsupport::measureF0 (output.data(), (int) output.size(), 48000) / voiceF0;
-    EXPECT_NEAR (ratio, expected->pitch, 0.03 * expected->pitch) << expected->identifier;
+    float level = 0;
+    double ratio = 0;
+    EXPECT_TRUE (
+        pumpUntil ("the voice at the pitch of the package chosen",
+                   [&]
+                   {
+                       voice.startCapture();
+                       if (! pumpUntil ("a second of the output", [&voice] { return voice.captureComplete(); }))
+                           return false;
+                       level = 0;
+                       for (auto sample : output)
+                           level = std::max (level, std::abs (sample));
+                       ratio = testsupport::measureF0 (output.data(), (int) output.size(), 48000) / voiceF0;
+                       return level > 0.01f && std::abs (ratio - expected->pitch) <= 0.03 * expected->pitch;
+                   }))
+        << expected->identifier << ": the last peak " << level << ", the last pitch ratio " << ratio
+        << ", the package's " << expected->pitch;
 
     // The ratio tells this package from every other built-in one.
     const auto nearest = *std::min_element (pitchRatios.begin(), pitchRatios.end(),
