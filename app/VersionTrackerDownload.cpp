@@ -1,10 +1,12 @@
 #include "app/VersionTrackerDownload.h"
 
 #include "platform/WebBrowser.h"
+#include "toolkit/XmlNesting.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -146,6 +148,10 @@ VersionTrackerDownload::Result VersionTrackerDownload::parse (const juce::String
     // A document type declaration is where entity expansion bombs live; the format needs none.
     if (body.containsIgnoreCase ("<!DOCTYPE"))
         return failed (Failure::doctype);
+
+    if (! orvik::measureXmlNesting (std::string_view (body.toRawUTF8(), body.getNumBytesAsUTF8()))
+              .isWithin (maximumDepth))
+        return failed (Failure::tooDeep);
 
     Result result;
     result.document = juce::XmlDocument::parse (body);

@@ -25,6 +25,7 @@ public:
         timedOut,
         tooLarge,
         doctype,
+        tooDeep, // nested deeper than the format ever is, or no plain XML: never parsed
         notXml
     };
 
@@ -40,6 +41,8 @@ public:
 
     static Result download (const juce::String& address, const Limits& limits);
 
-    // The body as text once it has arrived: refused with a DOCTYPE, else parsed.
+    // The body as text once it has arrived: refused with a DOCTYPE or nested more than
+    // maximumDepth levels (the parser and the tree it builds are recursive), else parsed.
+    static constexpr long maximumDepth = 64;
     static Result parse (const juce::String& body);
 };

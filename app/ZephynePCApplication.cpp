@@ -4,12 +4,16 @@
 #include "app/DiagnosticsDrain.h"
 #include "app/MainWindow.h"
 #include "app/UpdateChecker.h"
+#include "platform/HomeFolder.h"
 #include "platform/TerminationRequest.h"
 #include "services/AppEnvironment.h"
 #include "services/ErrorMessageManager.h"
 #include "services/LocalisationManager.h"
 #include "services/PropertiesFileManager.h"
 #include "ui/LookAndFeel_Zephyne.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 using ambrel::PropertiesFileManager;
 
@@ -29,11 +33,51 @@ const juce::String ZephynePCApplication::getApplicationVersion() { return Proper
 
 juce::File ZephynePCApplication::getSettingsFile() { return PropertiesFileManager::getDefaultSettingsFile(); }
 
+bool ZephynePCApplication::canRunHere()
+{
+    const auto refuse = [] (const juce::String& reason)
+    {
+        std::fputs (("Parlune: " + reason + "\n").toRawUTF8(), stderr);
+        std::fflush (stderr);
+        return false;
+    };
+
+    juce::String problem;
+    if (! platform::settleHomeFolder (problem))
+        return refuse (problem + "; the settings need a home folder.");
+
+    // Checked before anything shows: an alert without a display ends the process.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        const char* display = std::getenv ("DISPLAY");
+        return refuse (display == nullptr || *display == '\0'
+                           ? juce::String ("no display: DISPLAY is not set. Start Parlune in a graphical session.")
+                           : "no display: \"" + juce::String::fromUTF8 (display)
+                                 + "\" names no X server that answers. Start Parlune in a graphical session.");
+    }
+
+    return true;
+}
+
 void ZephynePCApplication::initialise (const juce::String&)
 {
     diagnosticsDrain = std::make_unique<DiagnosticsDrain>();
     terminationRequest = std::make_unique<platform::TerminationRequest> ([this] { systemRequestedQuit(); });
 
+    if (! canRunHere())
+    {
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    startingUp = true;
+    startUp();
+    finishStartUp();
+}
+
+void ZephynePCApplication::startUp()
+{
     lookAndFeel = std::make_unique<ambrel::LookAndFeel_Zephyne>();
     lookAndFeel->setColourScheme (juce::LookAndFeel_V4::getDarkColourScheme());
     juce::Desktop::getInstance().setDefaultLookAndFeel (lookAndFeel.get());
@@ -43,10 +87,8 @@ void ZephynePCApplication::initialise (const juce::String&)
     LocalisationManager::getInstance()->setLanguage (environment->getUILanguage());
 
     // Built explicitly: the framework's default path on Linux is a dot-folder in the home folder.
-    settingsFile = std::make_unique<juce::PropertiesFile> (getSettingsFile(),
-                                                           PropertiesFileManager::getSettingsFileOptions());
-
     auto* store = PropertiesFileManager::getInstance();
+    settingsFile = store->openPropertiesFile (getSettingsFile());
     store->setPropertiesFile (settingsFile.get());
     store->loadSettings();
 
@@ -66,6 +108,14 @@ void ZephynePCApplication::initialise (const juce::String&)
     store->saveSettings();
 }
 
+void ZephynePCApplication::finishStartUp()
+{
+    startingUp = false;
+
+    if (quitAfterStartUp)
+        quit();
+}
+
 void ZephynePCApplication::shutdown()
 {
     mainWindow.reset();
@@ -83,7 +133,22 @@ void ZephynePCApplication::shutdown()
     diagnosticsDrain.reset();
 }
 
-void ZephynePCApplication::systemRequestedQuit() { quit(); }
+void ZephynePCApplication::systemRequestedQuit()
+{
+    if (! startingUp)
+    {
+        quit();
+        return;
+    }
+
+    if (! quitAfterStartUp)
+    {
+        std::fputs ("Parlune: quitting once start-up has finished.\n", stderr);
+        std::fflush (stderr);
+    }
+
+    quitAfterStartUp = true;
+}
 
 void ZephynePCApplication::suspended()
 {

@@ -35,6 +35,9 @@ public:
 
     // The running window is not brought forward.
     void anotherInstanceStarted (const juce::String&) override {}
+
+    // During start-up the request waits until start-up has ended: a quit message would end the
+    // modal loop of whatever dialog start-up shows, as if it had been answered.
     void systemRequestedQuit() override;
 
     // Never called on Linux; the saves when the window loses focus and at quit cover a suspend.
@@ -44,6 +47,14 @@ public:
     static juce::File getSettingsFile();
 
 private:
+    // False, with a line on standard error, when the program cannot run here at all.
+    static bool canRunHere();
+    void startUp();
+    void finishStartUp();
+
+    bool startingUp = false;
+    bool quitAfterStartUp = false;
+
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::unique_ptr<ambrel::MainWindow> mainWindow;
     std::unique_ptr<ambrel::LookAndFeel_Zephyne> lookAndFeel;

@@ -4,17 +4,21 @@
 
 void ProcessorSetup::load (const juce::XmlElement& e)
 {
-    voiceMuteState = (float) e.getDoubleAttribute ("VoiceMuteState", 0.0);
-    bgmMuteState = (float) e.getDoubleAttribute ("BGMMuteState", 0.0);
-    duckingChoice = (float) e.getDoubleAttribute ("DuckingChoice", 0.0);
-    reverbLevel = (float) e.getDoubleAttribute ("ReverbLevel", 0.3);
+    // Every value is a normalised parameter value.
+    const auto level = [&e] (const char* name, double defaultValue)
+    { return (float) ambrel::readStoredNumber (e, name, defaultValue, 0.0, 1.0); };
+
+    voiceMuteState = level ("VoiceMuteState", 0.0);
+    bgmMuteState = level ("BGMMuteState", 0.0);
+    duckingChoice = level ("DuckingChoice", 0.0);
+    reverbLevel = level ("ReverbLevel", 0.3);
     reverbProgram = e.getIntAttribute ("ReverbProgram", 0);
-    voiceLarynthBypass = (float) e.getDoubleAttribute ("VoiceLarynthBypass", 0.0);
-    voiceLarynthCoefficientGV = (float) e.getDoubleAttribute ("VoiceLarynthCoefficientGV", 1.0);
-    voiceOffsetGainLevel = (float) e.getDoubleAttribute ("VoiceOffsetGainLevel", 0.5);
-    noiseGateLevel = (float) e.getDoubleAttribute ("NoiseGateLevel", 0.5);
-    mixerInputBLevel = (float) e.getDoubleAttribute ("MixerInputBLevel", 1.0);
-    mixerOutputLevel = (float) e.getDoubleAttribute ("MixerOutputLevel", 1.0);
+    voiceLarynthBypass = level ("VoiceLarynthBypass", 0.0);
+    voiceLarynthCoefficientGV = level ("VoiceLarynthCoefficientGV", 1.0);
+    voiceOffsetGainLevel = level ("VoiceOffsetGainLevel", 0.5);
+    noiseGateLevel = level ("NoiseGateLevel", 0.5);
+    mixerInputBLevel = level ("MixerInputBLevel", 1.0);
+    mixerOutputLevel = level ("MixerOutputLevel", 1.0);
 }
 
 std::unique_ptr<juce::XmlElement> ProcessorSetup::save() const

@@ -20,7 +20,8 @@ struct ProcessorSetup
     float mixerInputBLevel = 1.0f;
     float mixerOutputLevel = 1.0f;
 
-    // Reads every field from the element; a missing attribute takes its stored default.
+    // Reads every field from the element; a missing attribute or one that is not finite takes its
+    // stored default, and the others are limited to the parameters' range 0 to 1.
     void load (const juce::XmlElement& element);
     // A new "PROCESSORSETUP" element with the numbers in the stored form.
     std::unique_ptr<juce::XmlElement> save() const;

@@ -1,14 +1,20 @@
 #include "services/PropertiesFileManager.h"
 
 #include "services/LazySingleton.h"
+#include "services/LibraryFolder.h"
+#include "services/PupackInfoList.h"
+#include "services/SettingsFileCheck.h"
 #include "services/VersionStringToNumber.h"
+
+#include "toolkit/FileData.h"
 
 #include "ParluneConfig.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
+#include <cstdio>
 
 namespace ambrel
 {
@@ -31,68 +37,22 @@ const char* const sectionNames[PropertiesFileManager::numSections] = { "BootLog"
 // The version assumed for settings that carry no boot log at all.
 const char* const versionWithoutBootLog = "1.0.0";
 
-// Reads the key/value records the framework writes: a count, then pairs of
-// null-terminated UTF-8 texts. False when the data ends before the last record.
-bool holdsEveryRecord (const juce::MemoryBlock& data)
+// Links followed from one to the next, at most as many as the system itself follows.
+constexpr int maximumLinks = 40;
+constexpr int maximumBackups = 1000;
+
+juce::File resolveLinks (const juce::File& path)
 {
-    const auto* bytes = static_cast<const char*> (data.getData());
-    const size_t size = data.getSize();
+    auto file = path;
 
-    if (size < 4)
-        return false;
-
-    const int count = (int) juce::ByteOrder::littleEndianInt (bytes);
-
-    if (count < 0)
-        return false;
-
-    size_t position = 4;
-
-    for (int text = 0; text < count * 2; ++text)
+    for (int hops = 0; file.isSymbolicLink(); ++hops)
     {
-        const void* end = std::memchr (bytes + position, 0, size - position);
-
-        if (end == nullptr)
-            return false;
-
-        position = (size_t) (static_cast<const char*> (end) - bytes) + 1;
+        if (hops == maximumLinks)
+            return path; // a loop: the link itself is judged, and set aside
+        file = file.getLinkedTarget();
     }
 
-    return true;
-}
-
-// The framework accepts a binary settings file as soon as its tag matches, whatever
-// follows, so a damaged or cut-off file would load partly and be overwritten by the
-// next save. This checks the whole content.
-bool binaryContentIsComplete (const juce::File& file)
-{
-    juce::MemoryBlock content;
-
-    if (! file.loadFileAsData (content) || content.getSize() < 4)
-        return true; // not a binary file; the framework has judged it already
-
-    const auto tag = juce::ByteOrder::littleEndianInt (content.getData());
-    const auto compressedTag = juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
-    const auto plainTag = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
-
-    juce::MemoryBlock records;
-
-    if (tag == compressedTag)
-    {
-        juce::MemoryInputStream compressed (content.begin() + 4, content.getSize() - 4, false);
-        juce::GZIPDecompressorInputStream inflater (compressed);
-        inflater.readIntoMemoryBlock (records);
-    }
-    else if (tag == plainTag)
-    {
-        records.append (content.begin() + 4, content.getSize() - 4);
-    }
-    else
-    {
-        return true;
-    }
-
-    return holdsEveryRecord (records);
+    return file;
 }
 }
 
@@ -134,7 +94,40 @@ juce::PropertiesFile::Options PropertiesFileManager::getSettingsFileOptions()
 
 juce::String PropertiesFileManager::getRunningVersion() { return PARLUNE_VERSION_STRING; }
 
-void PropertiesFileManager::setPropertiesFile (juce::PropertiesFile* file) { propertiesFile = file; }
+std::unique_ptr<juce::PropertiesFile> PropertiesFileManager::openPropertiesFile (const juce::File& path)
+{
+    auto file = resolveLinks (path);
+    const auto checked = SettingsFileCheck::check (file);
+
+    if (checked.isUnusable())
+    {
+        // What a link leads to is set aside only when it is a settings file, damaged; a link to a
+        // device or a folder goes itself, and its target is never touched.
+        if (checked.verdict == SettingsFileCheck::Verdict::notAFile)
+            file = path;
+
+        if (! setAside (file, checked.problem))
+        {
+            // Nothing is saved this run; the framework gets a name where nothing is to read.
+            file = file.getSiblingFile (file.getFileName() + ".unread").getNonexistentSibling (false);
+        }
+    }
+
+    auto options = getSettingsFileOptions();
+    options.doNotSave = ! savingEnabled;
+    auto opened = std::make_unique<juce::PropertiesFile> (file, options);
+    settingsPath = path;
+    openedFile = file;
+    return opened;
+}
+
+void PropertiesFileManager::setPropertiesFile (juce::PropertiesFile* file)
+{
+    propertiesFile = file;
+
+    if (file == nullptr || file->getFile() != openedFile)
+        settingsPath = openedFile = juce::File();
+}
 
 juce::String PropertiesFileManager::getSectionName (int position)
 {
@@ -193,34 +186,89 @@ void PropertiesFileManager::loadSettings()
     if (propertiesFile == nullptr)
         return;
 
-    const bool readable = propertiesFile->reload();
     const auto file = propertiesFile->getFile();
+    const auto checked = SettingsFileCheck::check (file);
+    juce::String problem;
 
-    if (file.existsAsFile() && ! (readable && binaryContentIsComplete (file)))
-        keepUnreadableFile();
+    if (checked.isUnusable())
+        problem = checked.problem;
+    else if (! propertiesFile->reload())
+        problem = "it cannot be read";
 
-    for (auto& entry : sections)
+    // The sections are XML as well: each is measured before it is parsed. One nested deeper than
+    // settings ever are makes the whole file suspect.
+    for (auto entry = sections.begin(); problem.isEmpty() && entry != sections.end(); ++entry)
+        if (SettingsFileCheck::isTooDeep (SettingsFileCheck::measure (propertiesFile->getValue (entry->first))))
+            problem = "its section \"" + entry->first + "\" is nested too deeply";
+
+    if (problem.isNotEmpty())
     {
-        const auto text = propertiesFile->getValue (entry.first);
-        entry.second = text.isEmpty() ? nullptr : juce::parseXML (text);
+        if (checked.verdict != SettingsFileCheck::Verdict::missing)
+            setAside (file, problem);
+
+        // Defaults for everything; nothing of the damaged file is written back. The values go
+        // without a change notice, which would start the framework's own delayed save.
+        propertiesFile->getAllProperties().clear();
+        clearSections();
+    }
+    else
+    {
+        // A section that is no plain XML is left empty, as one the parser refuses would be.
+        for (auto& entry : sections)
+        {
+            const auto text = propertiesFile->getValue (entry.first);
+            const bool parsable = text.isNotEmpty() && SettingsFileCheck::measure (text).plain;
+            entry.second = parsable ? juce::parseXML (text) : nullptr;
+        }
     }
 
     loaded = true;
 }
 
-void PropertiesFileManager::keepUnreadableFile()
+bool PropertiesFileManager::setAside (const juce::File& file, const juce::String& problem)
 {
-    const auto backup = getBackupFile();
+    const auto path = file.getFullPathName();
 
-    // Without a copy the next save would destroy the only one; keep the file as it is then.
-    if (! propertiesFile->getFile().copyFileTo (backup))
-        savingEnabled = false;
+    for (int number = 1; number <= maximumBackups; ++number)
+    {
+        const auto backup = getBackupName (file, number);
+        const int error = orvik::renameWithoutReplacing (path.toRawUTF8(), backup.getFullPathName().toRawUTF8());
+
+        if (error == 0)
+        {
+            backupFile = backup;
+            report ("Parlune: the settings file \"" + path + "\" cannot be used (" + problem + "); it is kept as \""
+                    + backup.getFullPathName() + "\" and the default settings apply.");
+            return true;
+        }
+
+        if (error != EEXIST)
+            break;
+    }
+
+    // Without a backup the next save would destroy the only copy.
+    savingEnabled = false;
+    report ("Parlune: the settings file \"" + path + "\" cannot be used (" + problem
+            + ") and cannot be set aside; the default settings apply and nothing is saved in this run.");
+    return false;
 }
 
-juce::File PropertiesFileManager::getBackupFile() const
+juce::File PropertiesFileManager::getBackupName (const juce::File& settingsFile, int number)
 {
-    const auto file = propertiesFile != nullptr ? propertiesFile->getFile() : getDefaultSettingsFile();
-    return file.getSiblingFile (file.getFileName() + ".bak");
+    const auto name = settingsFile.getFileName();
+    return settingsFile.getSiblingFile (number <= 1 ? name + ".bak" : name + "." + juce::String (number) + ".bak");
+}
+
+void PropertiesFileManager::report (const juce::String& line) const
+{
+    if (reportLine != nullptr)
+    {
+        reportLine (line);
+        return;
+    }
+
+    std::fputs ((line + "\n").toRawUTF8(), stderr);
+    std::fflush (stderr);
 }
 
 void PropertiesFileManager::saveSettings()
@@ -287,24 +335,28 @@ bool PropertiesFileManager::confirmSettingsVersion()
 
 juce::File PropertiesFileManager::getSettingsFolder() const
 {
+    if (settingsPath != juce::File())
+        return settingsPath.getParentDirectory();
+
     const auto file = propertiesFile != nullptr ? propertiesFile->getFile() : getDefaultSettingsFile();
     return file.getParentDirectory();
 }
 
 std::vector<PropertiesFileManager::MigrationStep> PropertiesFileManager::getMigrationSteps() const
 {
-    const auto bundleData = getSettingsFolder().getChildFile ("BundleData");
+    const auto settingsFolder = getSettingsFolder();
 
-    return { { "1.1.0", [bundleData]
+    return { { "1.1.0", [settingsFolder]
                {
-                   // The built-in packages are written out again when the library starts.
-                   bundleData.createDirectory();
+                   // The built-in packages are written out again when the library starts. Only a
+                   // real folder of the program's own is emptied, and linked folders inside it are
+                   // not entered.
+                   const auto bundleData = bundleDataFolder (settingsFolder);
+                   if (bundleData == juce::File())
+                       return;
 
-                   // Symbolic links are not followed: only files inside the folder may go.
-                   for (const auto& file :
-                        bundleData.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-                       if (file.hasFileExtension (".ppc"))
-                           file.deleteFile();
+                   for (const auto& file : PupackInfoList::findPackageFiles (bundleData))
+                       file.deleteFile();
                } } };
 }
 
@@ -339,5 +391,7 @@ void PropertiesFileManager::runMigrations()
 void PropertiesFileManager::setVersionAlert (VersionAlert alert) { versionAlert = std::move (alert); }
 
 void PropertiesFileManager::setQuitRequest (QuitRequest quit) { quitRequest = std::move (quit); }
+
+void PropertiesFileManager::setReport (Report report) { reportLine = std::move (report); }
 
 } // namespace ambrel

@@ -68,8 +68,19 @@ public:
     // The version this build writes into the boot log.
     static juce::String getRunningVersion();
 
+    // Makes the properties file for the settings file at path. The framework reads a file as soon
+    // as it is made, so whatever it could not read safely is set aside under a backup name first
+    // (see loadSettings). A symbolic link is resolved once: saves replace its target, in the
+    // target's folder, and the link stays; a link to something that is no regular file is itself
+    // set aside.
+    std::unique_ptr<juce::PropertiesFile> openPropertiesFile (const juce::File& path);
+
     void setPropertiesFile (juce::PropertiesFile* file);
     juce::PropertiesFile* getPropertiesFile() const noexcept { return propertiesFile; }
+
+    // The folder of the settings file as the user's configuration names it, links not followed:
+    // the package library's folders lie beside it.
+    juce::File getSettingsFolder() const;
 
     // The key of a position 0 to 11, else the empty text.
     static juce::String getSectionName (int position);
@@ -94,21 +105,29 @@ public:
     bool isSavingEnabled() const noexcept { return savingEnabled; }
     bool isLoaded() const noexcept { return loaded; }
 
-    // Where an unreadable settings file is kept before anything overwrites it.
-    juce::File getBackupFile() const;
+    // Where this run kept the damaged settings file it set aside; File() when there was none.
+    // Backups are numbered ("Parlune.settings.bak", "Parlune.settings.2.bak", ...) and never
+    // replace an older one.
+    juce::File getBackupFile() const { return backupFile; }
+    static juce::File getBackupName (const juce::File& settingsFile, int number);
 
-    // Replace the modal alert and the quit request (tests answer them); null restores them.
+    // Replace the modal alert, the quit request and the line on standard error (tests answer and
+    // read them); null restores them.
+    using Report = std::function<void (const juce::String& line)>;
     void setVersionAlert (VersionAlert alert);
     void setQuitRequest (QuitRequest quit);
+    void setReport (Report report);
 
 private:
     using SectionTable = std::map<juce::String, std::unique_ptr<juce::XmlElement>>;
 
     juce::String getStoredVersion (const juce::String& whenNoBootLog) const;
-    juce::File getSettingsFolder() const;
-    void keepUnreadableFile();
+    bool setAside (const juce::File& file, const juce::String& problem);
+    void report (const juce::String& line) const;
 
     juce::PropertiesFile* propertiesFile = nullptr;
+    juce::File settingsPath, openedFile; // as named and as opened by openPropertiesFile
+    juce::File backupFile;
     SectionTable sections;
     bool savingEnabled = true;
     bool loaded = false;
@@ -117,6 +136,7 @@ private:
 
     VersionAlert versionAlert;
     QuitRequest quitRequest;
+    Report reportLine;
 
     JUCE_DECLARE_NON_COPYABLE (PropertiesFileManager)
 };

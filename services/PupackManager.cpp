@@ -1,9 +1,11 @@
 #include "services/PupackManager.h"
 
+#include "services/LibraryFolder.h"
 #include "services/PupackAlertPresenter.h"
 #include "services/PupackSelectorViewModel.h"
 
 #include "engine/LarynthTrialBuild.h"
+#include "package/ImageHeader.h"
 #include "package/Pupack.h"
 #include "platform/StartupTrace.h"
 
@@ -18,6 +20,11 @@ namespace
 {
 const char* const pathListSection = "PupackPathList";
 const char* const placeholderImage = "symbol_image_placeholder_png";
+
+// Preview images larger than this on either side are refused; no panel shows more. No image of
+// that size needs more bytes than its pixels (and a little more).
+constexpr int largestImageSide = 4096;
+constexpr int largestImageBytes = largestImageSide * largestImageSide * 4 + 1024 * 1024;
 
 enum class CopyResult
 {
@@ -97,11 +104,15 @@ PupackManager::PupackManager (juce::PropertiesFile* properties, VoiceModelOutput
     // The built-in packages are written against what the folder already holds. Only when one was
     // written (the first start, or a newer built-in version) is the folder read again, so the
     // list shows exactly what is on disk.
-    infos.scanBundleData (getBundleDataFolder(), language);
-    if (extractBundledPupacks())
+    const auto bundleData = getBundleDataFolder();
+    if (bundleData != juce::File())
     {
-        infos.clear();
-        infos.scanBundleData (getBundleDataFolder(), language);
+        infos.scanBundleData (bundleData, language);
+        if (extractBundledPupacks())
+        {
+            infos.clear();
+            infos.scanBundleData (bundleData, language);
+        }
     }
 
     if (runMode == RunMode::normal)
@@ -123,9 +134,12 @@ PupackManager::~PupackManager()
 
 juce::File PupackManager::getLibraryFolder() const
 {
-    const auto settingsFile = userProperties != nullptr ? userProperties->getFile()
-                                                        : PropertiesFileManager::getDefaultSettingsFile();
-    return settingsFile.getParentDirectory();
+    // Beside the settings file as the configuration names it: a settings file that is a link
+    // does not take the library along to where it leads.
+    if (userProperties == nullptr || userProperties == store->getPropertiesFile())
+        return store->getSettingsFolder();
+
+    return userProperties->getFile().getParentDirectory();
 }
 
 juce::File PupackManager::getAppendDataFolder() const
@@ -135,18 +149,13 @@ juce::File PupackManager::getAppendDataFolder() const
     return folder;
 }
 
-juce::File PupackManager::getBundleDataFolder() const
-{
-    auto folder = getLibraryFolder().getChildFile ("BundleData");
-    folder.createDirectory();
-    return folder;
-}
+juce::File PupackManager::getBundleDataFolder() const { return bundleDataFolder (getLibraryFolder()); }
 
 bool PupackManager::isInsideLibraryFolders (const juce::File& file) const
 {
-    const auto library = getLibraryFolder();
-    return file.isAChildOf (library.getChildFile ("BundleData"))
-           || file.isAChildOf (library.getChildFile ("AppendData"));
+    const auto bundleData = getBundleDataFolder();
+    return (bundleData != juce::File() && file.isAChildOf (bundleData))
+           || file.isAChildOf (getLibraryFolder().getChildFile ("AppendData"));
 }
 
 juce::StringArray PupackManager::getBundledPupackNames() const
@@ -194,6 +203,8 @@ bool PupackManager::extractBundledPupacks()
         return written;
 
     const auto folder = getBundleDataFolder();
+    if (folder == juce::File())
+        return written;
 
     for (int index : scanBySuffix (resources, ".ppc"))
     {
@@ -370,12 +381,19 @@ juce::Image PupackManager::getPupackImage (Pupack* package, int width, int heigh
     auto* p = package->getPrivate();
     int size = 0;
 
-    if (p->readImage (nullptr, 0, size, requested) != pupackOk || size <= 0)
+    if (p->readImage (nullptr, 0, size, requested) != pupackOk || size <= 0 || size > largestImageBytes)
         return {};
 
     std::vector<char> bytes ((std::size_t) size);
 
     if (p->readImage (bytes.data(), bytes.size(), size, requested) != pupackOk)
+        return {};
+
+    // A decoder allocates whatever the header asks for; a picture larger than any panel shows is
+    // a package error like a picture that does not decode.
+    int imageWidth = 0, imageHeight = 0;
+    if (! readImageHeaderSize (bytes.data(), (std::size_t) size, imageWidth, imageHeight)
+        || imageWidth > largestImageSide || imageHeight > largestImageSide)
         return {};
 
     return juce::ImageFileFormat::loadFrom (bytes.data(), (std::size_t) size);

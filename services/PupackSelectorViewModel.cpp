@@ -102,8 +102,8 @@ void PupackSelectorViewModel::loadProperties()
                 continue;
 
             stored[&item] = { child->getIntAttribute ("Order"), position++ };
-            item.offsetDecibel = (float) child->getDoubleAttribute ("OffsetDecibel", 0.0);
-            item.coefficientGV = (float) child->getDoubleAttribute ("CoefficientGV", 0.0);
+            item.offsetDecibel = (float) readStoredNumber (*child, "OffsetDecibel", 0.0, -12.0, 12.0);
+            item.coefficientGV = (float) readStoredNumber (*child, "CoefficientGV", 0.0, 0.0, 1.0);
             item.skipVersion = child->getIntAttribute ("SkipVersion", 0);
         }
 

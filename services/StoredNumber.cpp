@@ -36,4 +36,15 @@ juce::String formatStoredNumber (double value)
     return juce::String (mantissa) + "e" + juce::String (exponent);
 }
 
+double readStoredNumber (const juce::XmlElement& element, const char* name, double defaultValue, double minimum,
+                         double maximum)
+{
+    const double value = element.getDoubleAttribute (name, defaultValue);
+
+    if (! std::isfinite (value))
+        return defaultValue;
+
+    return juce::jlimit (minimum, maximum, value);
+}
+
 } // namespace ambrel

@@ -12,4 +12,10 @@ namespace ambrel
 // Readers take this form and the plain one ("0.5") alike.
 juce::String formatStoredNumber (double value);
 
+// A number attribute of a settings section as its owner may use it: missing or not finite (a
+// control fed NaN would chase its own value for ever) it is the default; otherwise it is limited
+// to minimum..maximum.
+double readStoredNumber (const juce::XmlElement& element, const char* name, double defaultValue, double minimum,
+                         double maximum);
+
 } // namespace ambrel

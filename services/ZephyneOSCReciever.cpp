@@ -3,6 +3,8 @@
 #include "services/CommandID.h"
 #include "services/CommandSink.h"
 
+#include "toolkit/OscMessage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ambrel
@@ -27,6 +29,9 @@ const AddressCommand addressCommands[] {
 };
 
 const char* const sectionTag = "OSCSETUP";
+
+// How long the reading thread waits for a datagram before it looks whether it should stop.
+constexpr int pollMilliseconds = 100;
 
 juce::String sectionName() { return PropertiesFileManager::getSectionName (PropertiesFileManager::OSCSetup); }
 
@@ -55,16 +60,12 @@ ZephyneOSCReciever::Environment ZephyneOSCReciever::applicationEnvironment()
 }
 
 ZephyneOSCReciever::ZephyneOSCReciever (Environment environment)
-    : juce::OSCReceiver ("Zephyne OSC Reciever")
+    : juce::Thread ("Zephyne OSC Reciever")
     , store (environment.store != nullptr ? *environment.store : *PropertiesFileManager::getInstance())
     , runMode (environment.runMode)
     , showError (std::move (environment.showError))
 {
     loadProperties();
-
-    for (const auto& entry : addressCommands)
-        addListener (this, juce::OSCAddress (entry.address));
-
     store.addListener (this);
 }
 
@@ -73,8 +74,9 @@ ZephyneOSCReciever::~ZephyneOSCReciever()
     saveProperties();
     store.removeListener (this);
 
-    // The receiving thread must stop before the socket it reads is destroyed.
+    // The reading thread must stop before the socket it reads is destroyed.
     disconnect();
+    cancelPendingUpdate();
 }
 
 void ZephyneOSCReciever::connect()
@@ -93,7 +95,8 @@ void ZephyneOSCReciever::connect()
     if (isValidPortNumber (portNumber) && fresh->bindToPort (portNumber, bindAddress))
     {
         socket = std::move (fresh);
-        connected = juce::OSCReceiver::connectToSocket (*socket);
+        datagram.resize (orvik::maximumOscDatagram);
+        connected = startThread();
     }
     else
     {
@@ -102,20 +105,56 @@ void ZephyneOSCReciever::connect()
 
     if (! connected)
     {
-        juce::OSCReceiver::disconnect();
-        socket.reset();
+        stopReading();
         showConnectionError();
     }
 }
 
 bool ZephyneOSCReciever::disconnect()
 {
-    connected = ! juce::OSCReceiver::disconnect();
-
-    if (! connected)
-        socket.reset();
-
+    stopReading();
+    connected = false;
     return connected;
+}
+
+void ZephyneOSCReciever::stopReading()
+{
+    signalThreadShouldExit();
+    stopThread (-1);
+    socket.reset();
+
+    // A command that arrived before the end is dropped with the connection.
+    pendingCommand = -1;
+}
+
+void ZephyneOSCReciever::run()
+{
+    while (! threadShouldExit())
+    {
+        if (socket->waitUntilReady (true, pollMilliseconds) <= 0)
+            continue;
+
+        const int size = socket->read (datagram.data(), (int) datagram.size(), false);
+        if (size <= 0)
+            continue;
+
+        // Other addresses would only ask for the command that does nothing.
+        const int command = commandForDatagram (datagram.data(), (size_t) size);
+        if (command < 0 || command == CommandID::noCommand)
+            continue;
+
+        // Replaces a command still waiting; the message thread is told once for both.
+        pendingCommand = command;
+        triggerAsyncUpdate();
+    }
+}
+
+void ZephyneOSCReciever::handleAsyncUpdate()
+{
+    const int command = pendingCommand.exchange (-1);
+
+    if (command >= 0 && commandSink != nullptr)
+        commandSink->performCommand (command);
 }
 
 bool ZephyneOSCReciever::setPortNumber (int port)
@@ -146,13 +185,19 @@ juce::String ZephyneOSCReciever::bindAddressOrDefault (const juce::String& addre
     return isDottedIPv4 (address) ? address : juce::String (defaultBindAddress);
 }
 
-int ZephyneOSCReciever::commandForAddress (const juce::String& address)
+int ZephyneOSCReciever::commandForAddress (std::string_view address)
 {
     for (const auto& entry : addressCommands)
         if (address == entry.address)
             return entry.command;
 
     return CommandID::noCommand;
+}
+
+int ZephyneOSCReciever::commandForDatagram (const void* data, size_t size)
+{
+    std::string_view address;
+    return orvik::readOscMessageAddress (data, size, address) ? commandForAddress (address) : -1;
 }
 
 void ZephyneOSCReciever::showConnectionError()
@@ -184,14 +229,6 @@ void ZephyneOSCReciever::loadProperties()
     const auto port = element->getIntAttribute ("PortNumber", defaultPortNumber);
     portNumber = isValidPortNumber (port) ? port : defaultPortNumber;
     bindAddress = bindAddressOrDefault (element->getStringAttribute ("BindAddress"));
-}
-
-void ZephyneOSCReciever::oscMessageReceived (const juce::OSCMessage& message)
-{
-    if (commandSink == nullptr)
-        return;
-
-    commandSink->performCommand (commandForAddress (message.getAddressPattern().toString()));
 }
 
 } // namespace ambrel

@@ -3,10 +3,13 @@
 #include "services/AppEnvironment.h"
 #include "services/PropertiesFileManager.h"
 
-#include <juce_osc/juce_osc.h>
+#include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace ambrel
 {
@@ -15,11 +18,15 @@ class CommandSink;
 
 // Remote control over OSC: "/VOICE1" to "/VOICE9", "/MUTEON" and "/MUTEOFF" become commands of
 // the command sink. Bound to the loopback address unless the stored bind address widens it; only
-// the OSC settings page connects it, and never in the normal run mode. Message thread only.
+// the OSC settings page connects it, and never in the normal run mode.
 // "Reciever" (sic): the class's name as it has always been spelt; keep it.
-class ZephyneOSCReciever : public juce::OSCReceiver,
-                           public juce::OSCReceiver::ListenerWithOSCAddress<juce::OSCReceiver::MessageLoopCallback>,
-                           public PropertiesFileManager::Listener
+//
+// While connected, a thread of its own ("Zephyne OSC Reciever") reads the socket and checks every
+// datagram in full before it looks at the address (any local program can send them); malformed
+// ones are dropped. It hands over at most one command at a time: a command that arrives while an
+// earlier one still waits for the message thread takes its place, so a flood never queues work
+// there. Everything else, the commands included, runs on the message thread.
+class ZephyneOSCReciever : public PropertiesFileManager::Listener, private juce::Thread, private juce::AsyncUpdater
 {
 public:
     static constexpr int defaultPortNumber = 53800;
@@ -70,16 +77,22 @@ public:
     static bool isValidPortNumber (int port) noexcept { return port >= 1 && port <= 65535; }
 
     // The command an address stands for: exact, case-sensitive, CommandID::noCommand otherwise.
-    static int commandForAddress (const juce::String& address);
+    static int commandForAddress (std::string_view address);
+
+    // The command a datagram asks for: CommandID::noCommand for a well-formed message with any
+    // other address, -1 for anything malformed (which is dropped).
+    static int commandForDatagram (const void* data, size_t size);
 
     void showConnectionError();
 
     void saveProperties() override;
     void loadProperties();
 
-    void oscMessageReceived (const juce::OSCMessage& message) override;
-
 private:
+    void run() override;
+    void handleAsyncUpdate() override;
+    void stopReading();
+
     PropertiesFileManager& store;
     RunMode runMode;
     ErrorPresenter showError;
@@ -89,8 +102,12 @@ private:
     juce::String bindAddress { defaultBindAddress };
     bool connected = false;
 
-    // The framework's receiver reads from it but does not own it: disconnect before it goes.
+    // Read by the thread while connected; it stops before the socket goes.
     std::unique_ptr<juce::DatagramSocket> socket;
+    std::vector<char> datagram;
+
+    // The command waiting for the message thread, -1 when none.
+    std::atomic<int> pendingCommand { -1 };
 
     JUCE_DECLARE_NON_COPYABLE (ZephyneOSCReciever)
 };

@@ -1,5 +1,7 @@
 #include "toolkit/EscapeControls.h"
 
+#include "toolkit/Utf8.h"
+
 #include <cstdio>
 
 namespace orvik
@@ -11,36 +13,6 @@ void appendByteEscape (std::string& out, unsigned char byte)
     char hex[8];
     std::snprintf (hex, sizeof (hex), "\\x%02x", byte);
     out += hex;
-}
-
-// Length of the well-formed UTF-8 sequence at text[i] and its code point; 0 when the bytes there
-// are not one (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut short).
-size_t decodeUtf8 (const std::string& text, size_t i, char32_t& codePoint)
-{
-    const auto byte = [&] (size_t k) { return static_cast<unsigned char> (text[k]); };
-    const unsigned char lead = byte (i);
-    size_t length = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xc2 && lead <= 0xdf)
-        length = 2, minimum = 0x80, codePoint = lead & 0x1fu;
-    else if (lead >= 0xe0 && lead <= 0xef)
-        length = 3, minimum = 0x800, codePoint = lead & 0x0fu;
-    else if (lead >= 0xf0 && lead <= 0xf4)
-        length = 4, minimum = 0x10000, codePoint = lead & 0x07u;
-    else
-        return 0;
-
-    if (text.size() - i < length)
-        return 0;
-    for (size_t k = 1; k < length; ++k)
-    {
-        if ((byte (i + k) & 0xc0u) != 0x80u)
-            return 0;
-        codePoint = (codePoint << 6) | (byte (i + k) & 0x3fu);
-    }
-    if (codePoint < minimum || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-        return 0;
-    return length;
 }
 
 // C1 controls act on terminals like C0 ones; the bidirectional formatting characters reorder

@@ -2,6 +2,9 @@
 
 #include "toolkit/ErrorCode.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -74,6 +77,27 @@ bool sameFile (const char* a, const char* b)
     if (a == nullptr || b == nullptr || ::stat (a, &sa) != 0 || ::stat (b, &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int renameWithoutReplacing (const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr || *from == '\0' || *to == '\0')
+        return EINVAL;
+    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+
+    // File systems without the no-replace rename: a second name fails when one is there.
+    if (::link (from, to) != 0)
+        return errno;
+    if (::unlink (from) != 0)
+    {
+        const int error = errno;
+        ::unlink (to);
+        return error;
+    }
+    return 0;
 }
 
 FileData::FileData() = default;

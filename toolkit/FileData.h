@@ -26,6 +26,11 @@ const char* nonRegularFileKind (const char* path);
 // True when both paths name the same file (device and inode, links followed).
 bool sameFile (const char* a, const char* b);
 
+// Moves whatever the path names (a link itself, not its target; a FIFO or a device without
+// opening it) to a new name in the same file system, never replacing anything that already has
+// that name. 0, or the errno: EEXIST when the name is taken.
+int renameWithoutReplacing (const char* from, const char* to);
+
 class FileData : public Data
 {
 public:

@@ -433,15 +433,21 @@ TEST_F (SettingsStore, UnreadableFileIsKeptBeforeItIsOverwritten)
         ASSERT_TRUE (settingsFile.create().wasOk());
         ASSERT_TRUE (settingsFile.appendData (c.content.getData(), c.content.getSize()));
 
+        const auto older = settingsFile.getSiblingFile ("Parlune.settings.bak");
+        older.replaceWithText ("an older backup");
+
         Launch run;
-        run.store.getBackupFile().replaceWithText ("an older backup");
+        run.store.setReport ([] (const juce::String&) {});
         ASSERT_TRUE (run.start());
         run.store.setSection ("BootLog", bootLog ("1.2.0"));
         run.store.saveSettings();
 
-        EXPECT_EQ (run.store.getBackupFile(), settingsFile.getSiblingFile ("Parlune.settings.bak"));
+        // The older backup stays; this one takes the next number.
+        EXPECT_EQ (run.store.getBackupFile(), settingsFile.getSiblingFile ("Parlune.settings.2.bak"));
         EXPECT_EQ (readBytes (run.store.getBackupFile()), c.content);
+        EXPECT_EQ (older.loadFileAsString(), "an older backup");
         EXPECT_EQ (decodeSettingsFile (settingsFile).count ("BootLog"), 1u);
+        run.store.getBackupFile().deleteFile();
     }
 }
 
@@ -460,10 +466,12 @@ TEST_F (SettingsStore, UnreadableFileWithoutRoomForABackupIsNeverOverwritten)
     settingsFile.getParentDirectory().createDirectory();
     settingsFile.replaceWithData (garbage.getData(), garbage.getSize());
 
-    Launch run;
-    // A folder that cannot be removed stands where the copy should go.
-    run.store.getBackupFile().getChildFile ("occupied").create();
+    // Every name a backup could take is taken.
+    for (int number = 1; number <= 1000; ++number)
+        PropertiesFileManager::getBackupName (settingsFile, number).create();
 
+    Launch run;
+    run.store.setReport ([] (const juce::String&) {});
     ASSERT_TRUE (run.start());
     run.store.setSection ("BootLog", bootLog ("1.2.0"));
     run.store.saveSettings();

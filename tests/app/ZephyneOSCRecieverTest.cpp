@@ -5,6 +5,7 @@
 #include "services/PropertiesFileManager.h"
 
 #include "tests/support/JackTestSupport.h"
+#include "tests/support/RemoteControlSupport.h"
 #include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +18,6 @@ using ambrel::ZephyneOSCReciever;
 
 namespace
 {
-class RecordingSink : public ambrel::CommandSink
-{
-public:
-    bool performCommand (int commandID) override
-    {
-        commands.push_back (commandID);
-        return true;
-    }
-
-    std::vector<int> commands;
-};
-
-int freePort()
-{
-    juce::DatagramSocket probe;
-    probe.bindToPort (0, "127.0.0.1");
-    return probe.getBoundPort();
-}
-
 class OSCReceiverTest : public testing::Test
 {
 protected:
@@ -71,7 +53,7 @@ protected:
     }
 
     PropertiesFileManager store;
-    RecordingSink sink;
+    testsupport::RecordingSink sink;
     juce::StringArray errors;
 };
 
@@ -81,7 +63,7 @@ using Commands = std::vector<int>;
 TEST_F (OSCReceiverTest, ExactAddressesBecomeCommandsAndEverythingElseDoesNothing)
 {
     auto receiver = makeReceiver();
-    const int port = freePort();
+    const int port = testsupport::freeUdpPort();
     ASSERT_TRUE (receiver->setPortNumber (port));
     receiver->connect();
     ASSERT_TRUE (receiver->isConnected());
@@ -102,8 +84,8 @@ TEST_F (OSCReceiverTest, ExactAddressesBecomeCommandsAndEverythingElseDoesNothin
         { { "/voice3" }, {} },
         { { "/VOICE10" }, {} },
         { { "/VOICE" }, {} },
-        // A pattern reaches every address it matches, and none of them exactly.
-        { { "/VOICE[1-3]" }, Commands (3, CommandID::noCommand) },
+        // A pattern is no address of a command.
+        { { "/VOICE[1-3]" }, {} },
     };
 
     for (const auto& c : cases)
@@ -130,7 +112,7 @@ TEST_F (OSCReceiverTest, ExactAddressesBecomeCommandsAndEverythingElseDoesNothin
 TEST_F (OSCReceiverTest, ListensOnLoopbackUnlessTheStoredAddressWidensIt)
 {
     auto receiver = makeReceiver();
-    const int port = freePort();
+    const int port = testsupport::freeUdpPort();
     receiver->setPortNumber (port);
     EXPECT_EQ (receiver->getBindAddress(), "127.0.0.1");
 
@@ -146,7 +128,7 @@ TEST_F (OSCReceiverTest, ListensOnLoopbackUnlessTheStoredAddressWidensIt)
     EXPECT_EQ (send ("127.0.0.2", port, { "/VOICE2" }), Commands { 2 });
 
     // A new port while connected: the old one goes quiet.
-    const int next = freePort();
+    const int next = testsupport::freeUdpPort();
     receiver->setPortAndReconnect (next);
     ASSERT_TRUE (receiver->isConnected());
     EXPECT_EQ (send ("127.0.0.1", port, { "/VOICE4" }, 0), Commands {});
@@ -179,7 +161,7 @@ TEST_F (OSCReceiverTest, APortHeldByAnotherSocketShowsTheConnectionError)
 TEST_F (OSCReceiverTest, TheNormalRunModeNeverListens)
 {
     auto receiver = makeReceiver (RunMode::normal);
-    const int port = freePort();
+    const int port = testsupport::freeUdpPort();
     receiver->setPortNumber (port);
     receiver->connect();
     EXPECT_FALSE (receiver->isConnected());

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed packages of the fuzz targets into corpus/<target>/.
+"""Writes the seeds of the fuzz targets into corpus/<target>/: packages, OSC datagrams, XML texts.
 
 Archives are written block by block here (one header per entry, data padded to 512 bytes, two
 zero blocks, no record padding), the layout the package reader accepts.
@@ -134,13 +134,48 @@ SEEDS = {
 }
 
 
+def padded(text):
+    data = text + b"\0"
+    return data + b"\0" * ((4 - len(data) % 4) % 4)
+
+
+def osc(address, tags=None, arguments=b""):
+    return padded(address) + (padded(b"," + tags) + arguments if tags is not None else b"")
+
+
+OSC_SEEDS = {
+    "voice3.osc": osc(b"/VOICE3"),
+    "muteon-int.osc": osc(b"/MUTEON", b"i", struct.pack(">i", 1)),
+    "every-kind.osc": osc(b"/VOICE1", b"ifsbhdTF[i]", struct.pack(">if", 7, 0.5) + padded(b"hello")
+                          + struct.pack(">i", 3) + b"abc\0" + struct.pack(">qd", 1, 2.0) + struct.pack(">i", 4)),
+    "utf8.osc": osc("/\u58f0/\U0001f3a4".encode("utf-8")),
+    "bundle.osc": padded(b"#bundle") + b"\0" * 8 + struct.pack(">i", 8) + osc(b"/VOICE1"),
+}
+
+XML_SEEDS = {
+    "section.xml": b'<?xml version="1.0" encoding="UTF-8"?>\n\n<OSCSETUP PortNumber="53800" BindAddress="127.0.0.1"/>\n',
+    "metadata.xml": b'<PUPACKMETADATA>\n  <PUPACK Identifier="a&amp;b" Order="0"/>\n  <PUPACK Identifier="c"/>\n'
+                    b"</PUPACKMETADATA>\n",
+    "tracker.xml": b"<versions><app><name>x</name><notes xml:lang=\"en\" info_uri=\"https://e\"><![CDATA[<b>]]>"
+                   b"<!-- c --></notes></app></versions>",
+    "doctype.xml": b'<!DOCTYPE a [<!ENTITY e "<b/>">]><a>&e;</a>',
+    "deep.xml": b"<a>" * 200 + b"</a>" * 200,
+}
+
+
+def write_seeds(target, seeds):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
 def main():
     for target in ("fuzz_tar", "fuzz_package"):
-        folder = os.path.join(HERE, "corpus", target)
-        os.makedirs(folder, exist_ok=True)
-        for name, data in SEEDS.items():
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(data)
+        write_seeds(target, SEEDS)
+    write_seeds("fuzz_osc", OSC_SEEDS)
+    write_seeds("fuzz_xml_nesting", XML_SEEDS)
     return 0
 
 

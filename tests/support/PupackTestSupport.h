@@ -17,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +37,11 @@ struct PackageFixture
     juce::String narrator;
     double version = 1.0;
     bool withImages = false;
+    std::map<juce::String, juce::MemoryBlock> extraEntries {}; // more files by name, such as images
 };
 
-// Writes a package description (and two preview images when asked) and packs it with ppc-tool.
+// Writes a package description (and two preview images when asked, and the extra entries) and
+// packs it with ppc-tool.
 inline juce::File makePackage (const juce::File& destination, const PackageFixture& fixture)
 {
     const auto work = temporaryFolder ("parlune-package-src");
@@ -66,6 +69,9 @@ inline juce::File makePackage (const juce::File& destination, const PackageFixtu
             work.getChildFile (name).replaceWithData (png.getData(), png.getDataSize());
         }
     }
+
+    for (const auto& [name, bytes] : fixture.extraEntries)
+        work.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
 
     destination.getParentDirectory().createDirectory();
     juce::ChildProcess tool;

@@ -2,10 +2,8 @@
 // settings page as a user connects it, "/VOICE2" sent with oscsend, and the voice that comes out
 // of the dummy device following the model it chose.
 #include "package/Pupack.h"
-#include "settings_ui/ApplicationSettingsUI.h"
-#include "settings_ui/SettingsPageGrid.h"
 
-#include "tests/support/RunningApplication.h"
+#include "tests/support/RemoteControlProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -98,54 +96,23 @@ std::vector<float> outputWhileSpeaking (const std::vector<float>& speech)
     return result;
 }
 
-// The window's pixels in the area differ from what they were before.
-bool changedAt (XSession& x, unsigned long window, const juce::Image& before, juce::Rectangle<int> area)
-{
-    const auto now = x.capture (window);
-    if (now.getBounds() != before.getBounds())
-        return true;
-    for (int row = area.getY(); row < area.getBottom(); ++row)
-        for (int column = area.getX(); column < area.getRight(); ++column)
-            if (now.getPixelAt (column, row) != before.getPixelAt (column, row))
-                return true;
-    return false;
-}
-
 double pitchOf (const juce::File& package)
 {
     Pupack opened (package.getFullPathName().toStdString());
     return opened.getPrivate()->getError() == 0 ? opened.getPrivate()->getPitch() : 0.0;
 }
 
-int freeUdpPort()
-{
-    juce::DatagramSocket probe;
-    probe.bindToPort (0, "127.0.0.1");
-    return probe.getBoundPort();
-}
-
-bool isPortTaken (int port)
-{
-    juce::DatagramSocket probe;
-    probe.setEnablePortReuse (false);
-    return ! probe.bindToPort (port, "127.0.0.1");
-}
 } // namespace
 
 TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollows)
 {
-    Machine machine;
-    ASSERT_TRUE (machine.isReady());
-    const int port = freeUdpPort();
-    ASSERT_GT (port, 0);
-    auto sections = jackDeviceSections();
-    sections["OSCSetup"] = "<OSCSETUP PortNumber=\"" + juce::String (port) + "\" BindAddress=\"127.0.0.1\"/>";
-    writeSettingsSections (machine.settings(), sections);
-    RunModeInstallation installation (RunMode::client);
-
-    ApplicationProcess parlune (installation.program);
-    const auto window = machine.x.waitForWindow (mainWindowTitle);
-    ASSERT_NE (window, 0u) << parlune.output();
+    ClientModeProgram program;
+    ASSERT_TRUE (program.isReady());
+    ASSERT_TRUE (program.start()) << program.parlune->output();
+    auto& machine = program.machine;
+    auto& parlune = *program.parlune;
+    const auto window = program.window;
+    const int port = program.port;
 
     // Packages by list number, as the library first orders them: 2 is Brindle's low narrator,
     // 5 Kestrel's high one, far apart in pitch.
@@ -164,22 +131,7 @@ TEST (RemoteControl, InTheClientModeVOICE2ChoosesTheSecondModelAndTheVoiceFollow
     ASSERT_TRUE (pressKeys (window, "ctrl+5"));
     EXPECT_TRUE (voiceFollows ("the voice to follow model 5, chosen by Ctrl+5", speech, speechF0, pitch5, movePointer));
 
-    // The settings panel (Ctrl+,) and the OSC page's Connect button, where the panel puts it in
-    // the default window below the menu bar; clicked once the panel shows there.
-    const int menuBar = machine.x.boundsOf (window).getHeight() - 840;
-    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (
-        { 1344, 840, 1344, { 672.0f, 420.0f }, 1, ambrel::SettingsPageGrid::heightForTextOfAtLeast (14.0f) });
-    const auto page = overlay.extraPages[0];
-    const auto button = ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
-                            .button.translated (page.getX(), page.getY() + menuBar);
-    const auto withoutPanel = machine.x.capture (window);
-    ASSERT_TRUE (pressKeys (window, "ctrl+comma"));
-    ASSERT_TRUE (waitMovingPointer (machine.x, window, "the settings panel to show, after Ctrl+,",
-                                    [&] { return changedAt (machine.x, window, withoutPanel, button); }));
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", std::to_string (window), std::to_string (button.getCentreX()),
-                            std::to_string (button.getCentreY()), "click", "1" }));
-    ASSERT_TRUE (waitMovingPointer (machine.x, window, "the OSC receiver to connect, after its button was clicked",
-                                    [port] { return isPortTaken (port); }));
+    ASSERT_TRUE (connectFromOscPage (machine.x, window, port));
 
     ASSERT_EQ (run ({ "oscsend", "127.0.0.1", std::to_string (port), "/VOICE2" }), 0);
     EXPECT_TRUE (

@@ -126,3 +126,101 @@ TEST (StoredNumber, SelectionValuesRoundTripThroughTheSettingsFile)
     EXPECT_EQ (edited.selector().getCoefficientGV ("quillsoft"), 0.25f);
     EXPECT_EQ (storedValues (edited)->getStringAttribute ("OffsetDecibel"), "-5.0e-1");
 }
+
+namespace
+{
+// What a stored text reads as for a value with this default and range.
+struct StoredText
+{
+    const char* text;
+    double expected; // used when useDefault is false
+    bool useDefault;
+};
+
+std::vector<StoredText> storedTexts (double minimum, double maximum)
+{
+    return {
+        { "nan", 0, true },          { "-nan", 0, true },         { "NaN", 0, true },
+        { "inf", 0, true },          { "-inf", 0, true },         { "1e999", 0, true },
+        { "-1e999", 0, true },       { "1e300", maximum, false }, { "-1e300", minimum, false },
+        { "1.5e3", maximum, false }, { "-40", minimum, false },   { "2.5e-1", 0.25, false },
+    };
+}
+} // namespace
+
+// A hand-edited or damaged settings file can hold any text where a number belongs; what a
+// control receives is finite and within its range (a NaN made a slider and its value chase each
+// other for ever).
+TEST (ProcessorSetup, NumbersThatAreNotFiniteTakeTheirDefaultAndTheOthersAreLimited)
+{
+    const struct
+    {
+        const char* name;
+        float ProcessorSetup::*field;
+        double defaultValue;
+    } fields[] = {
+        { "VoiceMuteState", &ProcessorSetup::voiceMuteState, 0.0 },
+        { "BGMMuteState", &ProcessorSetup::bgmMuteState, 0.0 },
+        { "DuckingChoice", &ProcessorSetup::duckingChoice, 0.0 },
+        { "ReverbLevel", &ProcessorSetup::reverbLevel, 0.3 },
+        { "VoiceLarynthBypass", &ProcessorSetup::voiceLarynthBypass, 0.0 },
+        { "VoiceLarynthCoefficientGV", &ProcessorSetup::voiceLarynthCoefficientGV, 1.0 },
+        { "VoiceOffsetGainLevel", &ProcessorSetup::voiceOffsetGainLevel, 0.5 },
+        { "NoiseGateLevel", &ProcessorSetup::noiseGateLevel, 0.5 },
+        { "MixerInputBLevel", &ProcessorSetup::mixerInputBLevel, 1.0 },
+        { "MixerOutputLevel", &ProcessorSetup::mixerOutputLevel, 1.0 },
+    };
+
+    for (const auto& field : fields)
+    {
+        for (const auto& stored : storedTexts (0.0, 1.0))
+        {
+            SCOPED_TRACE (testing::Message() << field.name << "=\"" << stored.text << '"');
+            juce::XmlElement element ("PROCESSORSETUP");
+            element.setAttribute (field.name, stored.text);
+
+            ProcessorSetup setup;
+            setup.load (element);
+            EXPECT_EQ (setup.*field.field, (float) (stored.useDefault ? field.defaultValue : stored.expected));
+        }
+    }
+}
+
+TEST (StoredNumber, SelectionValuesThatAreNotFiniteTakeTheirDefaultAndTheOthersAreLimited)
+{
+    testsupport::ScopedHome home;
+    const auto package = testsupport::makePackage (home.folder.getChildFile ("drops/quill.ppc"), { "Quill", "Soft" });
+    {
+        testsupport::Launch run (RunMode::normal);
+        ASSERT_TRUE (run.start().install (package.getFullPathName()));
+        run.selector().rebuildItems();
+        run.selector().saveProperties();
+    }
+
+    // Offset gain -12 to 12 dB, GV coefficient 0 to 1; both read 0 when missing.
+    const struct
+    {
+        const char* name;
+        double minimum, maximum;
+    } values[] = { { "OffsetDecibel", -12.0, 12.0 }, { "CoefficientGV", 0.0, 1.0 } };
+
+    for (const auto& value : values)
+    {
+        for (const auto& stored : storedTexts (value.minimum, value.maximum))
+        {
+            SCOPED_TRACE (testing::Message() << value.name << "=\"" << stored.text << '"');
+            testsupport::Launch run (RunMode::normal);
+            run.start();
+            auto* section = run.store.getSection ("PupackMetaDataForNormal");
+            auto* child = section != nullptr ? section->getChildByAttribute ("Identifier", "quillsoft") : nullptr;
+            ASSERT_NE (child, nullptr);
+            child->setAttribute (value.name, stored.text);
+
+            auto& selector = run.selector();
+            selector.rebuildItems();
+            const float read = juce::String (value.name) == "OffsetDecibel" ? selector.getOffsetDecibel ("quillsoft")
+                                                                            : selector.getCoefficientGV ("quillsoft");
+            EXPECT_EQ (read, (float) (stored.useDefault ? 0.0 : stored.expected));
+        }
+    }
+}

@@ -1,0 +1,154 @@
+#include "services/SettingsFileCheck.h"
+
+#include "toolkit/FileData.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace ambrel
+{
+
+namespace
+{
+SettingsFileCheck::Result verdict (SettingsFileCheck::Verdict kind, const juce::String& problem = {})
+{
+    return { kind, problem };
+}
+
+// At most limit + 1 bytes of an open descriptor, which it closes; false on a read error.
+bool readAtMost (int fd, juce::int64 limit, juce::MemoryBlock& content)
+{
+    char buffer[65536];
+    bool ok = true;
+
+    while ((juce::int64) content.getSize() <= limit)
+    {
+        const auto count = ::read (fd, buffer, sizeof (buffer));
+        if (count < 0)
+        {
+            ok = false;
+            break;
+        }
+        if (count == 0)
+            break;
+        content.append (buffer, (size_t) count);
+    }
+
+    ::close (fd);
+    return ok;
+}
+
+// The zlib stream after the tag, inflated up to one byte beyond the limit.
+juce::MemoryBlock inflate (const void* data, size_t size)
+{
+    juce::MemoryInputStream compressed (data, size, false);
+    juce::GZIPDecompressorInputStream inflater (compressed);
+    juce::MemoryBlock records;
+    char buffer[65536];
+
+    while ((juce::int64) records.getSize() <= SettingsFileCheck::maximumBytes)
+    {
+        const int count = inflater.read (buffer, (int) sizeof (buffer));
+        if (count <= 0)
+            break;
+        records.append (buffer, (size_t) count);
+    }
+
+    return records;
+}
+} // namespace
+
+SettingsFileCheck::Result SettingsFileCheck::check (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (std::filesystem::path (path.toStdString()), error);
+
+    if (status.type() == std::filesystem::file_type::not_found)
+        return verdict (Verdict::missing);
+
+    // Regular files only, opened without waiting: a FIFO or a device would block the start.
+    const int fd = orvik::openRegularFileForReading (path.toRawUTF8());
+    if (fd < 0)
+    {
+        const char* kind = orvik::nonRegularFileKind (path.toRawUTF8());
+        if (kind == nullptr && status.type() == std::filesystem::file_type::symlink)
+            kind = "a symbolic link that leads to no file";
+        return verdict (Verdict::notAFile, kind != nullptr ? juce::String ("it is ") + kind + ", not a regular file"
+                                                           : juce::String ("it cannot be read"));
+    }
+
+    juce::MemoryBlock content;
+    if (! readAtMost (fd, maximumBytes, content))
+        return verdict (Verdict::damaged, "it cannot be read");
+    if ((juce::int64) content.getSize() > maximumBytes)
+        return verdict (Verdict::damaged, "it is larger than 16 MiB");
+
+    const auto tag = content.getSize() >= 4 ? juce::ByteOrder::littleEndianInt (content.getData()) : 0u;
+    juce::String problem;
+
+    if (tag == juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'))
+    {
+        const auto records = inflate (content.begin() + 4, content.getSize() - 4);
+        if ((juce::int64) records.getSize() > maximumBytes)
+            return verdict (Verdict::damaged, "it expands to more than 16 MiB");
+        problem = checkRecords (records.getData(), records.getSize());
+    }
+    else if (tag == juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'))
+    {
+        problem = checkRecords (content.begin() + 4, content.getSize() - 4);
+    }
+    else
+    {
+        // The framework's XML format, read as the framework reads a text file.
+        juce::MemoryInputStream stream (content, false);
+        const auto text = stream.readEntireStreamAsString();
+
+        if (! measure (text).isWithin (maximumDepth))
+            problem = "it is nested too deeply or is no plain XML";
+        else if (juce::parseXMLIfTagMatches (text, "PROPERTIES") == nullptr)
+            problem = "it is no settings file";
+    }
+
+    return problem.isEmpty() ? verdict (Verdict::readable) : verdict (Verdict::damaged, problem);
+}
+
+juce::String SettingsFileCheck::checkRecords (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (size < 4)
+        return "it ends before its first record";
+
+    const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (bytes);
+    if (count < 0)
+        return "its record count is negative";
+
+    // Every text takes at least its terminating NUL, so a count beyond what the data can hold
+    // is found without walking it.
+    size_t position = 4;
+    if ((size - position) / 2 < (size_t) count)
+        return "it ends before its last record";
+
+    for (size_t text = 0; text < 2 * (size_t) count; ++text)
+    {
+        const void* end = std::memchr (bytes + position, 0, size - position);
+        if (end == nullptr)
+            return "it ends before its last record";
+        position = (size_t) (static_cast<const char*> (end) - bytes) + 1;
+    }
+
+    return {};
+}
+
+orvik::XmlNesting SettingsFileCheck::measure (const juce::String& text)
+{
+    // The framework parses the text it holds, whose UTF-8 is exactly what is measured here.
+    return orvik::measureXmlNesting (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+} // namespace ambrel

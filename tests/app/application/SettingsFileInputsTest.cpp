@@ -1,0 +1,416 @@
+// The settings file as the application opens it at start, against files a user did not write:
+// damaged, nested without end, expanding without end, no files at all, links; and the package
+// library's folder when it is a link into the user's own files.
+#include "services/PropertiesFileManager.h"
+#include "services/SettingsFileCheck.h"
+
+#include "tests/support/PupackTestSupport.h"
+#include "tests/support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+using ambrel::PropertiesFileManager;
+using ambrel::SettingsFileCheck;
+using testsupport::ScopedHome;
+
+namespace
+{
+std::string nested (size_t levels)
+{
+    std::string text;
+    text.reserve (levels * 7);
+    for (size_t i = 0; i < levels; ++i)
+        text += "<a>";
+    for (size_t i = 0; i < levels; ++i)
+        text += "</a>";
+    return text;
+}
+
+// The framework's records: a little-endian count, then NUL-terminated keys and values.
+// A count of its own stands in front of the records when given.
+juce::MemoryBlock records (const std::map<std::string, std::string>& values, std::optional<int> count = {})
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (count.value_or ((int) values.size()));
+    for (const auto& [key, value] : values)
+    {
+        out.write (key.data(), key.size() + 1);
+        out.write (value.data(), value.size() + 1);
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock compressed (const juce::MemoryBlock& plain)
+{
+    juce::MemoryOutputStream out;
+    out.write ("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream zipped (out, 1);
+        zipped.write (plain.getData(), plain.getSize());
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock plainTagged (const juce::MemoryBlock& plain)
+{
+    juce::MemoryBlock out ("PROP", 4);
+    out.append (plain.getData(), plain.getSize());
+    return out;
+}
+
+juce::MemoryBlock text (const std::string& content) { return { content.data(), content.size() }; }
+
+// A compressed file that inflates to the given number of zero bytes.
+juce::MemoryBlock bomb (size_t inflated)
+{
+    juce::MemoryOutputStream out;
+    out.write ("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream zipped (out, 9);
+        const juce::HeapBlock<char> zeros (1 << 20, true);
+        for (size_t written = 0; written < inflated; written += 1 << 20)
+            zipped.write (zeros, 1 << 20);
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+// Byte for byte; the framework's comparison of two empty blocks compares null pointers.
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.getSize() == 0 || a == b);
+}
+
+bool isLink (const juce::File& file) { return file.isSymbolicLink(); }
+
+bool isFifo (const juce::File& file)
+{
+    struct stat status;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode);
+}
+
+std::unique_ptr<juce::XmlElement> bootLog (const char* version)
+{
+    auto element = std::make_unique<juce::XmlElement> ("BOOTLOG");
+    element->setAttribute ("ApplicationVersion", version);
+    return element;
+}
+
+// One start as the application makes it: the file opened through the store, then loaded; the
+// lines the store would write to standard error are kept.
+struct Start
+{
+    Start()
+    {
+        store.setReport ([this] (const juce::String& line) { lines.add (line); });
+        store.setQuitRequest ([] {});
+        file = store.openPropertiesFile (PropertiesFileManager::getDefaultSettingsFile());
+        store.setPropertiesFile (file.get());
+        store.loadSettings();
+    }
+
+    // What a run leaves: its boot log, saved.
+    void save()
+    {
+        store.setSection ("BootLog", bootLog ("1.2.0"));
+        store.saveSettings();
+    }
+
+    PropertiesFileManager store;
+    juce::StringArray lines;
+    std::unique_ptr<juce::PropertiesFile> file;
+};
+
+class SettingsFileInputs : public testing::Test
+{
+protected:
+    void write (const juce::MemoryBlock& content) const
+    {
+        settings.getParentDirectory().createDirectory();
+        settings.deleteFile();
+        ASSERT_TRUE (settings.create().wasOk());
+        ASSERT_TRUE (settings.appendData (content.getData(), content.getSize()));
+    }
+
+    // The sections of the file at the path, read as the program reads them.
+    std::unique_ptr<juce::XmlElement> savedSection (const juce::File& file, const char* name) const
+    {
+        PropertiesFileManager reader;
+        reader.setReport ([] (const juce::String&) {});
+        auto opened = reader.openPropertiesFile (file);
+        reader.setPropertiesFile (opened.get());
+        reader.loadSettings();
+        auto* section = reader.getSection (name);
+        return section != nullptr ? std::make_unique<juce::XmlElement> (*section) : nullptr;
+    }
+
+    ScopedHome home;
+    juce::File settings = PropertiesFileManager::getDefaultSettingsFile();
+};
+} // namespace
+
+// What the framework would choke on or half read: set aside byte for byte before it reads
+// anything, one line naming the backup, defaults for every section, and a sound file after the
+// next save.
+TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideBeforeTheFrameworkReadsThem)
+{
+    const std::string port = "<OSCSETUP PortNumber=\"9000\"/>";
+    const auto deepXml = "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"OSCSetup\">" + nested (100000)
+                         + "</VALUE></PROPERTIES>";
+
+    juce::MemoryBlock sparse;
+    sparse.setSize ((size_t) SettingsFileCheck::maximumBytes + 1, true);
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock content;
+    } cases[] = {
+        { "a section nested 1,000 levels",
+          compressed (records ({ { "BootLog", nested (1000) }, { "OSCSetup", port } })) },
+        { "a section nested 300,000 levels", compressed (records ({ { "OSCSetup", nested (300000) } })) },
+        { "a section one level deeper than allowed", compressed (records ({ { "OSCSetup", nested (65) } })) },
+        { "an XML settings file nested 100,000 levels", text (deepXml) },
+        { "an XML settings file with a document type", text ("<!DOCTYPE PROPERTIES><PROPERTIES/>") },
+        { "a 1 MB file that inflates to 1 GB", bomb (size_t (1) << 30) },
+        { "a file larger than 16 MiB", sparse },
+        { "a record count beyond the data", plainTagged (records ({ { "OSCSetup", port } }, 0x40000000)) },
+        { "a record count whose double overflows", compressed (records ({ { "OSCSetup", port } }, 0x7fffffff)) },
+        { "a negative record count", plainTagged (records ({ { "OSCSetup", port } }, -2)) },
+        { "no settings file at all", text ("just some text") },
+        { "empty", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.folder.getChildFile (".config").deleteRecursively();
+        write (c.content);
+
+        Start start;
+        ASSERT_TRUE (start.store.isSavingEnabled());
+        const auto backup = settings.getSiblingFile ("Parlune.settings.bak");
+        EXPECT_EQ (start.store.getBackupFile(), backup);
+        EXPECT_TRUE (sameBytes (bytesOf (backup), c.content));
+        ASSERT_EQ (start.lines.size(), 1) << start.lines.joinIntoString ("\n");
+        EXPECT_TRUE (start.lines[0].contains (backup.getFullPathName())) << start.lines[0];
+
+        for (int position = 0; position < PropertiesFileManager::numSections; ++position)
+            EXPECT_EQ (start.store.getSection (PropertiesFileManager::getSectionName (position)), nullptr);
+
+        start.save();
+        ASSERT_NE (savedSection (settings, "BootLog"), nullptr);
+        EXPECT_EQ (savedSection (settings, "OSCSetup"), nullptr);
+    }
+}
+
+TEST_F (SettingsFileInputs, SectionsUpToTheLimitReadAndMalformedOnesStayEmpty)
+{
+    const std::string deepest = std::string ("<OSCSETUP PortNumber=\"9000\">") + nested (63) + "</OSCSETUP>";
+    // Entities that expand into themselves; not plain XML, so the parser never sees it.
+    const std::string entities = "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>";
+    write (compressed (records ({ { "OSCSetup", deepest }, { "BootLog", entities }, { "UpdateSetup", "<a b=c>" } })));
+
+    Start start;
+    ASSERT_NE (start.store.getSection ("OSCSetup"), nullptr);
+    EXPECT_EQ (start.store.getSection ("OSCSetup")->getIntAttribute ("PortNumber"), 9000);
+    EXPECT_EQ (start.store.getSection ("BootLog"), nullptr);
+    EXPECT_EQ (start.store.getSection ("UpdateSetup"), nullptr);
+    EXPECT_EQ (start.store.getBackupFile(), juce::File());
+    EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
+}
+
+// A FIFO would block the start for ever, a device would be read without end: neither is ever
+// opened. What stands at the settings path is set aside as it is; what a link leads to stays
+// untouched.
+TEST_F (SettingsFileInputs, WhatIsNoFileIsSetAsideUnopened)
+{
+    const auto elsewhere = home.folder.getChildFile ("elsewhere");
+    elsewhere.createDirectory();
+    const auto fifo = elsewhere.getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const struct
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+        juce::File target; // what the link leads to, left alone; File() for no link
+    } cases[] = {
+        { "a FIFO",
+          [] (const juce::File& path) { ASSERT_EQ (::mkfifo (path.getFullPathName().toRawUTF8(), 0600), 0); },
+          {} },
+        { "a folder", [] (const juce::File& path) { ASSERT_TRUE (path.createDirectory()); }, {} },
+        { "a link to a FIFO", [&] (const juce::File& path) { ASSERT_TRUE (fifo.createSymbolicLink (path, true)); },
+          fifo },
+        { "a link to a device",
+          [] (const juce::File& path) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (path, true)); },
+          juce::File ("/dev/zero") },
+        { "a link to a folder",
+          [&] (const juce::File& path) { ASSERT_TRUE (elsewhere.createSymbolicLink (path, true)); }, elsewhere },
+        { "a link to itself",
+          [] (const juce::File& path)
+          { ASSERT_EQ (::symlink ("Parlune.settings", path.getFullPathName().toRawUTF8()), 0); },
+          {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.folder.getChildFile (".config").deleteRecursively();
+        settings.getParentDirectory().createDirectory();
+        c.make (settings);
+
+        Start start;
+        const auto backup = settings.getSiblingFile ("Parlune.settings.bak");
+        EXPECT_EQ (start.store.getBackupFile(), backup);
+        ASSERT_EQ (start.lines.size(), 1);
+        EXPECT_TRUE (start.lines[0].contains ("not a regular file")) << start.lines[0];
+        if (c.target != juce::File())
+        {
+            EXPECT_TRUE (isLink (backup));
+            EXPECT_EQ (backup.getLinkedTarget(), c.target);
+        }
+
+        start.save();
+        EXPECT_TRUE (settings.existsAsFile() && ! isLink (settings));
+        ASSERT_NE (savedSection (settings, "BootLog"), nullptr);
+    }
+
+    EXPECT_TRUE (isFifo (fifo));
+    EXPECT_TRUE (elsewhere.isDirectory());
+}
+
+// A settings file kept elsewhere through a link: read through it, its target replaced in the
+// target's folder at each save, the link itself kept, and the package library beside the link.
+TEST_F (SettingsFileInputs, ALinkedSettingsFileStaysALink)
+{
+    const auto kept = home.folder.getChildFile ("dotfiles/parlune.settings");
+    kept.getParentDirectory().createDirectory();
+    settings.getParentDirectory().createDirectory();
+    ASSERT_TRUE (kept.createSymbolicLink (settings, true));
+
+    {
+        Start first;
+        first.store.setSection ("OSCSetup", juce::parseXML ("<OSCSETUP PortNumber=\"9000\"/>"));
+        first.save();
+    }
+    EXPECT_TRUE (isLink (settings));
+    EXPECT_EQ (settings.getLinkedTarget(), kept);
+    EXPECT_TRUE (kept.existsAsFile() && ! isLink (kept));
+
+    {
+        Start second;
+        ASSERT_NE (second.store.getSection ("OSCSetup"), nullptr);
+        EXPECT_EQ (second.store.getSection ("OSCSetup")->getIntAttribute ("PortNumber"), 9000);
+        EXPECT_EQ (second.store.getSettingsFolder(), settings.getParentDirectory());
+        second.save();
+    }
+    EXPECT_TRUE (isLink (settings));
+
+    // A damaged target is set aside in its own folder; the link stays and leads to the new file.
+    const juce::MemoryBlock garbage ("damaged", 7);
+    kept.replaceWithData (garbage.getData(), garbage.getSize());
+    {
+        Start third;
+        EXPECT_EQ (third.store.getBackupFile(), kept.getSiblingFile ("parlune.settings.bak"));
+        EXPECT_TRUE (sameBytes (bytesOf (third.store.getBackupFile()), garbage));
+        third.save();
+    }
+    EXPECT_TRUE (isLink (settings));
+    EXPECT_NE (savedSection (kept, "BootLog"), nullptr);
+}
+
+// Each damaged file gets a backup of its own; an older one is never replaced. When no name is
+// left, nothing is saved and the file stays as it is.
+TEST_F (SettingsFileInputs, BackupsAreNumberedAndNeverReplaced)
+{
+    settings.getParentDirectory().createDirectory();
+    const auto older = settings.getSiblingFile ("Parlune.settings.bak");
+    older.replaceWithText ("an older backup");
+
+    for (int round = 2; round <= 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto damaged = text ("damaged " + std::to_string (round));
+        write (damaged);
+        Start start;
+        EXPECT_EQ (start.store.getBackupFile(), PropertiesFileManager::getBackupName (settings, round));
+        EXPECT_TRUE (sameBytes (bytesOf (start.store.getBackupFile()), damaged));
+        start.save();
+    }
+    EXPECT_EQ (older.loadFileAsString(), "an older backup");
+    EXPECT_EQ (PropertiesFileManager::getBackupName (settings, 2).getFileName(), "Parlune.settings.2.bak");
+
+    for (int number = 1; number <= 1000; ++number)
+        PropertiesFileManager::getBackupName (settings, number).create();
+    const auto damaged = text ("damaged, nowhere to keep it");
+    write (damaged);
+    Start start;
+    EXPECT_FALSE (start.store.isSavingEnabled());
+    ASSERT_EQ (start.lines.size(), 1);
+    EXPECT_TRUE (start.lines[0].contains ("nothing is saved")) << start.lines[0];
+    start.save();
+    EXPECT_TRUE (sameBytes (bytesOf (settings), damaged));
+}
+
+// The first start of this version deletes the built-in packages' old copies; a "BundleData" that
+// is a link into the user's own files is never emptied or written to, and the built-in packages
+// go to a real folder beside it.
+TEST_F (SettingsFileInputs, TheLibraryNeverWritesOrDeletesThroughALink)
+{
+    const auto own = home.folder.getChildFile ("my voices");
+    own.getChildFile ("deeper").createDirectory();
+    for (const char* name : { "mine.ppc", "deeper/other.PPC", "notes.txt" })
+        own.getChildFile (name).replaceWithText (name);
+
+    const auto library = settings.getParentDirectory();
+    library.createDirectory();
+    ASSERT_TRUE (own.createSymbolicLink (library.getChildFile ("BundleData"), true));
+
+    // A real folder already beside it with links inside: the links go, never what they lead to.
+    const auto alternative = library.getChildFile ("BundleData.1");
+    alternative.createDirectory();
+    ASSERT_TRUE (own.createSymbolicLink (alternative.getChildFile ("linked"), true));
+    ASSERT_TRUE (own.getChildFile ("mine.ppc").createSymbolicLink (alternative.getChildFile ("linked.ppc"), true));
+    alternative.getChildFile ("old.ppc").replaceWithText ("an old copy");
+
+    testsupport::BundledPackages bundled;
+    testsupport::PackageFixture quill;
+    quill.target = "Quill";
+    quill.narrator = "Soft";
+    bundled.add ("quill_soft.ppc", quill);
+    {
+        testsupport::Launch run (RunMode::normal, &bundled);
+        run.store.prepareMigrations();
+        run.store.runMigrations();
+        EXPECT_FALSE (alternative.getChildFile ("old.ppc").exists());
+        EXPECT_FALSE (alternative.getChildFile ("linked.ppc").exists());
+
+        auto& started = run.start();
+        ASSERT_EQ (started.getNumPupackInfos(), 1);
+        EXPECT_EQ (juce::File (started.getPupackInfo (0)->filePath), alternative.getChildFile ("quill_soft.ppc"));
+    }
+
+    EXPECT_TRUE (isLink (library.getChildFile ("BundleData")));
+    EXPECT_EQ (library.getChildFile ("BundleData").getLinkedTarget(), own);
+    juce::StringArray names;
+    for (const auto& file : own.findChildFiles (juce::File::findFiles, true))
+        names.add (file.getRelativePathFrom (own));
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString ("|"), "deeper/other.PPC|mine.ppc|notes.txt");
+    EXPECT_EQ (own.getChildFile ("mine.ppc").loadFileAsString(), "mine.ppc");
+}
