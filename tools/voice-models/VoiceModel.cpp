@@ -126,7 +126,9 @@ struct JointStats
     // mixture mean alone). chooseBy > 0: every mixture gets the pooled within-mixture source
     // variance, and every source dimension but the first chooseBy statics one so wide that it
     // does not count, so choosing a mixture is choosing the nearest centre, as the clustering did.
-    std::vector<double> toModel (bool regression, int chooseBy) const
+    // deltaVariance scales the target's delta variances: below 1 the trajectory the engine
+    // generates follows its mean changes more smoothly from one mixture to the next.
+    std::vector<double> toModel (bool regression, int chooseBy, double deltaVariance = 1.0) const
     {
         std::vector<double> out;
         const double total = n[size_t (M)];
@@ -172,6 +174,8 @@ struct JointStats
                 const double explained = cyx * cyx / cxx;
                 if (cyy - explained < conditionalFloor * cyy + absoluteFloor)
                     cyy = explained + conditionalFloor * cyy + absoluteFloor;
+                if (i >= dims / 2)
+                    cyy *= deltaVariance;
                 const size_t k = size_t (m * dims + i);
                 mx[k] = ax;
                 my[k] = ay;
@@ -262,6 +266,10 @@ double reachOnUnheardVoices (const TrainingFrames& source, const Clustering& clu
 
 // A model gives an unheard voice at most this much more than its frames' mean differences.
 constexpr double largestStretch = 1.5;
+
+// The difference map's delta variances against the frames' own: tighter, so that the filter
+// glides between mixtures instead of stepping at the frame rate.
+constexpr double diffDeltaVariance = 0.3;
 } // namespace
 
 ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters, double gvBoost)
@@ -314,7 +322,7 @@ ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters,
     // source beyond speech too: a tone, far from every mixture, would come out cancelled.
     files.gmm = joint.toModel (true, K);
     files.intraGmm = intra.toModel (true, 0);
-    files.diffGmm = diff.toModel (false, 0);
+    files.diffGmm = diff.toModel (false, 0, diffDeltaVariance);
     for (const auto* values : { &files.gmm, &files.intraGmm, &files.diffGmm })
         for (double v : *values)
             if (! std::isfinite (v))
