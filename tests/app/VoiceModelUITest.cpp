@@ -10,7 +10,6 @@
 #include "tests/support/PupackTestSupport.h"
 #include "tests/support/WidgetPictures.h"
 
-#include "BinaryData.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +77,6 @@ struct PanelRig
     std::unique_ptr<VoiceModelUI> panel;
 };
 
-juce::Image embedded (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
 } // namespace
 
 TEST (VoiceModelPanel, BypassKeepsBothFlagsAndLocksTheSlots)
@@ -116,10 +114,6 @@ TEST (VoiceModelPanel, BypassKeepsBothFlagsAndLocksTheSlots)
           false, 1 },
     };
 
-    const auto bypassOn = embedded (BinaryData::signalflow_bypass_on_1of4_png,
-                                    BinaryData::signalflow_bypass_on_1of4_pngSize);
-    const auto bypassOff = embedded (BinaryData::signalflow_bypass_off_1of4_png,
-                                     BinaryData::signalflow_bypass_off_1of4_pngSize);
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
@@ -129,7 +123,7 @@ TEST (VoiceModelPanel, BypassKeepsBothFlagsAndLocksTheSlots)
             EXPECT_EQ (rig.audioService.getProcessorNode (type)->isBypassed(), step.bypassed);
         EXPECT_EQ (bypass.getToggleState(), step.bypassed);
         EXPECT_EQ (rig.selector().getSelectedSlot(), step.selectedSlot);
-        EXPECT_EQ (rig.signalFlow.getFrame (0).getImage(), step.bypassed ? bypassOn : bypassOff);
+        EXPECT_EQ (rig.signalFlow.isShowingBypassed(), step.bypassed);
 
         for (int i = 0; i < 2; ++i)
         {
