@@ -73,12 +73,13 @@ add_library(parlune_juce INTERFACE)
 list(TRANSFORM PARLUNE_JUCE_MODULES PREPEND parlune_ OUTPUT_VARIABLE all_modules)
 target_link_libraries(parlune_juce INTERFACE ${all_modules})
 
-# Precompiled framework headers. Parsing them is most of what compiling a source of the layers
-# above costs, so one precompiled header is built once (on parlune_framework_pch) and every
-# framework-using target reuses it. Sources should still include what they use: the header only
-# makes that cheap. gcc refuses a precompiled header made with other -fpic/-fpie settings, so
-# every source of the tree is compiled with -fPIC (see the top CMakeLists.txt).
-option(PARLUNE_PCH "Use precompiled framework headers" ON)
+# Precompiled framework headers: one precompiled header built once (on parlune_framework_pch)
+# and reused by every framework-using target. Off by default: with gcc 12 the header set
+# precompiles to about 330 MB, which every source loads and ccache hashes again, and a source
+# compiled with it took longer than one parsing the headers itself. Sources include what they
+# use either way. gcc refuses a precompiled header made with other -fpic/-fpie settings, so every
+# source of the tree is compiled with -fPIC (see the top CMakeLists.txt).
+option(PARLUNE_PCH "Use precompiled framework headers" OFF)
 set(PARLUNE_FRAMEWORK_PCH_HEADERS
   <juce_core/juce_core.h>
   <juce_events/juce_events.h>
