@@ -163,6 +163,20 @@ public:
     {
     }
 
+    // Polls what the running program has printed until done says so, the program ends or a minute
+    // has passed.
+    template <typename Done>
+    bool waitForOutput (Done done)
+    {
+        for (int waited = 0; waited < 60000 && process->isRunning(); waited += 20)
+        {
+            if (done (process->output()))
+                return true;
+            juce::Thread::sleep (20);
+        }
+        return done (process->output());
+    }
+
     // Starts the program and waits for its window (and, for Parlune, its trace).
     Start start (const juce::File& program, const std::string& title, bool traced)
     {
@@ -177,9 +191,7 @@ public:
 
         if (traced)
         {
-            const auto traceDone = [this] { return process->output().contains ("startup: total"); };
-            for (int waited = 0; ! traceDone() && waited < 60000 && process->isRunning(); waited += 20)
-                juce::Thread::sleep (20);
+            waitForOutput ([] (const juce::String& output) { return output.contains ("startup: total"); });
             const auto output = process->output();
             result.phases = parseTrace (output);
             for (const auto& line : juce::StringArray::fromLines (output))
@@ -364,8 +376,10 @@ int main (int argc, char** argv)
                 speaking = speech.playing;
                 idleWithoutModel = idleShare (starter.current().getPid(), idleSeconds);
             }
+            // The later starts restore the model this one chose: its engine build is waited for.
             typeKeys (starter.currentWindow(), "ctrl+1");
-            juce::Thread::sleep (500);
+            if (! starter.waitForOutput ([] (const juce::String& output) { return output.contains ("mSilence = 25"); }))
+                std::fprintf (stderr, "app_bench: Ctrl+1 built no engine; the later starts run without a model\n");
             modelHome = runHome;
         }
         starter.stop();
