@@ -277,8 +277,14 @@ TEST (BuiltInVoiceModels, EveryPackageGivesAVoiceItNeverHeardItsDesignedFormantS
         EXPECT_NEAR (outputF0[outputF0.size() / 2] / inputF0[inputF0.size() / 2], p.getPitch(), 0.03 * p.getPitch());
 
         // Hot speech of either range stays within full scale.
-        for (const Voice* voice : { &own, &other })
-            EXPECT_LE (testsupport::peakOf (testsupport::convertWithEngine (package, 44100.0, voice->hot, 512)), 1.0);
+        EXPECT_LE (testsupport::peakOf (testsupport::convertWithEngine (package, 44100.0, own.hot, 512)), 1.0);
+        const auto otherHot = testsupport::convertWithEngine (package, 44100.0, other.hot, 512);
+        EXPECT_LE (testsupport::peakOf (otherHot), 1.0);
+        // A speaker of the other range gets near the designed formants too (the limiter leaves the
+        // envelope's shape alone, so the hot conversion serves).
+        EXPECT_NEAR (testsupport::envelopeScale (other.envelope, testsupport::longTermEnvelope (otherHot, 44100)),
+                     designed, 0.10)
+            << "the other range's voice";
 
         // Speech under way when the engine is built starts without a step.
         EXPECT_LE (testsupport::onsetStep (testsupport::convertWithEngine (package, 44100.0, own.onset, 512)), 0.02);

@@ -35,13 +35,31 @@ double distance2 (const double* a, const double* b, int n)
     }
     return s;
 }
+
+// The squared distance, or some value at least bound once the partial sum reaches it.
+double distance2Below (const double* a, const double* b, int n, double bound)
+{
+    double s = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double d = a[i] - b[i];
+        s += d * d;
+        if (s > bound)
+            return s;
+    }
+    return s;
+}
 } // namespace
 
-Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint64_t seed, int maxIterations)
+Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint64_t seed,
+                   const std::vector<double>& weights, int maxIterations)
 {
     const size_t n = points.size() / size_t (dim);
     if (k < 1 || n < size_t (k))
         throw std::invalid_argument ("fewer points than clusters");
+    if (! weights.empty() && weights.size() != n)
+        throw std::invalid_argument ("one weight per point");
+    auto weight = [&] (size_t i) { return weights.empty() ? 1.0 : weights[i]; };
 
     Clustering c;
     c.clusters = k;
@@ -62,13 +80,13 @@ Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint6
         for (size_t i = 0; i < n; ++i)
         {
             nearest[i] = std::min (nearest[i], distance2 (point (i), centre (j - 1), dim));
-            total += nearest[i];
+            total += weight (i) * nearest[i];
         }
         double target = rng.uniform() * total;
         size_t pick = n - 1;
         for (size_t i = 0; i < n; ++i)
         {
-            target -= nearest[i];
+            target -= weight (i) * nearest[i];
             if (target <= 0.0 && nearest[i] > 0.0)
             {
                 pick = i;
@@ -79,19 +97,23 @@ Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint6
     }
 
     std::vector<double> sums (size_t (k * dim));
-    std::vector<size_t> counts (static_cast<size_t> (k));
+    std::vector<double> counts (static_cast<size_t> (k));
     std::vector<double> own (n);
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         bool changed = iteration == 0;
         for (size_t i = 0; i < n; ++i)
         {
-            int best = 0;
-            double bestD = std::numeric_limits<double>::max();
+            // The point's own centre first: it is usually still the nearest, and every other
+            // centre is then left as soon as its partial sum passes it.
+            int best = c.labels[i];
+            double bestD = distance2 (point (i), centre (best), dim);
             for (int j = 0; j < k; ++j)
             {
-                const double d = distance2 (point (i), centre (j), dim);
-                if (d < bestD)
+                if (j == best)
+                    continue;
+                const double d = distance2Below (point (i), centre (j), dim, bestD);
+                if (d < bestD || (d == bestD && j < best))
                 {
                     bestD = d;
                     best = j;
@@ -108,17 +130,18 @@ Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint6
             break;
 
         std::fill (sums.begin(), sums.end(), 0.0);
-        std::fill (counts.begin(), counts.end(), 0);
+        std::fill (counts.begin(), counts.end(), 0.0);
         for (size_t i = 0; i < n; ++i)
         {
             const int j = c.labels[i];
-            ++counts[size_t (j)];
+            const double w = weight (i);
+            counts[size_t (j)] += w;
             for (int d = 0; d < dim; ++d)
-                sums[size_t (j * dim + d)] += point (i)[d];
+                sums[size_t (j * dim + d)] += w * point (i)[d];
         }
         for (int j = 0; j < k; ++j)
         {
-            if (counts[size_t (j)] == 0)
+            if (counts[size_t (j)] == 0.0)
             {
                 // An empty cluster restarts at the worst-served point.
                 size_t worst = 0;
@@ -131,7 +154,7 @@ Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint6
                 continue;
             }
             for (int d = 0; d < dim; ++d)
-                centre (j)[d] = sums[size_t (j * dim + d)] / double (counts[size_t (j)]);
+                centre (j)[d] = sums[size_t (j * dim + d)] / counts[size_t (j)];
         }
     }
     return c;

@@ -14,8 +14,9 @@ struct Clustering
     std::vector<int> labels;     // one per point
 };
 
-// points: count x dimensions, row by row. Seeding is k-means++ from the given seed; empty
-// clusters take the point farthest from its centre. Needs at least as many points as clusters.
+// points: count x dimensions, row by row; weights: one per point, above 0 (all 1 when empty).
+// Seeding is k-means++ from the given seed; empty clusters take the point farthest from its
+// centre. Needs at least as many points as clusters.
 Clustering kMeans (const std::vector<double>& points, int dimensions, int clusters, std::uint64_t seed,
-                   int maxIterations = 30);
+                   const std::vector<double>& weights = {}, int maxIterations = 30);
 } // namespace voicegen

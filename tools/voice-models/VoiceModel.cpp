@@ -14,6 +14,7 @@ void TrainingFrames::append (const std::vector<std::vector<double>>& mcep, const
 {
     const int D = order;
     const int recording = recordings++;
+    recordingWeight.push_back (1.0);
     std::vector<std::vector<double>> target (mcep.size());
     auto targetOf = [&] (size_t t) -> const std::vector<double>&
     {
@@ -65,12 +66,16 @@ double envelopeTaper (int order, int K)
 Clustering clusterSource (const TrainingFrames& source, int mixtures, std::uint64_t seed)
 {
     const int D = source.order, K = envelopeOrder (source);
-    std::vector<double> points;
+    std::vector<double> points, weights;
     points.reserve (source.count() * size_t (K));
+    weights.reserve (source.count());
     for (size_t i = 0; i < source.count(); ++i)
+    {
         points.insert (points.end(), source.statics.begin() + std::ptrdiff_t (i * size_t (D)),
                        source.statics.begin() + std::ptrdiff_t (i * size_t (D) + size_t (K)));
-    return kMeans (points, K, mixtures, seed);
+        weights.push_back (source.weightOf (i));
+    }
+    return kMeans (points, K, mixtures, seed, weights);
 }
 
 namespace
@@ -103,19 +108,19 @@ struct JointStats
         sxy.assign (size, 0.0);
     }
 
-    void add (int m, const double* x, const double* y)
+    void add (int m, const double* x, const double* y, double w)
     {
         for (int j : { m, M })
         {
-            n[size_t (j)] += 1.0;
+            n[size_t (j)] += w;
             for (int i = 0; i < dims; ++i)
             {
                 const size_t k = size_t (j * dims + i);
-                sx[k] += x[i];
-                sxx[k] += x[i] * x[i];
-                sy[k] += y[i];
-                syy[k] += y[i] * y[i];
-                sxy[k] += x[i] * y[i];
+                sx[k] += w * x[i];
+                sxx[k] += w * x[i] * x[i];
+                sy[k] += w * y[i];
+                syy[k] += w * y[i] * y[i];
+                sxy[k] += w * x[i] * y[i];
             }
         }
     }
@@ -222,9 +227,10 @@ double reachOnUnheardVoices (const TrainingFrames& source, const Clustering& clu
     for (size_t i = 0; i < N; ++i)
     {
         const size_t mv = size_t (clusters.labels[i] * V + source.voice[i]);
-        count[mv] += 1.0;
+        const double w = source.weightOf (i);
+        count[mv] += w;
         for (int d = 0; d < D; ++d)
-            sum[mv * size_t (D) + size_t (d)] += change (i, d);
+            sum[mv * size_t (D) + size_t (d)] += w * change (i, d);
     }
     std::vector<double> mixtureCount (size_t (M), 0.0), mixtureSum (size_t (M * D), 0.0);
     for (int m = 0; m < M; ++m)
@@ -236,9 +242,12 @@ double reachOnUnheardVoices (const TrainingFrames& source, const Clustering& clu
         }
     // Averaged over each voice's frames, as a voice's long-term envelope is.
     std::vector<double> delivered (size_t (V * D), 0.0), asked (delivered.size(), 0.0);
+    // Judged on the model's own range only: that is the range the design is for.
     for (size_t i = 0; i < N; ++i)
     {
         const int m = clusters.labels[i], v = source.voice[i];
+        if (source.recordingWeight[size_t (v)] < 1.0)
+            continue;
         const double others = mixtureCount[size_t (m)] - count[size_t (m * V + v)];
         if (others < 1.0)
             continue;
@@ -288,6 +297,7 @@ ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters,
     const double reach = reachOnUnheardVoices (source, clusters);
     const double stretch = std::clamp (1.0 / std::max (reach, 1e-3), 1.0, largestStretch);
     std::vector<double> targetMean (size_t (D), 0.0);
+    double totalWeight = 0.0;
 
     for (size_t i = 0; i < N; ++i)
     {
@@ -301,20 +311,25 @@ ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters,
         std::copy_n (source.targetCentred.data() + i * size_t (D), D, y.begin() + D);
 
         const int m = clusters.labels[i];
-        joint.add (m, x.data(), y.data());
+        const double w = source.weightOf (i);
+        joint.add (m, x.data(), y.data(), w);
 
         std::copy (s, s + D, z.begin());
         std::copy (cd, cd + D, z.begin() + D);
-        intra.add (m, x.data(), z.data());
+        intra.add (m, x.data(), z.data(), w);
 
         for (int d = 0; d < 2 * D; ++d)
             z[size_t (d)] = stretch * (y[size_t (d)] - z[size_t (d)]);
         for (int d = 0; d < D; ++d)
             z[size_t (d)] += (1.0 - stretch) * tilt (source, d);
-        diff.add (m, x.data(), z.data());
+        diff.add (m, x.data(), z.data(), w);
         for (int d = 0; d < D; ++d)
-            targetMean[size_t (d)] += (s[d] + z[size_t (d)]) / double (N);
+            targetMean[size_t (d)] += w * (s[d] + z[size_t (d)]);
+        totalWeight += w;
     }
+
+    for (double& v : targetMean)
+        v /= totalWeight;
 
     ModelFiles files;
     // The joint model only chooses the mixture; the intra map follows the source, and the

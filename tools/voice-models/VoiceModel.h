@@ -38,9 +38,14 @@ struct TrainingFrames
     std::vector<double> targetStatics, targetCentred;
     std::vector<int> voice; // per frame, the recording (one voice each) it came from
     int recordings = 0;
+    // Per recording, how much its frames count in the clusters and the maps (1 when appended).
+    // The recordings of full weight are the model's own range; the others only help it hold on
+    // speakers it was not made for.
+    std::vector<double> recordingWeight;
     std::vector<double> tiltChange; // the part of every frame's change that is the tilt alone
 
     size_t count() const { return order > 0 ? statics.size() / size_t (order) : 0; }
+    double weightOf (size_t frame) const { return recordingWeight[size_t (voice[frame])]; }
 
     // Appends the speech frames of one recording (one voice) of mel-cepstra (c0 ... cD per hop)
     // with the character's envelope for each; frames whose level is below minRms (per-frame RMS

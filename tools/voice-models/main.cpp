@@ -49,6 +49,8 @@ namespace
 constexpr std::uint64_t clusterSeed = 0x5eed0f5a11e7ull;
 // Frames quieter than this (speech is normalised to a peak of 0.5) are pauses.
 constexpr double speechRms = 0.01;
+// How much a frame of the other range counts against one of the narrator's own.
+constexpr double otherRangeWeight = 0.5;
 
 // Seconds of each voice's speech the level check converts.
 constexpr double levelCheckSeconds = 2.0;
@@ -130,32 +132,55 @@ struct TrainedModel
     double levelGain = 1.0;
 };
 
-// One character's model for one narrator: trained on the narrator's speech after the engine's
-// pitch shifter at the character's ratio, analysed as the engine analyses, so that the converter
-// only has to carry the shifted formants on to the character's own scale.
-TrainedModel trainModel (const Recordings& speech, const Character& c, int rate)
+// What the converter sees of every narrator's speech for one character: each voice after the
+// engine's pitch shifter at the character's ratio, analysed as the engine analyses, with the
+// character's envelope for every frame (the converter only has to carry the shifted formants on
+// to the character's own scale). The character's models for the different narrators learn from
+// the same frames, weighted for each, so the speech is shifted and analysed once.
+TrainingFrames characterFrames (const std::vector<const Recordings*>& speech, const Character& c, int rate)
 {
     MelAnalysis analysis (AnalysisSetup::forRate (rate));
     TrainingFrames frames;
     frames.order = analysis.order();
     frames.alpha = analysis.alpha();
     frames.sampleRate = rate;
-    frames.typicalF0 = speech.typicalF0 * c.pitch;
-    // The shifter moves the band's top with the pitch.
-    frames.bandTopHz = speech.bandTopHz * c.pitch;
+    // The envelope is smoothed for the highest pitch among the voices, so that no voice's
+    // harmonics show through it; the band is the one every voice fills, moved by the shifter.
+    frames.typicalF0 = 0.0;
+    frames.bandTopHz = speech.front()->bandTopHz;
+    for (const auto* r : speech)
+    {
+        frames.typicalF0 = std::max (frames.typicalF0, r->typicalF0 * c.pitch);
+        frames.bandTopHz = std::min (frames.bandTopHz, r->bandTopHz);
+    }
+    frames.bandTopHz *= c.pitch;
     const CharacterEnvelope character (frames, { c.formantScale / c.pitch, c.tilt });
     frames.tiltChange = character.tiltChange();
-    for (const auto& voice : speech.voices)
-    {
-        std::vector<double> rms;
-        const auto mcep = analysis.analyse (throughPitchShifter (voice, rate, c.pitch), rms);
-        frames.append (mcep, rms, speechRms, character);
-    }
+    for (const auto* r : speech)
+        for (const auto& voice : r->voices)
+        {
+            std::vector<double> rms;
+            const auto mcep = analysis.analyse (throughPitchShifter (voice, rate, c.pitch), rms);
+            frames.append (mcep, rms, speechRms, character);
+        }
+    return frames;
+}
+
+// One character's model for one narrator. frames holds every narrator's recordings in the order
+// of speech; the narrator's own count fully, the others' at otherRangeWeight.
+TrainedModel trainModel (TrainingFrames& frames, const std::vector<const Recordings*>& speech, size_t narrator,
+                         const Character& c, int rate)
+{
+    size_t recording = 0;
+    for (size_t n = 0; n < speech.size(); ++n)
+        for (size_t v = 0; v < speech[n]->voices.size(); ++v)
+            frames.recordingWeight[recording++] = n == narrator ? 1.0 : otherRangeWeight;
     const Clustering clusters = clusterSource (frames, c.mixtures, clusterSeed + std::uint64_t (c.mixtures));
     TrainedModel trained;
     trained.files = buildModel (frames, clusters, c.gvBoost);
+    const auto& own = *speech[narrator];
     trained.levelGain = measureLevelGain (trained.files, AnalysisSetup::forRate (rate),
-                                          throughPitchShifter (speech.levelSpeech, rate, c.pitch), speech.levelSpeech);
+                                          throughPitchShifter (own.levelSpeech, rate, c.pitch), own.levelSpeech);
     return trained;
 }
 
@@ -261,19 +286,23 @@ int buildPackages (const Options& o)
         speech.push_back (
             recordNarrator (n, corpusSentences(), 44100, n.voices.size(), fs::path (o.work) / n.identifier));
 
-    // Every character and narrator on its own core, the models with more mixtures first, so the
-    // last ones to finish are short.
+    // Every character on its own core (its models for both narrators share the analysis), the
+    // characters with more mixtures first, so the last ones to finish are short.
+    std::vector<const Recordings*> everyone;
+    for (const auto& r : speech)
+        everyone.push_back (&r);
     std::vector<TrainedModel> models (narrators.size() * cast.size());
-    std::vector<size_t> order (models.size());
+    std::vector<size_t> order (cast.size());
     std::iota (order.begin(), order.end(), size_t (0));
     std::stable_sort (order.begin(), order.end(),
-                      [&] (size_t a, size_t b)
-                      { return cast[a % cast.size()].mixtures > cast[b % cast.size()].mixtures; });
-    runJobs (models.size(),
+                      [&] (size_t a, size_t b) { return cast[a].mixtures > cast[b].mixtures; });
+    runJobs (order.size(),
              [&] (size_t j)
              {
-                 const size_t i = order[j];
-                 models[i] = trainModel (speech[i / cast.size()], cast[i % cast.size()], 44100);
+                 const Character& c = cast[order[j]];
+                 TrainingFrames frames = characterFrames (everyone, c, 44100);
+                 for (size_t n = 0; n < narrators.size(); ++n)
+                     models[n * cast.size() + order[j]] = trainModel (frames, everyone, n, c, 44100);
              });
     for (size_t i = 0; i < models.size(); ++i)
     {
@@ -317,8 +346,10 @@ int buildFixture (const Options& o)
     const std::vector<std::string> sentences (corpusSentences().begin(), corpusSentences().begin() + 3);
     const Recordings speech = recordNarrator (*narrator, sentences, rate, 1, o.work);
     // The fixture keeps the volume it was asked for.
-    writePackageFolder (o.out, c, *narrator, narrator->identifier == "high", rate, trainModel (speech, c, rate).files,
-                        1.0);
+    const std::vector<const Recordings*> only { &speech };
+    TrainingFrames frames = characterFrames (only, c, rate);
+    writePackageFolder (o.out, c, *narrator, narrator->identifier == "high", rate,
+                        trainModel (frames, only, 0, c, rate).files, 1.0);
     return 0;
 }
 int writeSpeech (const Options& o)
