@@ -239,6 +239,7 @@ struct PackageInfo
     std::string name, narrator;
     bool higher = false;
     double pitch = 1.0, designed = 0.0;
+    fs::path sibling; // the same character for the other range's narrator; empty when not there
 };
 
 PackageInfo readPackageInfo (const fs::path& path)
@@ -254,6 +255,11 @@ PackageInfo readPackageInfo (const fs::path& path)
     const auto& json = p.getModelJson();
     if (json.is<picojson::object>() && json.contains ("formantScale") && json.get ("formantScale").is<double>())
         info.designed = json.get ("formantScale").get<double>();
+    const std::string stem = info.name.size() > 3 ? info.name.substr (0, info.name.size() - 3) : "";
+    const std::string code = info.name.substr (stem.size());
+    const fs::path sibling = path.parent_path() / (stem + (code == "_lo" ? "_hi" : "_lo") + ".ppc");
+    if ((code == "_lo" || code == "_hi") && fs::exists (sibling))
+        info.sibling = sibling;
     return info;
 }
 
@@ -330,6 +336,7 @@ double swipeMedian (const std::vector<double>& x, double low, double high)
 struct VoiceRun
 {
     double scale = 0.0, residualDb = 0.0, balanceDb = 0.0, levelDb = 0.0;
+    double matchedResidualDb = 0.0; // other range: the fit's residual through the sibling package
     double peakNormal = 0.0, peakHot = 0.0, onsetStep = 0.0, guardDb = 0.0;
     bool finite = true;
     bool own = false;
@@ -362,6 +369,19 @@ VoiceRun runVoice (const PackageInfo& package, const Speaker& in)
     r.peakNormal = testsupport::peakOf (out);
     r.peakHot = testsupport::peakOf (hot);
     r.onsetStep = testsupport::onsetStep (onset);
+    if (! r.own)
+    {
+        // The residual grows with the detail a voice's envelope shows (a lower voice shows more of
+        // it), so the other range is set against the same voices through the package made for them.
+        const auto matched = package.sibling.empty() ? std::vector<double>()
+                                                     : throughEngine (package.sibling, in.normal);
+        if (! matched.empty())
+        {
+            const auto envelope = testsupport::longTermEnvelope (matched, rate);
+            const testsupport::EnvelopeComparison sibling (in.envelope, envelope);
+            r.matchedResidualDb = sibling.mismatchDb (sibling.bestScale());
+        }
+    }
     if (r.own)
     {
         r.engine = periodicity (in, out, package.pitch);
@@ -373,7 +393,7 @@ VoiceRun runVoice (const PackageInfo& package, const Speaker& in)
 struct PackageResult
 {
     PackageInfo info;
-    double ownScale = 0.0, ownResidual = 0.0, otherScale = 0.0, otherResidual = 0.0;
+    double ownScale = 0.0, ownResidual = 0.0, otherScale = 0.0, otherResidual = 0.0, matchedResidual = 0.0;
     double ownBalance = 0.0, otherBalance = 0.0;
     double hnrChange = 0.0, soxHnrChange = 0.0, voicing = 0.0, pitchRatio = 0.0, levelDb = 0.0;
     double peakNormal = 0.0, peakHot = 0.0, onsetStep = 0.0, swipeRatio = 0.0, guardDb = 0.0;
@@ -395,7 +415,7 @@ struct PackageResult
         };
         check (std::fabs (ownScale - info.designed) <= ownScaleTolerance, "scale");
         check (std::fabs (otherScale - info.designed) <= otherScaleTolerance, "other_scale");
-        check (otherResidual <= residualGrowth * ownResidual, "other_residual");
+        check (otherResidual <= residualGrowth * matchedResidual, "other_residual");
         check (std::fabs (balanceChange()) <= balanceToleranceDb, "balance");
         check (hnrChange >= soxHnrChange - hnrToleranceDb, "hnr");
         check (voicing >= leastVoicing, "voicing");
@@ -487,7 +507,8 @@ int benchPackages (const fs::path& packageFolder, const std::vector<std::string>
         r.underruns = underruns - before;
         r.swipeRatio = swipeF0 / plainF0;
 
-        std::vector<double> ownScales, otherScales, ownResiduals, otherResiduals, ownBalances, otherBalances;
+        std::vector<double> ownScales, otherScales, ownResiduals, otherResiduals, matchedResiduals, ownBalances,
+            otherBalances;
         std::vector<double> hnrChanges, soxChanges, ratios, levels;
         double voiced = 0.0, kept = 0.0;
         for (size_t v = 0; v < runs.size(); ++v)
@@ -501,6 +522,8 @@ int benchPackages (const fs::path& packageFolder, const std::vector<std::string>
             (run.own ? ownScales : otherScales).push_back (run.scale);
             (run.own ? ownResiduals : otherResiduals).push_back (run.residualDb);
             (run.own ? ownBalances : otherBalances).push_back (run.balanceDb);
+            if (! run.own && run.matchedResidualDb > 0.0)
+                matchedResiduals.push_back (run.matchedResidualDb);
             if (run.own)
             {
                 hnrChanges.push_back (run.engine.voiced.hnrChange());
@@ -524,6 +547,9 @@ int benchPackages (const fs::path& packageFolder, const std::vector<std::string>
         r.otherScale = median (otherScales);
         r.ownResidual = median (ownResiduals);
         r.otherResidual = median (otherResiduals);
+        // Without the sibling package, the own range's residual stands in for it.
+        r.matchedResidual = matchedResiduals.size() == otherResiduals.size() ? median (matchedResiduals)
+                                                                             : r.ownResidual;
         r.ownBalance = median (ownBalances);
         r.otherBalance = median (otherBalances);
         r.hnrChange = median (hnrChanges);
@@ -554,19 +580,19 @@ int benchPackages (const fs::path& packageFolder, const std::vector<std::string>
                         testsupport::melCepstralDistance (cast[a]->outputs[i], cast[b]->outputs[i]));
     }
 
-    std::printf ("\n%-12s %5s %5s | %6s %5s | %6s %5s | %6s | %5s %5s %5s | %6s %6s | %5s %5s %6s | %s\n", "package",
-                 "pitch", "scale", "own", "resid", "other", "resid", "bal", "dHNR", "sox", "voic", "pitch", "swipe",
-                 "peak", "hot", "onset", "missed");
+    std::printf ("\n%-12s %5s %5s | %6s %5s | %6s %5s %5s | %6s | %5s %5s %5s | %6s %6s | %5s %5s %6s | %s\n",
+                 "package", "pitch", "scale", "own", "resid", "other", "resid", "match", "bal", "dHNR", "sox", "voic",
+                 "pitch", "swipe", "peak", "hot", "onset", "missed");
     for (const auto& r : results)
     {
         std::string missed;
         for (const auto& m : r.missed())
             missed += (missed.empty() ? "" : ",") + m;
-        std::printf ("%-12s %5.2f %5.2f | %6.3f %5.2f | %6.3f %5.2f | %+6.1f | %+5.1f %+5.1f %5.2f | %6.3f %+6.3f | "
-                     "%+5.1f %+5.1f %6.3f | %s\n",
+        std::printf ("%-12s %5.2f %5.2f | %6.3f %5.2f | %6.3f %5.2f %5.2f | %+6.1f | %+5.1f %+5.1f %5.2f | %6.3f "
+                     "%+6.3f | %+5.1f %+5.1f %6.3f | %s\n",
                      r.info.name.c_str(), r.info.pitch, r.info.designed, r.ownScale, r.ownResidual, r.otherScale,
-                     r.otherResidual, r.balanceChange(), r.hnrChange, r.soxHnrChange, r.voicing, r.pitchRatio,
-                     r.swipeError(), dbfs (r.peakNormal), dbfs (r.peakHot), r.onsetStep,
+                     r.otherResidual, r.matchedResidual, r.balanceChange(), r.hnrChange, r.soxHnrChange, r.voicing,
+                     r.pitchRatio, r.swipeError(), dbfs (r.peakNormal), dbfs (r.peakHot), r.onsetStep,
                      missed.empty() ? "-" : missed.c_str());
     }
     const double characterMcd = median (characterDistances), speakerMcd = median (speakerDistances);
@@ -582,14 +608,15 @@ int benchPackages (const fs::path& packageFolder, const std::vector<std::string>
             missed += (missed.empty() ? "" : ",") + m;
         missedGoals += missed.empty() ? 0 : 1;
         std::printf ("summary package=%s pitch_ratio=%.2f designed_scale=%.2f scale=%.3f residual_db=%.2f "
-                     "other_scale=%.3f other_residual_db=%.2f balance_change_db=%.1f hnr_change_db=%.1f "
+                     "other_scale=%.3f other_residual_db=%.2f matched_residual_db=%.2f balance_change_db=%.1f "
+                     "hnr_change_db=%.1f "
                      "sox_hnr_change_db=%.1f voicing=%.3f measured_pitch_ratio=%.3f swipe_error=%.3f "
                      "peak_dbfs=%.1f hot_peak_dbfs=%.1f guard_db=%.2f onset_step=%.4f level_db=%.1f underruns=%ld "
                      "finite=%s missed=%s\n",
                      r.info.name.c_str(), r.info.pitch, r.info.designed, r.ownScale, r.ownResidual, r.otherScale,
-                     r.otherResidual, r.balanceChange(), r.hnrChange, r.soxHnrChange, r.voicing, r.pitchRatio,
-                     r.swipeError(), dbfs (r.peakNormal), dbfs (r.peakHot), r.guardDb, r.onsetStep, r.levelDb,
-                     r.underruns, r.finite ? "yes" : "no", missed.empty() ? "none" : missed.c_str());
+                     r.otherResidual, r.matchedResidual, r.balanceChange(), r.hnrChange, r.soxHnrChange, r.voicing,
+                     r.pitchRatio, r.swipeError(), dbfs (r.peakNormal), dbfs (r.peakHot), r.guardDb, r.onsetStep,
+                     r.levelDb, r.underruns, r.finite ? "yes" : "no", missed.empty() ? "none" : missed.c_str());
     }
     const bool distinct = characterMcd >= speakerMcd;
     std::printf ("summary distinctness character_mcd=%.2f speaker_mcd=%.2f missed=%s\n", characterMcd, speakerMcd,
@@ -732,11 +759,12 @@ int validate()
         for (size_t c = 0; c < caseCount; ++c)
         {
             const Measured& reference = cases[c].espeak ? references[v] : resynthesised[v];
-            const double scale = testsupport::envelopeScale (reference.envelope, variants[v][c].envelope);
+            const testsupport::EnvelopeComparison cmp (reference.envelope, variants[v][c].envelope);
+            const double scale = cmp.bestScale();
             const double error = scale - cases[c].formant;
-            std::printf ("%-10s %-12s %8.2f %8.2f %8.3f %8.3f %+8.3f\n", inputVoices[v].voice,
+            std::printf ("%-10s %-12s %8.2f %8.2f %8.3f %8.3f %+8.3f resid %.2f\n", inputVoices[v].voice,
                          cases[c].espeak ? "espeak-ng" : "resynthesis", cases[c].formant, cases[c].pitch,
-                         variants[v][c].f0 / reference.f0, scale, error);
+                         variants[v][c].f0 / reference.f0, scale, error, cmp.mismatchDb (scale));
             double& worst = cases[c].pitch == 1.0 ? formantError : pitchError;
             worst = std::max (worst, std::fabs (error));
             within += std::fabs (error) <= 0.02 ? 1 : 0;
