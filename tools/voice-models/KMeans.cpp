@@ -1,5 +1,7 @@
 #include "tools/voice-models/KMeans.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -79,7 +81,7 @@ Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint6
         double total = 0.0;
         for (size_t i = 0; i < n; ++i)
         {
-            nearest[i] = std::min (nearest[i], distance2 (point (i), centre (j - 1), dim));
+            nearest[i] = std::min (nearest[i], distance2Below (point (i), centre (j - 1), dim, nearest[i]));
             total += weight (i) * nearest[i];
         }
         double target = rng.uniform() * total;
@@ -96,7 +98,13 @@ Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint6
         std::copy (point (pick), point (pick) + dim, centre (j));
     }
 
-    std::vector<double> sums (size_t (k * dim));
+    // Bounds on each point's distance to its own centre (upper) and to every other (lower),
+    // carried from one iteration to the next by how far the centres moved: a point whose own
+    // centre is surely still the nearest is not searched again. Searched points get exact
+    // distances, so the clusters are those of a full search.
+    std::vector<double> upper (n, std::numeric_limits<double>::infinity()), lower (n, 0.0);
+    constexpr double margin = 1e-9; // rounding in the bounds never decides a near tie
+    std::vector<double> sums (size_t (k * dim)), previous (c.centres.size()), shift (static_cast<size_t> (k));
     std::vector<double> counts (static_cast<size_t> (k));
     std::vector<double> own (n);
     for (int iteration = 0; iteration < maxIterations; ++iteration)
@@ -104,22 +112,31 @@ Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint6
         bool changed = iteration == 0;
         for (size_t i = 0; i < n; ++i)
         {
-            // The point's own centre first: it is usually still the nearest, and every other
-            // centre is then left as soon as its partial sum passes it.
+            if (upper[i] * (1.0 + margin) < lower[i])
+                continue;
+            // The own centre first; any other is left as soon as its partial sum shows it is
+            // neither of the two nearest.
             int best = c.labels[i];
             double bestD = distance2 (point (i), centre (best), dim);
+            double secondD = std::numeric_limits<double>::max();
             for (int j = 0; j < k; ++j)
             {
                 if (j == best)
                     continue;
-                const double d = distance2Below (point (i), centre (j), dim, bestD);
+                const double d = distance2Below (point (i), centre (j), dim, secondD);
                 if (d < bestD || (d == bestD && j < best))
                 {
+                    secondD = bestD;
                     bestD = d;
                     best = j;
                 }
+                else if (d < secondD)
+                {
+                    secondD = d;
+                }
             }
-            own[i] = bestD;
+            upper[i] = std::sqrt (bestD);
+            lower[i] = std::sqrt (secondD);
             if (c.labels[i] != best)
             {
                 c.labels[i] = best;
@@ -139,11 +156,17 @@ Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint6
             for (int d = 0; d < dim; ++d)
                 sums[size_t (j * dim + d)] += w * point (i)[d];
         }
+        previous = c.centres;
+        bool ownKnown = false;
         for (int j = 0; j < k; ++j)
         {
             if (counts[size_t (j)] == 0.0)
             {
                 // An empty cluster restarts at the worst-served point.
+                if (! ownKnown)
+                    for (size_t i = 0; i < n; ++i)
+                        own[i] = distance2 (point (i), previous.data() + size_t (c.labels[i] * dim), dim);
+                ownKnown = true;
                 size_t worst = 0;
                 for (size_t i = 1; i < n; ++i)
                     if (own[i] > own[worst])
@@ -151,10 +174,23 @@ Clustering kMeans (const std::vector<double>& points, int dim, int k, std::uint6
                 own[worst] = 0.0;
                 std::copy (point (worst), point (worst) + dim, centre (j));
                 c.labels[worst] = j;
+                upper[worst] = 0.0;
+                lower[worst] = 0.0; // searched again
                 continue;
             }
             for (int d = 0; d < dim; ++d)
                 centre (j)[d] = sums[size_t (j * dim + d)] / counts[size_t (j)];
+        }
+        double largestShift = 0.0;
+        for (int j = 0; j < k; ++j)
+        {
+            shift[size_t (j)] = std::sqrt (distance2 (previous.data() + size_t (j * dim), centre (j), dim));
+            largestShift = std::max (largestShift, shift[size_t (j)]);
+        }
+        for (size_t i = 0; i < n; ++i)
+        {
+            upper[i] += shift[size_t (c.labels[i])];
+            lower[i] -= largestShift;
         }
     }
     return c;
