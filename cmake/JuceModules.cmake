@@ -95,9 +95,19 @@ if(PARLUNE_PCH)
   target_precompile_headers(parlune_framework_pch PRIVATE ${PARLUNE_FRAMEWORK_PCH_HEADERS})
 endif()
 
-# Makes a framework-using target compile with the precompiled framework headers.
+# Unity builds of the framework-using targets: most of a framework-using source's compile time is
+# parsing the framework's headers (a short panel source preprocesses to over 100,000 lines), so
+# compiling its sources in batches parses them once per batch instead of once per source. Batches
+# stay small enough to keep both cores busy and a one-file change cheap.
+option(PARLUNE_UNITY "Compile framework-using targets in batches of sources" ON)
+set(PARLUNE_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+
+# Makes a framework-using target compile with the precompiled framework headers or in batches.
 function(parlune_use_framework_pch target)
   if(PARLUNE_PCH)
     target_precompile_headers(${target} REUSE_FROM parlune_framework_pch)
+  endif()
+  if(PARLUNE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PARLUNE_UNITY_BATCH})
   endif()
 endfunction()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/AppEnvironment.h"
+#include "tests/support/FixedLocale.h"
 
 #include <map>
 
@@ -19,11 +20,7 @@ struct FixedMenuFont final : platform::MenuFont
     }
 };
 
-struct FixedLocale final : platform::Locale
-{
-    platform::LocaleInfo info;
-    platform::LocaleInfo getUserLocale() const override { return info; }
-};
+using testsupport::FixedLocale;
 
 class AppEnvironmentTest : public ::testing::Test
 {

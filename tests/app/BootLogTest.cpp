@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/BootLog.h"
+#include "tests/support/FixedLocale.h"
 #include "services/PropertiesFileManager.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -8,11 +9,7 @@
 namespace
 {
 
-struct FixedLocale final : platform::Locale
-{
-    platform::LocaleInfo info;
-    platform::LocaleInfo getUserLocale() const override { return info; }
-};
+using testsupport::FixedLocale;
 
 struct FixedOperatingSystem final : platform::OperatingSystem
 {

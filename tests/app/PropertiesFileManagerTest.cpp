@@ -59,9 +59,9 @@ std::unique_ptr<juce::XmlElement> bootLog (const char* version)
 }
 
 // One run of the application against the settings file: the file and the store.
-struct Launch
+struct SettingsLaunch
 {
-    Launch()
+    SettingsLaunch()
         : file (PropertiesFileManager::getDefaultSettingsFile(), PropertiesFileManager::getSettingsFileOptions())
     {
         store.setPropertiesFile (&file);
@@ -97,7 +97,7 @@ struct Launch
 // Leaves a settings file as the given version would have written it.
 void writeSettingsOfVersion (const char* version)
 {
-    Launch earlier;
+    SettingsLaunch earlier;
     earlier.store.loadSettings();
     earlier.store.setSection ("BootLog", bootLog (version));
     earlier.store.setSection ("OSCSetup", juce::parseXML ("<OSCSETUP PortNumber=\"9000\"/>"));
@@ -175,7 +175,7 @@ TEST_F (SettingsStore, SectionNamesByPosition)
 
 TEST_F (SettingsStore, FirstStartRunsTheFirstMigrationWithoutAlert)
 {
-    Launch run;
+    SettingsLaunch run;
     makeFile (bundleData().getChildFile ("Old.ppc"));
     makeFile (bundleData().getChildFile ("deeper/Other.PPC"));
     makeFile (bundleData().getChildFile ("notes.txt"));
@@ -191,7 +191,7 @@ TEST_F (SettingsStore, FirstStartRunsTheFirstMigrationWithoutAlert)
 
 TEST_F (SettingsStore, FirstMigrationCreatesTheBundleFolder)
 {
-    Launch run;
+    SettingsLaunch run;
     ASSERT_TRUE (run.start());
     EXPECT_TRUE (bundleData().isDirectory());
 }
@@ -215,7 +215,7 @@ TEST_F (SettingsStore, MigrationRunsOnlyForOlderSettings)
         writeSettingsOfVersion (c.storedVersion);
         makeFile (bundleData().getChildFile ("Builtin.ppc"));
 
-        Launch run;
+        SettingsLaunch run;
         ASSERT_TRUE (run.start());
 
         EXPECT_EQ (run.alertsShown, 0);
@@ -232,7 +232,7 @@ TEST_F (SettingsStore, QuittingAtTheVersionAlertLeavesTheFileUntouched)
     makeFile (bundleData().getChildFile ("Builtin.ppc"));
 
     {
-        Launch run;
+        SettingsLaunch run;
         run.alertAnswer = 0;
         EXPECT_FALSE (run.start());
         EXPECT_EQ (run.alertsShown, 1);
@@ -247,7 +247,7 @@ TEST_F (SettingsStore, QuittingAtTheVersionAlertLeavesTheFileUntouched)
     EXPECT_EQ (readBytes (settingsFile), before);
     EXPECT_TRUE (bundleData().getChildFile ("Builtin.ppc").exists());
 
-    Launch later;
+    SettingsLaunch later;
     later.alertAnswer = 0;
     EXPECT_FALSE (later.start());
     EXPECT_EQ (later.alertsShown, 1);
@@ -258,7 +258,7 @@ TEST_F (SettingsStore, ResettingAtTheVersionAlertStartsFromDefaults)
     writeSettingsOfVersion ("1.3.0");
 
     {
-        Launch run;
+        SettingsLaunch run;
         run.alertAnswer = 1;
         ASSERT_TRUE (run.start());
         EXPECT_EQ (run.alertsShown, 1);
@@ -271,7 +271,7 @@ TEST_F (SettingsStore, ResettingAtTheVersionAlertStartsFromDefaults)
         run.store.saveSettings();
     }
 
-    Launch later;
+    SettingsLaunch later;
     ASSERT_TRUE (later.start());
     EXPECT_EQ (later.alertsShown, 0);
     EXPECT_EQ (later.store.getSection ("OSCSetup"), nullptr);
@@ -282,7 +282,7 @@ TEST_F (SettingsStore, ListenersAreAskedOnceEachInRegistrationOrder)
     juce::StringArray log;
     RecordingListener first ("first", log), second ("second", log), removed ("removed", log);
 
-    Launch run;
+    SettingsLaunch run;
     run.store.loadSettings();
     run.store.addListener (&first);
     run.store.addListener (&second);
@@ -311,7 +311,7 @@ TEST_F (SettingsStore, ListenerWritesReachTheFileOfThatSave)
     };
 
     {
-        Launch run;
+        SettingsLaunch run;
         run.store.loadSettings();
         OscOwner owner (run.store);
         run.store.addListener (&owner);
@@ -325,7 +325,7 @@ TEST_F (SettingsStore, ListenerWritesReachTheFileOfThatSave)
 TEST_F (SettingsStore, NothingIsWrittenBeforeLoadingOrWithoutAFile)
 {
     {
-        Launch run;
+        SettingsLaunch run;
         run.store.setSection ("BootLog", bootLog ("1.2.0"));
         run.store.saveSettings();
     }
@@ -341,7 +341,7 @@ TEST_F (SettingsStore, NothingIsWrittenBeforeLoadingOrWithoutAFile)
 TEST_F (SettingsStore, NullAndUnparsableSectionsReadBackEmpty)
 {
     {
-        Launch run;
+        SettingsLaunch run;
         run.store.loadSettings();
         run.store.setSection ("UpdateSetup", juce::parseXML ("<UPDATESETUP SkipVersion=\"1.3.0\"/>"));
         run.store.setSection ("UpdateSetup", nullptr);
@@ -355,7 +355,7 @@ TEST_F (SettingsStore, NullAndUnparsableSectionsReadBackEmpty)
     ASSERT_EQ (values.count ("UpdateSetup"), 1u);
     EXPECT_EQ (values.at ("UpdateSetup"), "");
 
-    Launch later;
+    SettingsLaunch later;
     later.store.loadSettings();
     EXPECT_EQ (later.store.getSection ("UpdateSetup"), nullptr);
     EXPECT_EQ (later.store.getSection ("OSCSetup"), nullptr);
@@ -384,7 +384,7 @@ TEST_F (SettingsStore, HandingBackTheStoredElementKeepsItsContent)
 TEST_F (SettingsStore, SavedFileDecodesToEverySection)
 {
     {
-        Launch run;
+        SettingsLaunch run;
         run.store.loadSettings();
         run.store.setSection ("BootLog", bootLog ("1.2.0"));
         run.store.saveSettings();
@@ -436,7 +436,7 @@ TEST_F (SettingsStore, UnreadableFileIsKeptBeforeItIsOverwritten)
         const auto older = settingsFile.getSiblingFile ("Parlune.settings.bak");
         older.replaceWithText ("an older backup");
 
-        Launch run;
+        SettingsLaunch run;
         run.store.setReport ([] (const juce::String&) {});
         ASSERT_TRUE (run.start());
         run.store.setSection ("BootLog", bootLog ("1.2.0"));
@@ -455,7 +455,7 @@ TEST_F (SettingsStore, ReadableFileMakesNoBackup)
 {
     writeSettingsOfVersion ("1.1.0");
 
-    Launch run;
+    SettingsLaunch run;
     ASSERT_TRUE (run.start());
     EXPECT_FALSE (run.store.getBackupFile().exists());
 }
@@ -470,7 +470,7 @@ TEST_F (SettingsStore, UnreadableFileWithoutRoomForABackupIsNeverOverwritten)
     for (int number = 1; number <= 1000; ++number)
         PropertiesFileManager::getBackupName (settingsFile, number).create();
 
-    Launch run;
+    SettingsLaunch run;
     run.store.setReport ([] (const juce::String&) {});
     ASSERT_TRUE (run.start());
     run.store.setSection ("BootLog", bootLog ("1.2.0"));

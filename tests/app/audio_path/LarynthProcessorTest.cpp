@@ -4,6 +4,7 @@
 
 #include "audio/LarynthProcessor.h"
 #include "tests/support/CapturedDiagnostics.h"
+#include "tests/support/ProcessBlock.h"
 #include "tests/support/TestVoicePackages.h"
 #include "toolkit/Diagnostics.h"
 
@@ -38,11 +39,7 @@ juce::AudioBuffer<float> sine (int samples, double rate, double frequency, int o
     return buffer;
 }
 
-void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer)
-{
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-}
+using testsupport::process;
 
 struct Voice
 {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/NoiseGateProcessor.h"
+#include "tests/support/ProcessBlock.h"
 
 #include <cmath>
 #include <thread>
@@ -9,11 +10,7 @@
 
 namespace
 {
-void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer)
-{
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-}
+using testsupport::process;
 
 juce::AudioBuffer<float> constantBlock (int samples, float value)
 {

@@ -6,16 +6,13 @@
 #include "audio/MixerProcessor.h"
 #include "audio/MonoToStereoProcessor.h"
 #include "audio/MuteProcessor.h"
+#include "tests/support/ProcessBlock.h"
 
 #include <cmath>
 
 namespace
 {
-void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer)
-{
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-}
+using testsupport::process;
 
 juce::AudioBuffer<float> constantBlock (int channels, int samples, float value)
 {
@@ -25,7 +22,7 @@ juce::AudioBuffer<float> constantBlock (int channels, int samples, float value)
     return buffer;
 }
 
-struct CountingListener : juce::AudioProcessorParameter::Listener
+struct ParameterChangeCounter : juce::AudioProcessorParameter::Listener
 {
     void parameterValueChanged (int, float) override { ++changes; }
     void parameterGestureChanged (int, bool) override {}
@@ -199,7 +196,7 @@ TEST (Mute, ResetUnmutesAndTellsListenersOnlyWhenMuted)
         MuteProcessor mute;
         auto* p = mute.getParameters()[0];
         p->setValue (value);
-        CountingListener listener;
+        ParameterChangeCounter listener;
         p->addListener (&listener);
 
         mute.reset();
