@@ -327,6 +327,9 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     // Connects or disconnects a capture port and waits for the device to follow, and for the
     // graph to have been rebuilt that many times in all; then a while longer, in which nothing
     // more may happen.
+    // Rebuilds are counted from the take's start: under load the device's opening may announce
+    // itself more than once before that.
+    int base = 0;
     auto connect = [&] (const char* verb, int capture, int rebuilds)
     {
         const auto before = activeInputs();
@@ -334,7 +337,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
                           client + ":in_" + std::to_string (capture) }),
                    0);
         EXPECT_TRUE (pumpUntil ("the device's active inputs to follow the connection",
-                                [&] { return activeInputs() != before && rebuilt >= rebuilds; }));
+                                [&] { return activeInputs() != before && rebuilt - base >= rebuilds; }));
         pump (300);
     };
     ASSERT_EQ (activeInputs().toString (2), "10");
@@ -350,11 +353,12 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     pump (300);
     ASSERT_TRUE (service.startRecording());
     ASSERT_TRUE (pumpUntil ("a second of the take on disk", [&folder] { return takeSeconds (folder) >= 1.0; }));
+    base = rebuilt - 1;
 
     // A port above the voice's: same positions, so the graph and the take carry on.
     connect ("jack_connect", 4, 1);
     EXPECT_EQ (activeInputs().toString (2), "1010");
-    EXPECT_EQ (rebuilt, 1);
+    EXPECT_EQ (rebuilt - base, 1);
     EXPECT_EQ (service.getRouting().voice, 0);
     EXPECT_TRUE (service.isRecording());
     EXPECT_TRUE (
@@ -374,7 +378,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     // A port below it: the voice moves along to stay on the second capture port.
     connect ("jack_connect", 1, 2);
     EXPECT_EQ (activeInputs().toString (2), "1011");
-    EXPECT_EQ (rebuilt, 2);
+    EXPECT_EQ (rebuilt - base, 2);
     EXPECT_EQ (service.getRouting().voice, 1);
     EXPECT_TRUE (service.isVoiceInputConnected());
 
@@ -382,7 +386,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     ASSERT_EQ (run ({ "jack_disconnect", "-s", server.name, "metro:600_bpm", client + ":in_2" }), 0);
     connect ("jack_disconnect", 2, 3);
     EXPECT_EQ (activeInputs().toString (2), "1001");
-    EXPECT_EQ (rebuilt, 3);
+    EXPECT_EQ (rebuilt - base, 3);
     EXPECT_EQ (service.getRouting().voice, -1);
     EXPECT_FALSE (service.isVoiceInputConnected());
     folder.deleteRecursively();
