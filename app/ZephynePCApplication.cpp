@@ -11,6 +11,8 @@
 #include "services/LocalisationManager.h"
 #include "services/PropertiesFileManager.h"
 #include "ui/LookAndFeel_Zephyne.h"
+#include "ui/PanelLayout.h"
+#include "ui/PngDecodesAhead.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +80,10 @@ void ZephynePCApplication::initialise (const juce::String&)
 
 void ZephynePCApplication::startUp()
 {
+    // The skin's pictures decode on worker threads while the typeface loads and the device opens.
+    ambrel::PngDecodesAhead smallPictures;
+    ambrel::decodeSmallPicturesAhead (smallPictures);
+
     lookAndFeel = std::make_unique<ambrel::LookAndFeel_Zephyne>();
     lookAndFeel->setColourScheme (juce::LookAndFeel_V4::getDarkColourScheme());
     juce::Desktop::getInstance().setDefaultLookAndFeel (lookAndFeel.get());
