@@ -4,6 +4,7 @@
 #include "app/DiagnosticsDrain.h"
 #include "app/MainWindow.h"
 #include "app/UpdateChecker.h"
+#include "audio/DeviceScansAhead.h"
 #include "platform/HomeFolder.h"
 #include "platform/TerminationRequest.h"
 #include "services/AppEnvironment.h"
@@ -80,7 +81,9 @@ void ZephynePCApplication::initialise (const juce::String&)
 
 void ZephynePCApplication::startUp()
 {
-    // The skin's pictures decode on worker threads while the typeface loads and the device opens.
+    // The devices are listed, and the skin's pictures decoded, on worker threads while the
+    // typeface loads, the settings are read and the window is made.
+    ambrel::DeviceScansAhead deviceScans;
     ambrel::PngDecodesAhead smallPictures;
     ambrel::decodeSmallPicturesAhead (smallPictures);
 
