@@ -11,6 +11,7 @@
 #include "settings_ui/AudioRecorderEditor.h"
 #include "settings_ui/DeviceSelectorFactory.h"
 #include "settings_ui/ZephyneOSCRecieverEditor.h"
+#include "ui/PngDecodesAhead.h"
 #include "ui/WindowSizes.h"
 
 MainComponent::MainComponent (juce::PropertiesFile* settings, ambrel::MainWindow& mainWindow)
@@ -61,6 +62,11 @@ MainComponent::~MainComponent()
 void MainComponent::initialiseServices()
 {
     jassert (audioService == nullptr); // once only
+
+    // The window has its size: the large pictures decode on worker threads while the device opens
+    // and the packages are read, and the panels take them as they are laid out below.
+    ambrel::PngDecodesAhead decodesAhead;
+    ambrel::ZephyneUI::decodeSkinAhead (decodesAhead, getLocalBounds());
 
     audioService = std::make_unique<ambrel::ZephyneAudioService>();
 

@@ -4,6 +4,7 @@
 #include "app/DiagnosticsDrain.h"
 #include "app/MainWindow.h"
 #include "app/UpdateChecker.h"
+#include "audio/DeviceScansAhead.h"
 #include "platform/HomeFolder.h"
 #include "platform/TerminationRequest.h"
 #include "services/AppEnvironment.h"
@@ -11,6 +12,8 @@
 #include "services/LocalisationManager.h"
 #include "services/PropertiesFileManager.h"
 #include "ui/LookAndFeel_Zephyne.h"
+#include "ui/PanelLayout.h"
+#include "ui/PngDecodesAhead.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +81,12 @@ void ZephynePCApplication::initialise (const juce::String&)
 
 void ZephynePCApplication::startUp()
 {
+    // The devices are listed, and the skin's pictures decoded, on worker threads while the
+    // typeface loads, the settings are read and the window is made.
+    ambrel::DeviceScansAhead deviceScans;
+    ambrel::PngDecodesAhead smallPictures;
+    ambrel::decodeSmallPicturesAhead (smallPictures);
+
     lookAndFeel = std::make_unique<ambrel::LookAndFeel_Zephyne>();
     lookAndFeel->setColourScheme (juce::LookAndFeel_V4::getDarkColourScheme());
     juce::Desktop::getInstance().setDefaultLookAndFeel (lookAndFeel.get());

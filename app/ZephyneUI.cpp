@@ -60,6 +60,21 @@ public:
 private:
     float next, left;
 };
+
+// The signal-flow strip spans the content area, which keeps the default window's proportions and
+// is centred.
+juce::Rectangle<int> signalFlowBounds (float width, float height)
+{
+    const auto content = getMainContentArea (width, height);
+    return snapped (content.getX(), content.getY(), content.getWidth(), content.getHeight());
+}
+}
+
+void ZephyneUI::decodeSkinAhead (PngDecodesAhead& decodes, juce::Rectangle<int> size)
+{
+    BackGroundUI::decodeAhead (decodes, size.withZeroOrigin());
+    SignalFlowUI::decodeAhead (decodes, signalFlowBounds ((float) size.getWidth(), (float) size.getHeight())
+                                            .withZeroOrigin());
 }
 
 ZephyneUI::ZephyneUI (ZephyneAudioService& service, PupackManager& library)
@@ -155,7 +170,7 @@ void ZephyneUI::resized()
     const auto content = getMainContentArea ((float) getWidth(), (float) getHeight());
     const float x0 = content.getX(), y0 = content.getY(), cw = content.getWidth(), ch = content.getHeight();
 
-    signalFlowUI.setBounds (snapped (x0, y0, cw, ch));
+    signalFlowUI.setBounds (signalFlowBounds ((float) getWidth(), (float) getHeight()));
 
     const float margin = sideMargin * cw;
     const float innerX = x0 + margin;

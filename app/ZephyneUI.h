@@ -23,6 +23,7 @@ namespace ambrel
 {
 
 class ApplicationSettingsUI;
+class PngDecodesAhead;
 class PupackManager;
 class ZephyneAudioService;
 
@@ -34,6 +35,10 @@ class ZephyneUI : public juce::Component, public juce::ChangeListener, public UI
 public:
     ZephyneUI (ZephyneAudioService& audioService, PupackManager& pupackManager);
     ~ZephyneUI() override;
+
+    // Starts decoding the large pictures that a main UI of that size shows first, so that they are
+    // ready, or nearly, when it is made.
+    static void decodeSkinAhead (PngDecodesAhead& decodes, juce::Rectangle<int> size);
 
     // Every panel pulls its state from the services.
     void refreshAll();

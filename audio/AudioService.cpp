@@ -1,5 +1,6 @@
 #include "audio/AudioService.h"
 
+#include "audio/DeviceScansAhead.h"
 #include "services/PropertiesFileManager.h"
 
 #include "platform/StartupTrace.h"
@@ -71,9 +72,11 @@ void AudioService::addDeviceTypes()
 {
     // Left to itself, the device manager lists the devices twice at its first use: once as it
     // creates its device types and once more as it scans them, and JACK's type opens a client of
-    // the server each time. Types added beforehand are listed once.
-    juce::OwnedArray<juce::AudioIODeviceType> types;
-    deviceManager.createAudioDeviceTypes (types);
+    // the server each time. Types added beforehand are listed once; those start-up began scanning
+    // early are taken when there are any.
+    auto types = ambrel::DeviceScansAhead::take();
+    if (types.isEmpty())
+        deviceManager.createAudioDeviceTypes (types);
     for (auto* type : types)
         deviceManager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (type));
     types.clear (false);

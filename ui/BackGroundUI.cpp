@@ -1,6 +1,6 @@
 #include "ui/BackGroundUI.h"
 
-#include "ui/DownscaledPng.h"
+#include "ui/PngDecodesAhead.h"
 
 #include "platform/StartupTrace.h"
 
@@ -23,9 +23,16 @@ void BackGroundUI::resized()
         return;
 
     const platform::StartupPhase phase ("images");
-    picture = decodePngAtSize (BinaryData::ZephynePC_GUI_Main_Sample_Bg_png,
-                               (size_t) BinaryData::ZephynePC_GUI_Main_Sample_Bg_pngSize, getWidth(), getHeight());
+    picture = PngDecodesAhead::takeOrDecode (BinaryData::ZephynePC_GUI_Main_Sample_Bg_png,
+                                             (size_t) BinaryData::ZephynePC_GUI_Main_Sample_Bg_pngSize, getWidth(),
+                                             getHeight());
     repaint();
+}
+
+void BackGroundUI::decodeAhead (PngDecodesAhead& decodes, juce::Rectangle<int> size)
+{
+    decodes.start (BinaryData::ZephynePC_GUI_Main_Sample_Bg_png,
+                   (size_t) BinaryData::ZephynePC_GUI_Main_Sample_Bg_pngSize, size.getWidth(), size.getHeight());
 }
 
 } // namespace ambrel

@@ -1,5 +1,7 @@
 #include "ui/PanelLayout.h"
 
+#include "ui/DownscaledPng.h"
+#include "ui/PngDecodesAhead.h"
 #include "ui/SkinPalette.h"
 
 #include "platform/StartupTrace.h"
@@ -62,7 +64,21 @@ juce::MouseCursor controlCursor (bool enabled)
 juce::Image embeddedImage (const char* data, int size)
 {
     const platform::StartupPhase phase ("images");
-    return juce::ImageCache::getFromMemory (data, size);
+    return PngDecodesAhead::takeOrCache (data, (size_t) size);
+}
+
+void decodeSmallPicturesAhead (PngDecodesAhead& decodes)
+{
+    // Larger pictures are decoded at the size they are shown, by those who show them.
+    constexpr int largestPixels = 256 * 1024;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+        const auto pixels = pngSize (data, (size_t) size);
+        if (! pixels.isEmpty() && (juce::int64) pixels.getWidth() * pixels.getHeight() <= largestPixels)
+            decodes.startWhole (data, (size_t) size);
+    }
 }
 
 } // namespace ambrel

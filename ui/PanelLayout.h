@@ -34,7 +34,13 @@ void fitDrawable (juce::Drawable& drawable, juce::Rectangle<int> box);
 // The pointing hand over a usable control, the arrow over a disabled one.
 juce::MouseCursor controlCursor (bool enabled);
 
-// Loads an embedded image.
+class PngDecodesAhead;
+
+// Loads an embedded image, through the framework's image cache.
 juce::Image embeddedImage (const char* data, int size);
+
+// Starts decoding every embedded picture small enough to be kept whole, so that embeddedImage
+// finds it ready.
+void decodeSmallPicturesAhead (PngDecodesAhead& decodes);
 
 } // namespace ambrel

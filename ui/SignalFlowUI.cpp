@@ -1,6 +1,7 @@
 #include "ui/SignalFlowUI.h"
 
 #include "ui/DownscaledPng.h"
+#include "ui/PngDecodesAhead.h"
 #include "ui/SkinPalette.h"
 
 #include "platform/StartupTrace.h"
@@ -59,8 +60,39 @@ juce::Rectangle<int> fittedBox (Picture picture, juce::Rectangle<float> area)
 juce::Image decodeAt (Picture picture, juce::Rectangle<int> box)
 {
     const platform::StartupPhase phase ("images");
-    return decodePngAtSize (picture.data, (size_t) picture.size, box.getWidth(), box.getHeight(),
-                            juce::Image::SingleChannel);
+    return PngDecodesAhead::takeOrDecode (picture.data, (size_t) picture.size, box.getWidth(), box.getHeight(),
+                                          juce::Image::SingleChannel);
+}
+
+void startDecodeAt (PngDecodesAhead& decodes, Picture picture, juce::Rectangle<int> box)
+{
+    decodes.start (picture.data, (size_t) picture.size, box.getWidth(), box.getHeight(), juce::Image::SingleChannel);
+}
+
+// Where the frames, the shared part and the annotation line show in a strip of that size.
+struct Boxes
+{
+    juce::Rectangle<int> frames, shared, annotation;
+};
+
+Boxes boxesFor (float W, float H)
+{
+    const float m = marginShare * W;
+    const float Wu = juce::jmax (0.0f, W - 2.0f * m);
+
+    const float top = juce::jmin (H, topRowShare * H);
+    const float g = juce::jmin (H - top, bottomRowShare * H) * 0.618f;
+    const float h = g + top / 2.0f;
+    const float y = frameTopShare * H;
+
+    const float u = Wu / 6.0f;
+    const float o = (2.0f * Wu / 6.0f) * 0.38197097f * 0.5f;
+    const float x = m + o;
+    const float w = Wu - o - u;
+
+    const float sharedX = x + w - 2.5f * u - 5.0f;
+    return { fittedBox (bypassOffPictures[0], { x, y, w, h }), fittedBox (sharedPicture, { sharedX, y, 2.0f * u, h }),
+             fittedBox (annotationPicture, { sharedX + u, y + top / 2.0f, u, g }) };
 }
 
 // Shows the picture at its box, decoding it only when the box's size changed.
@@ -184,28 +216,27 @@ void SignalFlowUI::timerCallback()
 
 void SignalFlowUI::resized()
 {
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    const float m = marginShare * W;
-    const float Wu = juce::jmax (0.0f, W - 2.0f * m);
-
-    const float top = juce::jmin (H, topRowShare * H);
-    const float g = juce::jmin (H - top, bottomRowShare * H) * 0.618f;
-    const float h = g + top / 2.0f;
-    const float y = frameTopShare * H;
-
-    const float u = Wu / 6.0f;
-    const float o = (2.0f * Wu / 6.0f) * 0.38197097f * 0.5f;
-    const float x = m + o;
-    const float w = Wu - o - u;
+    const auto boxes = boxesFor ((float) getWidth(), (float) getHeight());
 
     // An empty area keeps what was shown last, as fitting into nothing would.
-    if (const auto box = fittedBox (bypassOffPictures[0], { x, y, w, h }); ! box.isEmpty())
-        frameBox = box;
+    if (! boxes.frames.isEmpty())
+        frameBox = boxes.frames;
     showFrames();
 
-    const float sharedX = x + w - 2.5f * u - 5.0f;
-    place (sharedImage, sharedPicture, fittedBox (sharedPicture, { sharedX, y, 2.0f * u, h }));
-    place (annotationLine, annotationPicture, fittedBox (annotationPicture, { sharedX + u, y + top / 2.0f, u, g }));
+    place (sharedImage, sharedPicture, boxes.shared);
+    place (annotationLine, annotationPicture, boxes.annotation);
+}
+
+void SignalFlowUI::decodeAhead (PngDecodesAhead& decodes, juce::Rectangle<int> size)
+{
+    const auto boxes = boxesFor ((float) size.getWidth(), (float) size.getHeight());
+    if (! boxes.frames.isEmpty())
+        for (const auto& picture : bypassOffPictures)
+            startDecodeAt (decodes, picture, boxes.frames);
+    if (! boxes.shared.isEmpty())
+        startDecodeAt (decodes, sharedPicture, boxes.shared);
+    if (! boxes.annotation.isEmpty())
+        startDecodeAt (decodes, annotationPicture, boxes.annotation);
 }
 
 } // namespace ambrel

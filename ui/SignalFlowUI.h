@@ -8,6 +8,8 @@
 namespace ambrel
 {
 
+class PngDecodesAhead;
+
 // The signal-flow picture laid over the main window's panels: four layered frames of the path
 // from the voice input through the conversion to the output, one set for conversion active and
 // one for bypassed, with a shared part and an annotation line. It ignores the mouse, so clicks
@@ -38,6 +40,9 @@ public:
     void timerCallback() override;
     void resized() override;
     void paint (juce::Graphics&) override;
+
+    // Starts decoding what a strip of that size shows with conversion active, before it exists.
+    static void decodeAhead (PngDecodesAhead&, juce::Rectangle<int> size);
 
     const juce::DrawableImage& getFrame (int index) const { return *frames[(size_t) index]; }
     const juce::DrawableImage& getSharedImage() const noexcept { return sharedImage; }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <future>
+#include <memory>
+
+namespace ambrel
+{
+
+// A device type whose first scan runs on a worker thread from the moment it is made, so that
+// listing the devices (a client of the JACK server opened and closed, the ALSA cards probed)
+// overlaps the rest of start-up; the device manager's scan then only waits for it. Every later
+// scan, and everything else, is the wrapped type's own. Made on the message thread.
+class ScannedAheadDeviceType : public juce::AudioIODeviceType, private juce::AudioIODeviceType::Listener
+{
+public:
+    explicit ScannedAheadDeviceType (std::unique_ptr<juce::AudioIODeviceType> wrapped);
+    ~ScannedAheadDeviceType() override;
+
+    void scanForDevices() override;
+    juce::StringArray getDeviceNames (bool wantInputNames) const override;
+    int getDefaultDeviceIndex (bool forInput) const override;
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
+    bool hasSeparateInputsAndOutputs() const override;
+    juce::AudioIODevice* createDevice (const juce::String& outputDeviceName,
+                                       const juce::String& inputDeviceName) override;
+
+private:
+    void audioDeviceListChanged() override;
+
+    std::unique_ptr<juce::AudioIODeviceType> type;
+    std::future<void> firstScan; // valid until the device manager's scan has waited for it
+
+    JUCE_DECLARE_NON_COPYABLE (ScannedAheadDeviceType)
+};
+
+} // namespace ambrel

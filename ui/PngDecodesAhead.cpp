@@ -1,0 +1,151 @@
+#include "ui/PngDecodesAhead.h"
+
+#include "ui/DownscaledPng.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace ambrel
+{
+
+struct PngDecodesAhead::Decode
+{
+    const void* data;
+    std::size_t size;
+    int width, height; // both 0: whole
+    juce::Image::PixelFormat format;
+
+    std::atomic<bool> claimed { false };
+    juce::Image result;
+    juce::WaitableEvent done { true };
+
+    // Whoever comes first, a worker or the taker, does the work; the other waits for it or leaves.
+    void runUnlessClaimed()
+    {
+        if (claimed.exchange (true))
+            return;
+
+        result = width == 0 && height == 0 ? juce::ImageFileFormat::loadFrom (data, size)
+                                           : decodePngAtSize (data, size, width, height, format);
+        done.signal();
+    }
+};
+
+namespace
+{
+std::mutex lock;
+std::vector<PngDecodesAhead*> alive; // guarded by the lock
+
+// Enough workers to overlap the decodes with one another, leaving cores to the rest of start-up.
+int workerCount() { return juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1); }
+} // namespace
+
+PngDecodesAhead::PngDecodesAhead()
+    : workers (workerCount())
+{
+    const std::lock_guard<std::mutex> held (lock);
+    alive.push_back (this);
+}
+
+PngDecodesAhead::~PngDecodesAhead()
+{
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        alive.erase (std::remove (alive.begin(), alive.end(), this), alive.end());
+        decodes.clear();
+    }
+    // Decodes not begun are dropped; the pool waits for those under way.
+    workers.removeAllJobs (true, -1);
+}
+
+void PngDecodesAhead::add (std::shared_ptr<Decode> decode)
+{
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        decodes.push_back (decode);
+    }
+    workers.addJob (std::function<void()> ([decode] { decode->runUnlessClaimed(); }));
+}
+
+void PngDecodesAhead::start (const void* data, std::size_t size, int width, int height, juce::Image::PixelFormat format)
+{
+    if (data == nullptr || width <= 0 || height <= 0)
+        return;
+
+    auto decode = std::make_shared<Decode>();
+    decode->data = data;
+    decode->size = size;
+    decode->width = width;
+    decode->height = height;
+    decode->format = format;
+    add (std::move (decode));
+}
+
+void PngDecodesAhead::startWhole (const void* data, std::size_t size)
+{
+    if (data == nullptr)
+        return;
+
+    auto decode = std::make_shared<Decode>();
+    decode->data = data;
+    decode->size = size;
+    decode->width = decode->height = 0;
+    decode->format = juce::Image::ARGB;
+    add (std::move (decode));
+}
+
+std::shared_ptr<PngDecodesAhead::Decode> PngDecodesAhead::take (const void* data, std::size_t size, int width,
+                                                               int height, juce::Image::PixelFormat format)
+{
+    const std::lock_guard<std::mutex> held (lock);
+    for (auto* set : alive)
+    {
+        auto& list = set->decodes;
+        const auto found = std::find_if (list.begin(), list.end(),
+                                         [&] (const auto& d)
+                                         {
+                                             return d->data == data && d->size == size && d->width == width
+                                                    && d->height == height && d->format == format;
+                                         });
+        if (found != list.end())
+        {
+            auto decode = *found;
+            list.erase (found);
+            return decode;
+        }
+    }
+    return {};
+}
+
+juce::Image PngDecodesAhead::takeOrDecode (const void* data, std::size_t size, int width, int height,
+                                           juce::Image::PixelFormat format)
+{
+    if (auto decode = take (data, size, width, height, format))
+    {
+        decode->runUnlessClaimed();
+        decode->done.wait();
+        return decode->result;
+    }
+    return decodePngAtSize (data, size, width, height, format);
+}
+
+juce::Image PngDecodesAhead::takeOrCache (const void* data, std::size_t size)
+{
+    // The cache knows a picture by where its data lies.
+    const auto key = (juce::int64) (juce::pointer_sized_int) data;
+    if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+        return cached;
+
+    if (auto decode = take (data, size, 0, 0, juce::Image::ARGB))
+    {
+        decode->runUnlessClaimed();
+        decode->done.wait();
+        if (decode->result.isValid())
+            juce::ImageCache::addImageToCache (decode->result, key);
+        return decode->result;
+    }
+    return juce::ImageCache::getFromMemory (data, (int) size);
+}
+
+} // namespace ambrel
