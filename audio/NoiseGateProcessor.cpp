@@ -13,7 +13,10 @@ constexpr float maximumTriggerLevel = 0.1f;
 constexpr double attackSeconds = 0.001;
 constexpr double holdSeconds = 0.02;
 constexpr double decaySeconds = 0.05;
+// The mirror is looked at often only while it has something to publish: a settled one is checked
+// now and then, for a knob moved since, so that an idle program is not woken 20 times a second.
 constexpr int mirrorIntervalMs = 50;
+constexpr int settledIntervalMs = 1000;
 
 std::uint64_t pack (float read, float mirrored)
 {
@@ -39,13 +42,20 @@ NoiseGateProcessor::NoiseGateProcessor()
 
 NoiseGateProcessor::~NoiseGateProcessor() { stopTimer(); }
 
-void NoiseGateProcessor::timerCallback() { publishMirror(); }
+void NoiseGateProcessor::timerCallback()
+{
+    const auto interval = publishMirror() ? settledIntervalMs : mirrorIntervalMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
 
-void NoiseGateProcessor::publishMirror()
+bool NoiseGateProcessor::publishMirror()
 {
     const auto [read, mirrored] = unpack (mirror.load());
-    if (mirrored != read && triggerLevel->get() == read)
+    const auto current = triggerLevel->get();
+    if (mirrored != read && current == read)
         *triggerLevel = mirrored;
+    return mirrored == read && current == read;
 }
 
 const juce::String NoiseGateProcessor::getName() const { return "NoiseGate"; }

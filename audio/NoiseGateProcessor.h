@@ -36,8 +36,9 @@ public:
 
     // Message thread (a timer calls it): shows the parameter the level the gate uses, as the
     // audio thread last read it back, notifying the parameter's listeners. Nothing happens
-    // when the parameter has moved since that block.
-    void publishMirror();
+    // when the parameter has moved since that block. True when the mirror has settled: the last
+    // block read the parameter as it is and mirrored it unchanged.
+    bool publishMirror();
 
 private:
     void timerCallback() override;

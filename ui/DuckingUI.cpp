@@ -39,18 +39,18 @@ void fitIndicatorImage (juce::Component& indicator, juce::DrawableImage& image)
 
 DuckingUI::RippleIndicator::RippleIndicator (const ZephyneAudioService& service)
     : audioService (service)
+    , framePoll (*this, pollIntervalMs, [this] { poll(); })
 {
     image.setImage (embeddedImage (BinaryData::ducking_reactor_ripple_png, BinaryData::ducking_reactor_ripple_pngSize));
     image.setOverlayColour (skin::inactiveGrey);
     addAndMakeVisible (image);
-    startTimer (pollIntervalMs);
 }
 
-DuckingUI::RippleIndicator::~RippleIndicator() { stopTimer(); }
+DuckingUI::RippleIndicator::~RippleIndicator() = default;
 
 void DuckingUI::RippleIndicator::resized() { fitIndicatorImage (*this, image); }
 
-void DuckingUI::RippleIndicator::timerCallback()
+void DuckingUI::RippleIndicator::poll()
 {
     const auto ducking = duckingOf (audioService);
     if (! ducking)
@@ -73,19 +73,19 @@ void DuckingUI::RippleIndicator::timerCallback()
 
 DuckingUI::ReactorIndicator::ReactorIndicator (const ZephyneAudioService& service)
     : audioService (service)
+    , framePoll (*this, pollIntervalMs, [this] { poll(); })
 {
     image.setImage (embeddedImage (BinaryData::ducking_reactor_dot_png, BinaryData::ducking_reactor_dot_pngSize));
     image.setOverlayColour (skin::alertRed);
     image.setOpacity (0.0f);
     addAndMakeVisible (image);
-    startTimer (pollIntervalMs);
 }
 
-DuckingUI::ReactorIndicator::~ReactorIndicator() { stopTimer(); }
+DuckingUI::ReactorIndicator::~ReactorIndicator() = default;
 
 void DuckingUI::ReactorIndicator::resized() { fitIndicatorImage (*this, image); }
 
-void DuckingUI::ReactorIndicator::timerCallback()
+void DuckingUI::ReactorIndicator::poll()
 {
     const auto ducking = duckingOf (audioService);
     auto* choice = ducking.parameter (choiceIndex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FramePoll.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -13,19 +15,20 @@ class ZephyneAudioService;
 // The ducking panel: OFF, WEAK and STRONG choose how far the background input is lowered while
 // the speaker talks, three curves show the choice, and two indicators show the ducking
 // processor's live state. The buttons and curves follow the main UI's refresh; only the
-// indicators poll, on their own timers.
+// indicators poll, on their window's refreshes.
 class DuckingUI : public juce::Component
 {
 public:
     // Lights while the processor hears the voice.
-    class RippleIndicator : public juce::Component, public juce::Timer
+    class RippleIndicator : public juce::Component
     {
     public:
         explicit RippleIndicator (const ZephyneAudioService& audioService);
         ~RippleIndicator() override;
 
         void resized() override;
-        void timerCallback() override;
+        // Shows the processor's state when it changed since the last poll.
+        void poll();
 
         juce::Colour getColour() const { return image.getOverlayColour(); }
 
@@ -33,19 +36,21 @@ public:
         const ZephyneAudioService& audioService;
         juce::DrawableImage image;
         bool lastState = false;
+        FramePoll framePoll;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RippleIndicator)
     };
 
     // A red dot while the background is actually being lowered.
-    class ReactorIndicator : public juce::Component, public juce::Timer
+    class ReactorIndicator : public juce::Component
     {
     public:
         explicit ReactorIndicator (const ZephyneAudioService& audioService);
         ~ReactorIndicator() override;
 
         void resized() override;
-        void timerCallback() override;
+        // Shows the processor's state when it changed since the last poll.
+        void poll();
 
         float getDotOpacity() const { return image.getOpacity(); }
 
@@ -53,6 +58,7 @@ public:
         const ZephyneAudioService& audioService;
         juce::DrawableImage image;
         bool lastState = false;
+        FramePoll framePoll;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReactorIndicator)
     };

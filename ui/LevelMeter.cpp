@@ -14,6 +14,7 @@ constexpr int pollIntervalMs = 41;
 }
 
 LevelMeter::LevelMeter()
+    : framePoll (*this, pollIntervalMs, [this] { poll(); })
 {
     scaleSource.setImage (embeddedImage (BinaryData::level_meter_scale_guide_png,
                                                            BinaryData::level_meter_scale_guide_pngSize));
@@ -21,10 +22,9 @@ LevelMeter::LevelMeter()
                                                         BinaryData::level_meter_max_gradient_pngSize));
     scaleImage.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (scaleImage);
-    startTimer (pollIntervalMs);
 }
 
-LevelMeter::~LevelMeter() { stopTimer(); }
+LevelMeter::~LevelMeter() = default;
 
 void LevelMeter::setLevel (float decibels)
 {
@@ -55,7 +55,7 @@ void LevelMeter::repaintChangedBar()
     repaintedBarTop = top;
 }
 
-void LevelMeter::timerCallback()
+void LevelMeter::poll()
 {
     if (levelSource)
         levelSource();

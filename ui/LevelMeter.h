@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FramePoll.h"
 #include "ui/ScaledImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,10 +11,10 @@ namespace ambrel
 {
 
 // A vertical level bar from -65 dB to +12 dB: the lower part of a gradient image under a scale
-// image. It polls its owner's level source every 41 ms; the source calls setLevel and then
-// repaintChangedBar when the reading has changed. Both images are drawn at 1:1 from copies made
+// image. It polls its owner's level source about every 41 ms, on its window's refreshes; the
+// source calls setLevel and then repaintChangedBar when the reading has changed. Both images are drawn at 1:1 from copies made
 // for the meter's size: it repaints some 24 times a second, and everything behind it with it.
-class LevelMeter : public juce::Component, private juce::Timer
+class LevelMeter : public juce::Component
 {
 public:
     LevelMeter();
@@ -36,7 +37,7 @@ public:
     void resized() override;
 
     // One poll of the level source; nothing without one.
-    void timerCallback() override;
+    void poll();
 
 private:
     float level = 0.0f;
@@ -46,6 +47,7 @@ private:
     juce::ImageComponent scaleImage; // over the bar, the size of its picture
     ScaledImage barImage;
     int repaintedBarTop = 0;
+    FramePoll framePoll;
 
     int barTop() const;
 

@@ -116,7 +116,7 @@ TEST_F (DuckingPanel, RefreshFollowsTheRestoredChoiceAndShowsNoneWhileDisabled)
     EXPECT_EQ (panel.getButton (1).getAlpha(), 1.0f);
 }
 
-TEST_F (DuckingPanel, IndicatorsFollowTheProcessorOnEveryTick)
+TEST_F (DuckingPanel, IndicatorsFollowTheProcessorOnEveryPoll)
 {
     struct Case
     {
@@ -136,7 +136,7 @@ TEST_F (DuckingPanel, IndicatorsFollowTheProcessorOnEveryTick)
         { 0.5f, false, 0.9f, true, grey, 1.0f },  // voice gone, the background still rising
         { 0.5f, false, 1.0f, true, grey, 0.0f },  // back at full level
         { 1.0f, true, 0.02f, true, cyan, 1.0f },  // STRONG, lowered
-        { 1.0f, true, 0.02f, false, grey, 0.0f }, // disabled: dark at the next tick
+        { 1.0f, true, 0.02f, false, grey, 0.0f }, // disabled: dark at the next poll
         { 1.0f, true, 0.02f, true, grey, 0.0f },  // enabled again, still lowered: stays dark
         { 1.0f, false, 1.0f, true, grey, 0.0f },  // off ...
         { 1.0f, true, 0.5f, true, cyan, 1.0f },   // ... and on again
@@ -144,8 +144,6 @@ TEST_F (DuckingPanel, IndicatorsFollowTheProcessorOnEveryTick)
 
     auto& ripple = panel.getRippleIndicator();
     auto& dot = panel.getReactorIndicator();
-    ripple.stopTimer();
-    dot.stopTimer();
     for (size_t i = 0; i < std::size (cases); ++i)
     {
         SCOPED_TRACE (i);
@@ -155,8 +153,8 @@ TEST_F (DuckingPanel, IndicatorsFollowTheProcessorOnEveryTick)
         processor().currentGain = c.gain;
         parent.setEnabled (c.enabled);
 
-        ripple.timerCallback();
-        dot.timerCallback();
+        ripple.poll();
+        dot.poll();
         EXPECT_EQ (ripple.getColour(), c.ripple);
         EXPECT_EQ (dot.getDotOpacity(), c.dot);
     }

@@ -199,15 +199,15 @@ TEST_F (KnobPanels, MeterSourceConvertsOnlyNewReadings)
 
     // Silence sits at the bottom of the meter.
     processor.rmsLevel = 0.0f;
-    meter.timerCallback();
+    meter.poll();
     EXPECT_EQ (meter.getLevel(), 0.0f);
 
     // 0 dB; then an unchanged reading leaves what the meter was given meanwhile alone.
     processor.rmsLevel = 1.0f;
-    meter.timerCallback();
+    meter.poll();
     EXPECT_NEAR (meter.getLevel(), 65.0f / 77.0f, 1e-6f);
     meter.setLevel (-65.0f);
-    meter.timerCallback();
+    meter.poll();
     EXPECT_EQ (meter.getLevel(), 0.0f);
 }
 

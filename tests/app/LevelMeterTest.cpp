@@ -1,4 +1,7 @@
+#include "ui/FramePoll.h"
 #include "ui/LevelMeter.h"
+
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +68,76 @@ TEST (LevelMeter, BarFillsTheLowerShareAcrossTheWholeWidth)
 TEST (LevelMeter, TickCallsTheLevelSourceWhenThereIsOne)
 {
     LevelMeter meter;
-    meter.timerCallback(); // no source yet: nothing happens
+    meter.poll(); // no source yet: nothing happens
 
     int calls = 0;
     meter.levelSource = [&] { ++calls; };
-    meter.timerCallback();
-    meter.timerCallback();
+    meter.poll();
+    meter.poll();
     EXPECT_EQ (calls, 2);
+}
+
+// Polls fall on refreshes, an interval apart on average whatever the refresh rate; a refresh slower
+// than the interval polls every time, and a gap does not bring a burst of polls after it.
+TEST (FramePoll, KeepsTheIntervalBetweenRefreshes)
+{
+    struct Case
+    {
+        const char* what;
+        double refreshMs;
+        double untilMs;
+        int polls;
+    };
+    const Case cases[] = {
+        { "60 Hz", 1000.0 / 60.0, 4100.0, 100 },
+        { "100 Hz", 10.0, 4100.0, 100 },
+        { "144 Hz", 1000.0 / 144.0, 4100.0, 100 },
+        { "slower than the interval", 50.0, 1000.0, 20 },
+    };
+    for (const auto& c : cases)
+    {
+        int polls = 0;
+        juce::Component shownNowhere;
+        ambrel::FramePoll poll (shownNowhere, 41.0, [&] { ++polls; });
+        for (double t = 1000.0; t < 1000.0 + c.untilMs - 1.0e-6; t += c.refreshMs)
+            poll.refresh (t);
+        EXPECT_NEAR (polls, c.polls, 1) << c.what;
+    }
+
+    int polls = 0;
+    juce::Component shownNowhere;
+    ambrel::FramePoll poll (shownNowhere, 41.0, [&] { ++polls; });
+    for (const double t : { 0.0, 2000.0, 2010.0, 2020.0, 2030.0, 2040.0 })
+        poll.refresh (t);
+    EXPECT_EQ (polls, 2) << "a poll at the start and one after the gap";
+    poll.refresh (2041.0);
+    EXPECT_EQ (polls, 3);
+}
+
+// Nobody calls poll here: a meter in a shown window follows its source by itself, up to a level
+// and back to rest.
+TEST (LevelMeter, FollowsItsSourceInAShownWindow)
+{
+    LevelMeter meter;
+    float decibels = -100.0f;
+    int polls = 0;
+    meter.levelSource = [&]
+    {
+        ++polls;
+        meter.setLevel (decibels);
+        meter.repaintChangedBar();
+    };
+    meter.setSize (60, 200);
+    meter.addToDesktop (0);
+    meter.setVisible (true);
+
+    decibels = 0.0f;
+    EXPECT_TRUE (testsupport::pumpUntil ("the meter showing 0 dB", [&] { return meter.getLevel() > 0.8f; }));
+    decibels = -100.0f;
+    EXPECT_TRUE (testsupport::pumpUntil ("the meter back at rest", [&] { return meter.getLevel() == 0.0f; }));
+
+    meter.removeFromDesktop();
+    const int pollsShown = polls;
+    testsupport::pump (200);
+    EXPECT_EQ (polls, pollsShown) << "a meter in no window polls nothing";
 }

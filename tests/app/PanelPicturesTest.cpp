@@ -166,10 +166,15 @@ TEST (PanelPictures, EveryPanelWithLiveValues)
             EXPECT_NE (service->getCurrentPupack(), nullptr);
             panels.refreshAll();
 
-            // Speaking: both meters up and the ducking indicators lit.
+            // Speaking: both meters up and the ducking indicators lit. The panels are in no window,
+            // whose refreshes would poll them: the test polls.
             EXPECT_TRUE (pumpUntil ("the speech to reach the meters and the ducking indicators",
                                     [&]
                                     {
+                                        panels.voiceInput->getLevelMeter().poll();
+                                        panels.output->getLevelMeter().poll();
+                                        panels.ducking->getRippleIndicator().poll();
+                                        panels.ducking->getReactorIndicator().poll();
                                         return panels.voiceInput->getLevelMeter().getLevel() > 0.5f
                                                && panels.output->getLevelMeter().getLevel() > 0.4f
                                                && panels.ducking->getRippleIndicator().getColour()

@@ -104,7 +104,7 @@ TEST (NoiseGateProcessor, MirrorSettlesOnTheParameterAndStays)
         for (int i = 0; i < 3; ++i)
         {
             process (g.gate, block);
-            g.gate.publishMirror();
+            EXPECT_TRUE (g.gate.publishMirror()) << "settled";
         }
         EXPECT_EQ (g.parameter(), settled);
         EXPECT_EQ (listener.changes, 0) << "a settled mirror notifies nobody";
@@ -148,7 +148,7 @@ TEST (NoiseGateProcessor, MirrorIsPublishedOnTheMessageThreadOnly)
 
         if (knobMoves)
             g.gate.getParameters()[0]->setValue (0.7f);
-        g.gate.publishMirror();
+        EXPECT_FALSE (g.gate.publishMirror()) << "a mirror to publish, or a knob moved since the block";
         EXPECT_EQ (g.parameter(), knobMoves ? 0.7f : mirrored);
         EXPECT_EQ (listener.threads, knobMoves ? std::vector<std::thread::id> {}
                                                : std::vector<std::thread::id> { std::this_thread::get_id() });
