@@ -109,5 +109,8 @@ function(parlune_use_framework_pch target)
   endif()
   if(PARLUNE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PARLUNE_UNITY_BATCH})
+    # A batch includes its sources, so gcc takes a test fixture in a source's anonymous namespace
+    # for one from a header and warns for every test built on it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
