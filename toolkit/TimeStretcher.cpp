@@ -148,13 +148,13 @@ bool TimeStretcher::startCrossfade()
     int T;
     if (speed < 1)
     {
-        T = detector.detect (analysis.data() + P, -1);
+        T = detector.refine (analysis.data() + P, -1, detector.detect (analysis.data() + P, -1));
         offsetB = offsetA;
         offsetA = offsetA - T;
     }
     else
     {
-        T = detector.detect (analysis.data(), +1);
+        T = detector.refine (analysis.data(), +1, detector.detect (analysis.data(), +1));
         offsetA = T;
         offsetB = 0;
     }
