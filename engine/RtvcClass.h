@@ -22,6 +22,11 @@ public:
     // Digital silence is replaced by Gaussian noise of this scale (1 / 131070).
     static constexpr double silenceNoiseScale = 7.629510948348211e-6;
     static constexpr double clipLimit = 32767.0;
+    // Share of the previous frame's filter cepstrum kept in the one the synthesis filter takes.
+    // The mapping steps between mixtures at the frame rate, and a filter that jumps every 5 ms
+    // modulates the voice at 200 Hz, which at a low pitch falls between its harmonics and reads
+    // as hoarseness.
+    static constexpr double filterSmoothing = 0.5;
 
     // dynWin: the wrapped "dyn.win" buffer, copied. status() is not 0 when it is not a wrapped
     // buffer, does not fit the copy or is no window the generators can take.
@@ -57,8 +62,10 @@ public:
     double popSample();
 
     const FEAT_CLASS& features() const { return *feat; }
-    // The last frame's MLSA cepstrum (D + 1 values, element 0 stays 0).
+    // The last frame's post-filtered difference cepstrum (D + 1 values, element 0 stays 0), before
+    // the smoothing over frames that gives the synthesis filter's.
     const std::vector<double>& filterCepstrum() const { return filterMc; }
+    const std::vector<double>& synthesisCepstrum() const { return synthesisMc; }
 
     const double samplingRate;
     const int framel;
@@ -74,7 +81,7 @@ private:
     int windowStatus = 0;
     unsigned char windowCopy[windowCopyBytes] = {};
     std::unique_ptr<FEAT_CLASS> feat;
-    std::vector<double> current, previous, residual, mc, previousMc, joint, intraOut, filterMc, outputHop;
+    std::vector<double> current, previous, residual, mc, previousMc, joint, intraOut, filterMc, synthesisMc, outputHop;
     std::vector<double> history;
     int historyWrite = 0;
     int historyRead = 0;
