@@ -278,7 +278,7 @@ constexpr double largestStretch = 1.5;
 
 // The difference map's delta variances against the frames' own: tighter, so that the filter
 // glides between mixtures instead of stepping at the frame rate.
-constexpr double diffDeltaVariance = 0.3;
+constexpr double diffDeltaVariance = 0.03;
 } // namespace
 
 ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters, double gvBoost)
