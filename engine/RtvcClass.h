@@ -26,7 +26,7 @@ public:
     // The mapping steps between mixtures at the frame rate, and a filter that jumps every 5 ms
     // modulates the voice at 200 Hz, which at a low pitch falls between its harmonics and reads
     // as hoarseness.
-    static constexpr double filterSmoothing = 0.5;
+    static constexpr double filterSmoothing = 0.7;
 
     // dynWin: the wrapped "dyn.win" buffer, copied. status() is not 0 when it is not a wrapped
     // buffer, does not fit the copy or is no window the generators can take.
