@@ -22,11 +22,6 @@ public:
     // Digital silence is replaced by Gaussian noise of this scale (1 / 131070).
     static constexpr double silenceNoiseScale = 7.629510948348211e-6;
     static constexpr double clipLimit = 32767.0;
-    // Share of the previous frame's filter cepstrum kept in the one the synthesis filter takes.
-    // The mapping steps between mixtures at the frame rate, and a filter that jumps every 5 ms
-    // modulates the voice at 200 Hz, which at a low pitch falls between its harmonics and reads
-    // as hoarseness.
-    static constexpr double filterSmoothing = 0.7;
 
     // dynWin: the wrapped "dyn.win" buffer, copied. status() is not 0 when it is not a wrapped
     // buffer, does not fit the copy or is no window the generators can take.
@@ -53,6 +48,9 @@ public:
     void setGain (double value) { gain = value; }
     void setClipping (bool on) { clipping = on; }
     void setGvWeight (double value) { gvWeight = value; }
+    // Share of the previous frame's filter cepstrum kept in the one the synthesis filter takes
+    // (0, the default, keeps none).
+    void setFilterSmoothing (double share) { filterSmoothing = share; }
     double getGain() const { return gain; }
     double getGvWeight() const { return gvWeight; }
 
@@ -90,6 +88,7 @@ private:
     double gain = 1.0;
     bool clipping = false;
     double gvWeight = 1.0;
+    double filterSmoothing = 0.0;
     GaussRandomState noise;
     std::vector<double> ring;
     std::uint32_t ringMask = 0;

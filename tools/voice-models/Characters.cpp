@@ -49,7 +49,7 @@ const std::vector<Character>& builtInCharacters()
           { "A hedge witch who brews tea for travellers and tells their fortunes.",
             "旅人にお茶を淹れて運勢を占う、生け垣の魔女。", "为旅人煮茶并为他们占卜的树篱女巫。" },
           1.00,
-          1.5,
+          3.0,
           0.95,
           1.00,
           1.10,
