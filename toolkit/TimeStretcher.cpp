@@ -148,12 +148,15 @@ bool TimeStretcher::startCrossfade()
     int T;
     if (speed < 1)
     {
-        T = detector.refine (analysis.data() + P, -1, detector.detect (analysis.data() + P, -1));
+        T = detector.detect (analysis.data() + P, -1);
         offsetB = offsetA;
         offsetA = offsetA - T;
     }
     else
     {
+        // Refined only when shortening (lowering the pitch), where the lost periodicity was
+        // measured; raised voices keep theirs, and the models trained on them were tuned to the
+        // clipped search's lags.
         T = detector.refine (analysis.data(), +1, detector.detect (analysis.data(), +1));
         offsetA = T;
         offsetB = 0;
