@@ -227,6 +227,7 @@ int Larynth_private::buildEngine()
     converter->setGain (std::isnan (volume) ? 1.0 : std::clamp (volume, 0.0, maxVolume));
     converter->setGvWeight (gvCoefficient * 100.0 / 100.0);
     orvik::diag::print (orvik::diag::Stream::out, "GV coefficient is set to %lf\n", gvCoefficient);
+    converter->setFilterSmoothing (shiftPitch && pitch < 1.0f ? loweredVoiceFilterSmoothing : 0.0);
 
     frameLength = frameLengthFor (fs);
     work.assign ((size_t) (2 * frameLength), 0.0);

@@ -33,6 +33,10 @@ public:
     static constexpr double unityPitchTolerance = 1e-5;
     static constexpr double lowestPitch = 0.5, highestPitch = 2.0;
     static constexpr double detectorLowestF0 = 60, detectorHighestF0 = 400;
+    // A lowered voice's harmonics lie dense, and the sidebands of a synthesis filter that steps
+    // between mixtures every 5 ms fall between them and read as hoarseness: for a model that
+    // lowers the pitch the filter keeps this share of the previous frame's.
+    static constexpr double loweredVoiceFilterSmoothing = 0.7;
     static constexpr double gateAttackSeconds = 0.001, gateHoldSeconds = 0.02, gateDecaySeconds = 0.05;
     // Input beyond +-8 (+18 dBFS, far above any real signal) is clamped there and non-finite
     // input zeroed: the chain then only ever sees what a signal can hold, and one bad sample

@@ -52,6 +52,7 @@ RTVC_CLASS::RTVC_CLASS (double fs, double frameMs, double hopMs, int fft, int mc
     joint.assign (sz (2 * order), 0.0);
     intraOut.assign (sz (order + 1), 0.0);
     filterMc.assign (sz (order + 1), 0.0);
+    synthesisMc.assign (sz (order + 1), 0.0);
     outputHop.assign (sz (shiftl), 0.0);
     history.assign (sz (historySlots) * sz (shiftl), 0.0);
     historyRead = ((historySlots - delay) % historySlots + historySlots) % historySlots;
@@ -200,7 +201,10 @@ void RTVC_CLASS::convertFrame (double* frame)
         }
     }
 
-    auto n = mlsa_filter_signal (residual.data(), filterMc.data(), order, static_cast<double> (alpha), feat->mlsa,
+    for (size_t k = 0; k < synthesisMc.size(); ++k)
+        synthesisMc[k] += (1.0 - filterSmoothing) * (filterMc[k] - synthesisMc[k]);
+
+    auto n = mlsa_filter_signal (residual.data(), synthesisMc.data(), order, static_cast<double> (alpha), feat->mlsa,
                                  outputHop.data());
 
     if (gain != 1.0)

@@ -48,6 +48,9 @@ public:
     void setGain (double value) { gain = value; }
     void setClipping (bool on) { clipping = on; }
     void setGvWeight (double value) { gvWeight = value; }
+    // Share of the previous frame's filter cepstrum kept in the one the synthesis filter takes
+    // (0, the default, keeps none).
+    void setFilterSmoothing (double share) { filterSmoothing = share; }
     double getGain() const { return gain; }
     double getGvWeight() const { return gvWeight; }
 
@@ -57,8 +60,10 @@ public:
     double popSample();
 
     const FEAT_CLASS& features() const { return *feat; }
-    // The last frame's MLSA cepstrum (D + 1 values, element 0 stays 0).
+    // The last frame's post-filtered difference cepstrum (D + 1 values, element 0 stays 0), before
+    // the smoothing over frames that gives the synthesis filter's.
     const std::vector<double>& filterCepstrum() const { return filterMc; }
+    const std::vector<double>& synthesisCepstrum() const { return synthesisMc; }
 
     const double samplingRate;
     const int framel;
@@ -74,7 +79,7 @@ private:
     int windowStatus = 0;
     unsigned char windowCopy[windowCopyBytes] = {};
     std::unique_ptr<FEAT_CLASS> feat;
-    std::vector<double> current, previous, residual, mc, previousMc, joint, intraOut, filterMc, outputHop;
+    std::vector<double> current, previous, residual, mc, previousMc, joint, intraOut, filterMc, synthesisMc, outputHop;
     std::vector<double> history;
     int historyWrite = 0;
     int historyRead = 0;
@@ -83,6 +88,7 @@ private:
     double gain = 1.0;
     bool clipping = false;
     double gvWeight = 1.0;
+    double filterSmoothing = 0.0;
     GaussRandomState noise;
     std::vector<double> ring;
     std::uint32_t ringMask = 0;

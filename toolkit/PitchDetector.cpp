@@ -1,5 +1,6 @@
 #include "toolkit/PitchDetector.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -99,5 +100,36 @@ int PitchDetector::detect (const double* x, int direction)
         }
     }
     return period;
+}
+
+int PitchDetector::refine (const double* x, int direction, int lag) const
+{
+    const int P = longestLag;
+    if (! valid)
+        return lag;
+    // x[0 .. P) against the same length one lag later (direction >= 1) or earlier, as detect()
+    // compares them.
+    const double* a = x;
+    const int dir = direction >= 1 ? 1 : -1;
+    int best = lag;
+    double bestScore = -2.0;
+    for (int G = std::max (shortestLag, lag - lagStep - 1); G <= std::min (P - 1, lag + lagStep + 1); ++G)
+    {
+        const double* b = a + dir * G;
+        double ab = 0.0, aa = 0.0, bb = 0.0;
+        for (int i = 0; i < P; ++i)
+        {
+            ab += a[i] * b[i];
+            aa += a[i] * a[i];
+            bb += b[i] * b[i];
+        }
+        const double score = aa > 0.0 && bb > 0.0 ? ab / std::sqrt (aa * bb) : 0.0;
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = G;
+        }
+    }
+    return best;
 }
 } // namespace orvik

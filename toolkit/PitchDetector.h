@@ -25,6 +25,12 @@ public:
     // (direction < 1). The latest lag scoring at least as well as every earlier one wins.
     int detect (const double* x, int direction);
 
+    // The lag within lagStep + 1 of a lag from detect() whose full-resolution normalised
+    // correlation over the same P samples is highest. The clipped search steps by two and scores
+    // three levels, and a splice that misses the period by a sample or two shifts every higher
+    // harmonic's phase at every cycle.
+    int refine (const double* x, int direction, int lag) const;
+
     // Entry i: +1 per 2-bit field 00, -1 per field 10, 0 otherwise. Built once per process,
     // on first use, safely from any thread.
     static const std::int8_t* matchTable();

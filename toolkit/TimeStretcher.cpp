@@ -154,7 +154,10 @@ bool TimeStretcher::startCrossfade()
     }
     else
     {
-        T = detector.detect (analysis.data(), +1);
+        // Refined only when shortening (lowering the pitch), where the lost periodicity was
+        // measured; raised voices keep theirs, and the models trained on them were tuned to the
+        // clipped search's lags.
+        T = detector.refine (analysis.data(), +1, detector.detect (analysis.data(), +1));
         offsetA = T;
         offsetB = 0;
     }

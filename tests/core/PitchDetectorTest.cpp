@@ -100,6 +100,30 @@ TEST (PitchDetector, PeriodicInputGivesTheLatestMultipleOfItsPeriod)
     }
 }
 
+TEST (PitchDetector, RefiningFindsAnOddPeriodTheEvenLagsMiss)
+{
+    // The search steps by two lags: an odd period comes out a sample off, and a splice made with
+    // it shifts the phase of every harmonic at every cycle.
+    struct Case
+    {
+        double rate;
+        int period;
+    };
+    for (auto c : { Case { 16000, 201 }, Case { 16000, 150 }, Case { 44100, 401 }, Case { 48000, 451 } })
+    {
+        orvik::PitchDetector d (c.rate, lowF0, highF0);
+        const int P = d.getLongestLag();
+        auto x = testsupport::sawtooth (c.rate / c.period, c.rate, 3 * P);
+        for (int direction : { +1, -1 })
+        {
+            const double* at = direction > 0 ? x.data() : x.data() + P;
+            const int coarse = d.detect (at, direction);
+            EXPECT_NEAR (coarse, c.period, 2) << c.rate << " " << c.period << " " << direction;
+            EXPECT_EQ (d.refine (at, direction, coarse), c.period) << c.rate << " " << c.period << " " << direction;
+        }
+    }
+}
+
 TEST (PitchDetector, ASawtoothGivesItsPeriodWhereverTheWindowStarts)
 {
     // The compared words cover a whole longest lag, not the few samples of one stretch of the

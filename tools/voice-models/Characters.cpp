@@ -25,7 +25,7 @@ const std::vector<Character>& builtInCharacters()
           { "A weathered ferry captain with a voice made for foggy harbours.",
             "霧の港に響く声を持つ、年季の入った渡し船の船長。", "饱经风霜的渡船船长，嗓音仿佛为雾中的港口而生。" },
           0.92,
-          3.0,
+          1.5,
           0.72,
           1.00,
           1.05,

@@ -277,8 +277,12 @@ double reachOnUnheardVoices (const TrainingFrames& source, const Clustering& clu
 constexpr double largestStretch = 1.5;
 
 // The difference map's delta variances against the frames' own: tighter, so that the filter
-// glides between mixtures instead of stepping at the frame rate.
-constexpr double diffDeltaVariance = 0.3;
+// glides between mixtures instead of stepping at the frame rate. Where the voices come out low,
+// a step's sidebands fall between their dense harmonics and read as hoarseness, so the filter
+// glides slower still; at a higher pitch so tight a glide lags the low-delay generation behind
+// the envelope, and the formants measure too high.
+constexpr double diffDeltaVariance = 0.3, lowVoiceDiffDeltaVariance = 0.03;
+constexpr double lowVoiceHz = 160.0;
 } // namespace
 
 ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters, double gvBoost)
@@ -337,7 +341,8 @@ ModelFiles buildModel (const TrainingFrames& source, const Clustering& clusters,
     // source beyond speech too: a tone, far from every mixture, would come out cancelled.
     files.gmm = joint.toModel (true, K);
     files.intraGmm = intra.toModel (true, 0);
-    files.diffGmm = diff.toModel (false, 0, diffDeltaVariance);
+    files.diffGmm
+        = diff.toModel (false, 0, source.typicalF0 < lowVoiceHz ? lowVoiceDiffDeltaVariance : diffDeltaVariance);
     for (const auto* values : { &files.gmm, &files.intraGmm, &files.diffGmm })
         for (double v : *values)
             if (! std::isfinite (v))
