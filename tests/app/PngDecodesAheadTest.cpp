@@ -15,7 +15,7 @@ using ambrel::PngDecodesAhead;
 
 namespace
 {
-bool samePixels (const juce::Image& a, const juce::Image& b)
+bool sameFormatAndPixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
         return false;
@@ -30,11 +30,11 @@ void expectSameStrip (const ambrel::SignalFlowUI& a, const ambrel::SignalFlowUI&
 {
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_TRUE (samePixels (a.getFrame (i).getImage(), b.getFrame (i).getImage())) << what << ", frame " << i;
+        EXPECT_TRUE (sameFormatAndPixels (a.getFrame (i).getImage(), b.getFrame (i).getImage())) << what << ", frame " << i;
         EXPECT_EQ (a.getFrame (i).getBoundsInParent(), b.getFrame (i).getBoundsInParent()) << what << ", frame " << i;
     }
-    EXPECT_TRUE (samePixels (a.getSharedImage().getImage(), b.getSharedImage().getImage())) << what;
-    EXPECT_TRUE (samePixels (a.getAnnotationLine().getImage(), b.getAnnotationLine().getImage())) << what;
+    EXPECT_TRUE (sameFormatAndPixels (a.getSharedImage().getImage(), b.getSharedImage().getImage())) << what;
+    EXPECT_TRUE (sameFormatAndPixels (a.getAnnotationLine().getImage(), b.getAnnotationLine().getImage())) << what;
 }
 
 juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f); }
@@ -76,7 +76,7 @@ TEST (PngDecodesAhead, ComponentsShowWhatTheyWouldDecodeThemselves)
         ownBackground.setBounds (c.shown);
 
         expectSameStrip (strip, ownStrip, c.what);
-        EXPECT_TRUE (samePixels (snapshot (background), snapshot (ownBackground))) << c.what;
+        EXPECT_TRUE (sameFormatAndPixels (snapshot (background), snapshot (ownBackground))) << c.what;
     }
 }
 
@@ -97,7 +97,7 @@ TEST (PngDecodesAhead, SmallPicturesFillTheImageCache)
         shown = ambrel::embeddedImage (data, size);
     }
 
-    EXPECT_TRUE (samePixels (shown, juce::ImageFileFormat::loadFrom (data, (size_t) size)));
+    EXPECT_TRUE (sameFormatAndPixels (shown, juce::ImageFileFormat::loadFrom (data, (size_t) size)));
     EXPECT_EQ (juce::ImageCache::getFromHashCode (key), shown);
     EXPECT_EQ (ambrel::embeddedImage (data, size), shown);
 }
