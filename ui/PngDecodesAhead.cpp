@@ -30,6 +30,14 @@ struct PngDecodesAhead::Decode
                                            : decodePngAtSize (data, size, width, height, format);
         done.signal();
     }
+
+    // The picture, decoded here unless a worker has begun it, then waited for.
+    juce::Image get()
+    {
+        runUnlessClaimed();
+        done.wait();
+        return result;
+    }
 };
 
 namespace
@@ -59,8 +67,14 @@ PngDecodesAhead::~PngDecodesAhead()
     workers.removeAllJobs (true, -1);
 }
 
-void PngDecodesAhead::add (std::shared_ptr<Decode> decode)
+void PngDecodesAhead::add (const void* data, std::size_t size, int width, int height, juce::Image::PixelFormat format)
 {
+    auto decode = std::make_shared<Decode>();
+    decode->data = data;
+    decode->size = size;
+    decode->width = width;
+    decode->height = height;
+    decode->format = format;
     {
         const std::lock_guard<std::mutex> held (lock);
         decodes.push_back (decode);
@@ -70,29 +84,14 @@ void PngDecodesAhead::add (std::shared_ptr<Decode> decode)
 
 void PngDecodesAhead::start (const void* data, std::size_t size, int width, int height, juce::Image::PixelFormat format)
 {
-    if (data == nullptr || width <= 0 || height <= 0)
-        return;
-
-    auto decode = std::make_shared<Decode>();
-    decode->data = data;
-    decode->size = size;
-    decode->width = width;
-    decode->height = height;
-    decode->format = format;
-    add (std::move (decode));
+    if (data != nullptr && width > 0 && height > 0)
+        add (data, size, width, height, format);
 }
 
 void PngDecodesAhead::startWhole (const void* data, std::size_t size)
 {
-    if (data == nullptr)
-        return;
-
-    auto decode = std::make_shared<Decode>();
-    decode->data = data;
-    decode->size = size;
-    decode->width = decode->height = 0;
-    decode->format = juce::Image::ARGB;
-    add (std::move (decode));
+    if (data != nullptr)
+        add (data, size, 0, 0, juce::Image::ARGB);
 }
 
 std::shared_ptr<PngDecodesAhead::Decode> PngDecodesAhead::take (const void* data, std::size_t size, int width,
@@ -122,11 +121,7 @@ juce::Image PngDecodesAhead::takeOrDecode (const void* data, std::size_t size, i
                                            juce::Image::PixelFormat format)
 {
     if (auto decode = take (data, size, width, height, format))
-    {
-        decode->runUnlessClaimed();
-        decode->done.wait();
-        return decode->result;
-    }
+        return decode->get();
     return decodePngAtSize (data, size, width, height, format);
 }
 
@@ -139,11 +134,10 @@ juce::Image PngDecodesAhead::takeOrCache (const void* data, std::size_t size)
 
     if (auto decode = take (data, size, 0, 0, juce::Image::ARGB))
     {
-        decode->runUnlessClaimed();
-        decode->done.wait();
-        if (decode->result.isValid())
-            juce::ImageCache::addImageToCache (decode->result, key);
-        return decode->result;
+        auto image = decode->get();
+        if (image.isValid())
+            juce::ImageCache::addImageToCache (image, key);
+        return image;
     }
     return juce::ImageCache::getFromMemory (data, (int) size);
 }

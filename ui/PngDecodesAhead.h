@@ -48,7 +48,7 @@ private:
     juce::ThreadPool workers;
     std::vector<std::shared_ptr<Decode>> decodes; // guarded by the lock in the source
 
-    void add (std::shared_ptr<Decode>);
+    void add (const void* data, std::size_t size, int width, int height, juce::Image::PixelFormat format);
     static std::shared_ptr<Decode> take (const void* data, std::size_t size, int width, int height,
                                          juce::Image::PixelFormat format);
 };

@@ -6,6 +6,7 @@
 #include "ui/SignalFlowUI.h"
 
 #include "BinaryData.h"
+#include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,7 @@ namespace
 {
 bool sameFormatAndPixels (const juce::Image& a, const juce::Image& b)
 {
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
+    return a.getFormat() == b.getFormat() && testsupport::samePixels (a, b);
 }
 
 void expectSameStrip (const ambrel::SignalFlowUI& a, const ambrel::SignalFlowUI& b, const char* what)

@@ -6,23 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
-// Lists one device per scan, named after the scan's number; the first scan takes a while.
+// Lists one device per scan, named after the scan's number; the first scan says it has begun and
+// goes on only when released.
 class CountingType : public juce::AudioIODeviceType
 {
 public:
-    explicit CountingType (std::atomic<int>& scanCount)
+    CountingType (std::atomic<int>& scanCount, juce::WaitableEvent& firstBegun, juce::WaitableEvent& firstReleased)
         : juce::AudioIODeviceType ("Counting")
         , scans (scanCount)
+        , begun (firstBegun)
+        , released (firstReleased)
     {
     }
 
     void scanForDevices() override
     {
         if (scans == 0)
-            juce::Thread::sleep (100);
+        {
+            begun.signal();
+            released.wait();
+        }
         names = { "device " + juce::String (++scans) };
     }
     juce::StringArray getDeviceNames (bool) const override { return names; }
@@ -35,6 +42,8 @@ public:
 
 private:
     std::atomic<int>& scans;
+    juce::WaitableEvent& begun;
+    juce::WaitableEvent& released;
     juce::StringArray names;
 };
 
@@ -48,14 +57,20 @@ struct ListChanges : juce::AudioIODeviceType::Listener
 TEST (ScannedAheadDeviceType, TheFirstScanIsTheOneBegunAheadLaterOnesAreTheTypes)
 {
     std::atomic<int> scans { 0 };
-    auto counting = std::make_unique<CountingType> (scans);
+    juce::WaitableEvent begun, released;
+    auto counting = std::make_unique<CountingType> (scans, begun, released);
     auto* inner = counting.get();
     ambrel::ScannedAheadDeviceType type (std::move (counting));
     EXPECT_EQ (type.getTypeName(), "Counting");
+    ASSERT_TRUE (begun.wait (60000)) << "the first scan never began on its own (waited 60 s)";
 
-    // As the device manager does: a scan before it asks anything. The one begun ahead is still
-    // running; it is waited for, not repeated.
-    type.scanForDevices();
+    // As the device manager does: a scan before it asks anything, while the one begun ahead is
+    // still running. It is waited for, not repeated.
+    std::atomic<bool> returned { false };
+    std::thread manager ([&] { type.scanForDevices(); returned = true; });
+    EXPECT_FALSE (returned) << "the device manager's scan returned before the one under way ended";
+    released.signal();
+    manager.join();
     EXPECT_EQ (scans, 1);
     EXPECT_EQ (type.getDeviceNames (true), juce::StringArray ("device 1"));
 
