@@ -81,9 +81,9 @@ void ZephynePCApplication::initialise (const juce::String&)
 
 void ZephynePCApplication::startUp()
 {
-    // The devices are listed, and the skin's pictures decoded, on worker threads while the
-    // typeface loads, the settings are read and the window is made.
-    ambrel::DeviceScansAhead deviceScans;
+    // The skin's pictures decode on worker threads while the typeface loads, the settings are read
+    // and the window is made, and the device the settings name is made beside the devices' list
+    // (begun as the program started).
     ambrel::PngDecodesAhead smallPictures;
     ambrel::decodeSmallPicturesAhead (smallPictures);
 
@@ -106,6 +106,10 @@ void ZephynePCApplication::startUp()
 
     store->prepareMigrations();
     store->runMigrations();
+
+    if (const auto* deviceSetup = store->getSection (
+            PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup)))
+        ambrel::DeviceScansAhead::createStoredDeviceAhead (*deviceSetup);
 
     ambrel::ErrorMessageManager::getInstance();
     checkOperatingSystemVersion();

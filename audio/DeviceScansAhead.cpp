@@ -28,6 +28,26 @@ DeviceScansAhead::~DeviceScansAhead()
         current = nullptr;
 }
 
+void DeviceScansAhead::createStoredDeviceAhead (const juce::XmlElement& storedSetup)
+{
+    if (current == nullptr)
+        return;
+
+    // The names as the device manager reads them back.
+    auto inputName = storedSetup.getStringAttribute ("audioInputDeviceName");
+    auto outputName = storedSetup.getStringAttribute ("audioOutputDeviceName");
+    if (const auto both = storedSetup.getStringAttribute ("audioDeviceName"); both.isNotEmpty())
+        inputName = outputName = both;
+    if (inputName.isEmpty() && outputName.isEmpty())
+        return;
+
+    const auto typeName = storedSetup.getStringAttribute ("deviceType");
+    for (auto* type : current->types)
+        if (type->getTypeName() == typeName)
+            if (auto* ahead = dynamic_cast<ScannedAheadDeviceType*> (type))
+                ahead->createAhead (outputName, inputName);
+}
+
 juce::OwnedArray<juce::AudioIODeviceType> DeviceScansAhead::take()
 {
     juce::OwnedArray<juce::AudioIODeviceType> taken;

@@ -7,14 +7,19 @@ namespace ambrel
 
 // The device types an audio service would make, each scanning for its devices on a worker thread
 // from the moment this is made (ScannedAheadDeviceType), for the audio service made while it
-// lives: start-up makes it first, before the typeface, the settings and the window, and the
-// service takes the types, so that its device manager finds the scan done, or nearly. Types no
-// service took go with it. Message thread only.
+// lives: the program makes it first thing, before the framework starts, and the service takes the
+// types, so that its device manager finds the scan done, or nearly. Types no service took go with
+// it. One thread only (the one that becomes the message thread).
 class DeviceScansAhead
 {
 public:
     DeviceScansAhead();
     ~DeviceScansAhead();
+
+    // Starts making the device a stored device setup names (the device manager's state, as
+    // createStateXml writes it) on its type's worker, for the device manager's first open; nothing
+    // when no scans are under way.
+    static void createStoredDeviceAhead (const juce::XmlElement& storedSetup);
 
     // The types, for the first to ask while one lives; none otherwise.
     static juce::OwnedArray<juce::AudioIODeviceType> take();

@@ -1,5 +1,7 @@
 #include "audio/ScannedAheadDeviceType.h"
 
+#include <utility>
+
 namespace ambrel
 {
 
@@ -13,6 +15,8 @@ ScannedAheadDeviceType::ScannedAheadDeviceType (std::unique_ptr<juce::AudioIODev
 
 ScannedAheadDeviceType::~ScannedAheadDeviceType()
 {
+    // A device made ahead that nobody took closes here.
+    takeMadeAhead();
     if (firstScan.valid())
         firstScan.wait();
     type->removeListener (this);
@@ -21,9 +25,31 @@ ScannedAheadDeviceType::~ScannedAheadDeviceType()
 void ScannedAheadDeviceType::scanForDevices()
 {
     if (firstScan.valid())
-        firstScan.get();
-    else
-        type->scanForDevices();
+    {
+        std::exchange (firstScan, {}).get();
+        return;
+    }
+    if (madeAhead.valid())
+        madeAhead.wait();
+    type->scanForDevices();
+}
+
+void ScannedAheadDeviceType::createAhead (const juce::String& outputDeviceName, const juce::String& inputDeviceName)
+{
+    if (madeAhead.valid() || ! firstScan.valid())
+        return;
+
+    aheadOutputName = outputDeviceName;
+    aheadInputName = inputDeviceName;
+    madeAhead = std::async (std::launch::async, [t = type.get(), scan = firstScan, outputDeviceName, inputDeviceName] {
+        scan.wait();
+        return std::unique_ptr<juce::AudioIODevice> (t->createDevice (outputDeviceName, inputDeviceName));
+    });
+}
+
+std::unique_ptr<juce::AudioIODevice> ScannedAheadDeviceType::takeMadeAhead()
+{
+    return madeAhead.valid() ? madeAhead.get() : nullptr;
 }
 
 juce::StringArray ScannedAheadDeviceType::getDeviceNames (bool wantInputNames) const
@@ -43,6 +69,10 @@ bool ScannedAheadDeviceType::hasSeparateInputsAndOutputs() const { return type->
 juce::AudioIODevice* ScannedAheadDeviceType::createDevice (const juce::String& outputDeviceName,
                                                            const juce::String& inputDeviceName)
 {
+    if (auto ahead = takeMadeAhead(); ahead != nullptr && outputDeviceName == aheadOutputName
+                                      && inputDeviceName == aheadInputName)
+        return ahead.release();
+
     return type->createDevice (outputDeviceName, inputDeviceName);
 }
 

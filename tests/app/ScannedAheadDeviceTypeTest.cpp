@@ -1,6 +1,7 @@
 // A device type scanned on a worker thread from the moment it is made: the device manager's own
 // scan waits for that one rather than listing the devices again, and everything else is the
-// wrapped type's.
+// wrapped type's. The device start-up will open can be made on that worker after the scan, and
+// the device manager's first open with the same names takes it.
 #include "audio/ScannedAheadDeviceType.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,83 @@ private:
     juce::StringArray names;
 };
 
+// What the devices of a MakingType did; outlives the type.
+struct Makings
+{
+    std::atomic<bool> scanned { false }, madeBeforeScan { false };
+    std::atomic<int> made { 0 }, gone { 0 };
+    std::thread::id madeOn;
+};
+
+// A device that only knows its names, and counts itself out.
+class NamedDevice : public juce::AudioIODevice
+{
+public:
+    NamedDevice (const juce::String& output, const juce::String& input, Makings& makings)
+        : juce::AudioIODevice (output + "|" + input, "Making")
+        , counts (makings)
+    {
+    }
+    ~NamedDevice() override { ++counts.gone; }
+
+    juce::StringArray getOutputChannelNames() override { return {}; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return {}; }
+    juce::Array<int> getAvailableBufferSizes() override { return {}; }
+    int getDefaultBufferSize() override { return 256; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return false; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return false; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return 256; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return {}; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    Makings& counts;
+};
+
+// Makes NamedDevices, noting on which thread and whether its first scan had ended; the scan goes
+// on only when released.
+class MakingType : public juce::AudioIODeviceType
+{
+public:
+    MakingType (Makings& makings, juce::WaitableEvent& scanReleased)
+        : juce::AudioIODeviceType ("Making")
+        , counts (makings)
+        , released (scanReleased)
+    {
+    }
+
+    void scanForDevices() override
+    {
+        released.wait();
+        counts.scanned = true;
+    }
+    juce::StringArray getDeviceNames (bool) const override { return { "a", "b" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return -1; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
+    {
+        ++counts.made;
+        counts.madeBeforeScan = counts.madeBeforeScan || ! counts.scanned;
+        counts.madeOn = std::this_thread::get_id();
+        return new NamedDevice (output, input, counts);
+    }
+
+private:
+    Makings& counts;
+    juce::WaitableEvent& released;
+};
+
 struct ListChanges : juce::AudioIODeviceType::Listener
 {
     int count = 0;
@@ -83,4 +161,47 @@ TEST (ScannedAheadDeviceType, TheFirstScanIsTheOneBegunAheadLaterOnesAreTheTypes
     inner->listChanged();
     EXPECT_EQ (changes.count, 1) << "the wrapped type's list changes reach the device manager";
     type.removeListener (&changes);
+}
+
+TEST (ScannedAheadDeviceType, ADeviceMadeAheadAfterTheScanIsTakenByTheFirstOpenWithItsNames)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String openOutput, openInput; // empty: nothing is opened
+        bool takesTheOneMadeAhead;
+        int made, goneByTheOpen, goneWithTheType;
+    };
+    const Case cases[] = {
+        { "the same names take the device made ahead", "a", "b", true, 1, 0, 0 },
+        { "other names get a device of their own, the one made ahead closes", "b", "a", false, 2, 1, 0 },
+        { "a device nobody opened closes with the type", {}, {}, false, 1, 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Makings makings;
+        juce::WaitableEvent released;
+        auto type = std::make_unique<ambrel::ScannedAheadDeviceType> (std::make_unique<MakingType> (makings, released));
+        type->createAhead ("a", "b");
+        released.signal();
+        type->scanForDevices();
+
+        if (c.openOutput.isNotEmpty())
+        {
+            std::unique_ptr<juce::AudioIODevice> opened (type->createDevice (c.openOutput, c.openInput));
+            ASSERT_NE (opened, nullptr);
+            EXPECT_EQ (opened->getName(), c.openOutput + "|" + c.openInput);
+            EXPECT_EQ (makings.madeOn != std::this_thread::get_id(), c.takesTheOneMadeAhead)
+                << "the device handed over was made on the worker only when its names matched";
+            EXPECT_EQ (makings.gone, c.goneByTheOpen);
+        }
+        EXPECT_FALSE (makings.madeBeforeScan) << "a device was made before the devices were listed";
+        EXPECT_EQ (makings.made, c.made);
+
+        const int goneBefore = makings.gone;
+        type.reset();
+        EXPECT_EQ (makings.gone - goneBefore, c.goneWithTheType);
+    }
 }
