@@ -8,7 +8,16 @@ namespace ambrel
 namespace
 {
 constexpr double noModelRate = 44100.0;
+
+// More than the resamplers' histories (a few samples each side) at any rate ratio.
+constexpr int restingHistorySamples = 64;
+
+bool isAllZero (const float* samples, int count)
+{
+    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, count);
+    return range.getStart() == 0.0f && range.getEnd() == 0.0f;
 }
+} // namespace
 
 LarynthProcessor::LarynthProcessor()
     : conversions (std::make_unique<Conversion>())
@@ -204,6 +213,10 @@ void LarynthProcessor::convertChunk (Conversion& c, float* samples, int count)
     if (engineCount <= 0)
         return;
 
+    const bool silentIn = isAllZero (samples, count);
+    if (silentIn && c.restingSamples >= restingHistorySamples)
+        return; // zeros in, zeros out
+
     auto* in = c.inputResampled.getWritePointer (0);
     c.toEngine.process (static_cast<double> (static_cast<float> (count) / static_cast<float> (engineCount)), samples,
                         in, engineCount, count, 0);
@@ -223,6 +236,8 @@ void LarynthProcessor::convertChunk (Conversion& c, float* samples, int count)
                           converted, out, count, engineCount, 0);
 
     juce::FloatVectorOperations::copy (samples, out, count);
+
+    c.restingSamples = silentIn && c.engine.isResting() && isAllZero (out, count) ? c.restingSamples + count : 0;
 }
 
 void LarynthProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)

@@ -22,6 +22,10 @@ namespace ambrel
 // thread while the current one keeps playing, and hands it to the audio thread,
 // which swaps it in at the start of its next block without ever waiting; the
 // engine it played before is freed on the calling thread at the next hand-over.
+//
+// While the engine rests on silence, blocks of zeros skip the resamplers and the engine once the
+// resamplers' histories hold only zeros: they would give zeros, and the engine takes up its rest
+// where it left it when input comes.
 class LarynthProcessor : public ProcessorBase
 {
 public:
@@ -73,6 +77,8 @@ private:
         juce::AudioBuffer<float> doubleBridge;    // 1 x hostBlockSize, for double-precision blocks
         juce::LagrangeInterpolator toEngine;
         juce::LagrangeInterpolator fromEngine;
+        // Device samples in a row that came in and went out as zeros while the engine rested.
+        int restingSamples = 0;
     };
 
     // Caller holding controlLock.

@@ -22,3 +22,4 @@ double Larynth::getNoiseGateLevel() const { return impl->noiseGateLevel; }
 bool Larynth::isNoiseGateEnabled() const { return impl->noiseGateEnabled; }
 bool Larynth::isAdaptiveLimiterEnabled() const { return impl->adaptiveLimiterEnabled; }
 bool Larynth::isReady() const { return impl->engineReady; }
+bool Larynth::isResting() const { return impl->getSilenceIdle().isResting(); }

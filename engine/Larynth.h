@@ -42,6 +42,9 @@ public:
     bool isAdaptiveLimiterEnabled() const;
     // The chain is built for the model and the rate.
     bool isReady() const;
+    // Resting on silent input: no analysis or synthesis until input comes, and zeros out once the
+    // last converted frame has left.
+    bool isResting() const;
 
     // For inspection.
     const Larynth_private& getPrivate() const { return *impl; }

@@ -486,3 +486,70 @@ TEST (LarynthProcessor, BlocksGoOnWhileAHandOverBuilds)
     EXPECT_GT (loudestDuringBuild.load(), 0.2f) << "the playing engine went on converting";
     EXPECT_EQ (live.getModelSampleRate(), 48000.0);
 }
+
+// A tone, a silence long enough for the engine to rest in, and the tone again, in device blocks.
+// While the engine rests, silent blocks skip the resamplers and the engine: the rest is zeros, and
+// the tone comes back as strong as it first came out, fading in without a step.
+TEST (LarynthProcessor, AToneAfterARestComesOutAsTheFirstDid)
+{
+    struct Case
+    {
+        int engineRate;
+        int block;
+    };
+    const Case cases[] = { { 16000, 480 }, { 44100, 256 }, { 48000, 100 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.engineRate);
+        constexpr double rate = 48000.0;
+        Voice v (rate, c.block);
+        auto package = testsupport::identityPackage ({ c.engineRate });
+        v.processor.setPupack (package.get());
+        ASSERT_TRUE (v.processor.getEngine().isReady());
+
+        const int tone = 24000, silence = 96000; // 0.5 s and 2 s
+        std::vector<float> in ((size_t) (3 * tone + silence), 0.0f), out (in.size(), 0.0f);
+        const auto toneAt = [&] (int start) {
+            const auto t = sine (tone, rate, 220.0);
+            std::copy (t.getReadPointer (0), t.getReadPointer (0) + tone, in.begin() + start);
+        };
+        toneAt (tone); // after a first silence the start-up silence falls in
+        toneAt (2 * tone + silence);
+
+        for (size_t at = 0; at < in.size(); at += (size_t) c.block)
+        {
+            const int n = (int) std::min ((size_t) c.block, in.size() - at);
+            juce::AudioBuffer<float> block (1, n);
+            block.copyFrom (0, 0, in.data() + at, n);
+            process (v.processor, block);
+            std::copy (block.getReadPointer (0), block.getReadPointer (0) + n, out.begin() + (long) at);
+        }
+
+        const auto level = [&] (int start, int length) {
+            double sum = 0.0;
+            for (int i = start; i < start + length; ++i)
+                sum += (double) out[(size_t) i] * out[(size_t) i];
+            return 10.0 * std::log10 (sum / length + 1e-30);
+        };
+        // The engine's start-up silence and one frame of latency are out by 0.2 s into each tone.
+        const int settled = 9600, window = 4800;
+        const int second = 2 * tone + silence;
+        EXPECT_NEAR (level (second + settled, window), level (tone + settled, window), 0.5);
+        EXPECT_GT (level (second + settled, window), -12.0) << "the tone came back";
+
+        // Zeros through the second half of the rest.
+        EXPECT_TRUE (std::all_of (out.begin() + 2 * tone + silence / 2, out.begin() + second,
+                                  [] (float s) { return s == 0.0f; }));
+
+        // The first samples after the rest rise gently (the wake's fade, no stale resampler state).
+        int first = second;
+        while (first < (int) out.size() && out[(size_t) first] == 0.0f)
+            ++first;
+        ASSERT_LT (first, second + settled) << "nothing came out after the rest";
+        float largestStep = 0.0f;
+        for (int i = first; i < first + 48; ++i)
+            largestStep = std::max (largestStep, std::abs (out[(size_t) i] - out[(size_t) i - 1]));
+        EXPECT_LT (largestStep, 0.02f);
+    }
+}
