@@ -26,10 +26,11 @@ double toLinear (double warped, double a) { return toWarped (warped, -a); }
 // harmonics of a low voice against its upper, less periodic ones costs a pitch tracker about a
 // tenth of the voiced frames.
 constexpr double tiltPivotHz = 1000.0, tiltLowestHz = 100.0, tiltHighestHz = 10000.0;
-// Below this lie a lowered voice's first harmonics: the change cuts them no deeper than it cuts
-// here (a scale that raises the formants reads them from under the first formant, and a brighter
-// tilt falls towards them).
-constexpr double keptBandHz = 300.0;
+// A lowered voice's first harmonics, up to this times the pitch ratio (about the fifth of a
+// 100 Hz voice lowered), carry its periodicity for a pitch tracker: the change cuts them no
+// deeper than it cuts there (a scale that raises the formants reads them from under the first
+// formant and would cut them).
+constexpr double keptBandHzPerRatio = 500.0;
 // The largest lift and cut of one frequency, in dB. A scale that raises the formants reads the
 // envelope further down, where speech is louder by about 12 dB an octave, so its lifts may be
 // larger by that much; one that lowers them, its cuts.
@@ -51,7 +52,7 @@ CharacterEnvelope::CharacterEnvelope (const TrainingFrames& source, const Charac
 {
     const double a = source.alpha, nyquist = source.sampleRate / 2.0;
     const double top = std::min ({ nyquist, source.bandTopHz, characterTopHz });
-    const bool brighterLowered = shape.tilt > 0.0 && shape.pitch < 1.0;
+    const bool lowered = shape.pitch < 1.0, brighterLowered = lowered && shape.tilt > 0.0;
     sourceCosines.resize (size_t (gridPoints * K));
     scaledCosines.resize (sourceCosines.size());
     fitCosines.resize (size_t (D * gridPoints));
@@ -70,7 +71,7 @@ CharacterEnvelope::CharacterEnvelope (const TrainingFrames& source, const Charac
 
         const double tiltHz = std::clamp (hz, brighterLowered ? tiltPivotHz : tiltLowestHz, tiltHighestHz);
         tilt.push_back (shape.tilt * std::log2 (tiltHz / tiltPivotHz) * std::log (10.0) / 20.0);
-        if (hz < keptBandHz)
+        if (lowered && hz < keptBandHzPerRatio * shape.pitch)
             keptBandEnd = p + 1;
         const double fade = std::clamp ((hz / top - fadeFrom) / (fadeTo - fadeFrom), 0.0, 1.0);
         weight.push_back (0.5 + 0.5 * std::cos (M_PI * fade));
