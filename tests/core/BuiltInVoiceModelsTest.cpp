@@ -324,10 +324,11 @@ TEST (BuiltInVoiceModels, PackagesThatLowerThePitchKeepTheSpeakersVoicedFrames)
         SCOPED_TRACE (path.string());
         const auto& [speech, f0] = voices[p.getNarratorIdentifier()];
         const auto output = testsupport::convertWithEngine (package, 44100.0, speech, 512);
-        const auto outputF0 = testsupport::pitchTrack (output, 44100, PitchTracker::rapt, lowHz * ratio, highHz * ratio);
-        const double kept
-            = testsupport::compareVoiced (f0, {}, outputF0, {}, testsupport::latencyFrames (speech, output, 44100))
-                  .voicing;
+        const auto outputF0 = testsupport::pitchTrack (output, 44100, PitchTracker::rapt, lowHz * ratio,
+                                                       highHz * ratio);
+        const double kept = testsupport::compareVoiced (f0, {}, outputF0, {},
+                                                        testsupport::latencyFrames (speech, output, 44100))
+                                .voicing;
         // voice_bench holds the share over seven voices to 0.90; one voice alone strays further.
         EXPECT_GE (kept, 0.85);
     }
