@@ -291,6 +291,49 @@ TEST (BuiltInVoiceModels, EveryPackageGivesAVoiceItNeverHeardItsDesignedFormantS
     }
 }
 
+// A lowered voice's first harmonics carry what a pitch tracker hears as voicing; a model that
+// cuts them (a brighter tilt falling below 1 kHz, a formant raise read from under the first
+// formant) leaves a tenth of the speaker's voiced frames unvoiced.
+TEST (BuiltInVoiceModels, PackagesThatLowerThePitchKeepTheSpeakersVoicedFrames)
+{
+    const auto paths = builtInPackages();
+    if (! allExist (paths) || ! fs::exists (speechFixture ("low", 44100))
+        || ! fs::exists (speechFixture ("high", 44100)))
+        GTEST_SKIP() << "the built-in packages or the test speech were not generated in this build";
+    if (! fs::exists (fs::path (testsupport::sptkFolder()) / "pitch"))
+        GTEST_SKIP() << "the reference pitch tracker is not installed";
+    testsupport::CapturedDiagnostics quiet;
+    using testsupport::PitchTracker;
+    constexpr double lowHz = 50.0, highHz = 500.0;
+
+    std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> voices; // speech, RAPT track
+    for (const char* narrator : { "low", "high" })
+    {
+        auto speech = testsupport::readMono16 (speechFixture (narrator, 44100));
+        auto f0 = testsupport::pitchTrack (speech, 44100, PitchTracker::rapt, lowHz, highHz);
+        ASSERT_FALSE (f0.empty());
+        voices[narrator] = { std::move (speech), std::move (f0) };
+    }
+    for (const auto& path : paths)
+    {
+        Pupack package (path.string());
+        Pupack_private& p = *package.getPrivate();
+        const double ratio = p.getPitch();
+        if (ratio >= 1.0)
+            continue;
+        SCOPED_TRACE (path.string());
+        const auto& [speech, f0] = voices[p.getNarratorIdentifier()];
+        const auto output = testsupport::convertWithEngine (package, 44100.0, speech, 512);
+        const auto outputF0 = testsupport::pitchTrack (output, 44100, PitchTracker::rapt, lowHz * ratio,
+                                                       highHz * ratio);
+        const double kept = testsupport::compareVoiced (f0, {}, outputF0, {},
+                                                        testsupport::latencyFrames (speech, output, 44100))
+                                .voicing;
+        // voice_bench holds the share over seven voices to 0.90; one voice alone strays further.
+        EXPECT_GE (kept, 0.85);
+    }
+}
+
 TEST (BuiltInVoiceModels, EveryPackageConvertsSpeechThroughTheEngineAtTheSpeakersLevel)
 {
     const auto paths = builtInPackages();

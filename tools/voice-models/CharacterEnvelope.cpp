@@ -21,8 +21,16 @@ double toWarped (double linear, double a)
 }
 double toLinear (double warped, double a) { return toWarped (warped, -a); }
 
-// The tilt turns around 1 kHz and stays flat outside 100 Hz ... 10 kHz.
+// The tilt turns around 1 kHz and stays flat outside 100 Hz ... 10 kHz. A brighter tilt for a
+// lowered voice rises from the pivot up and leaves the band below it as it is: cutting the first
+// harmonics of a low voice against its upper, less periodic ones costs a pitch tracker about a
+// tenth of the voiced frames.
 constexpr double tiltPivotHz = 1000.0, tiltLowestHz = 100.0, tiltHighestHz = 10000.0;
+// A lowered voice's first harmonics, up to this times the pitch ratio (about the fifth of a
+// 100 Hz voice lowered), carry its periodicity for a pitch tracker: the change cuts them no
+// deeper than it cuts there (a scale that raises the formants reads them from under the first
+// formant and would cut them).
+constexpr double keptBandHzPerRatio = 500.0;
 // The largest lift and cut of one frequency, in dB. A scale that raises the formants reads the
 // envelope further down, where speech is louder by about 12 dB an octave, so its lifts may be
 // larger by that much; one that lowers them, its cuts.
@@ -44,6 +52,7 @@ CharacterEnvelope::CharacterEnvelope (const TrainingFrames& source, const Charac
 {
     const double a = source.alpha, nyquist = source.sampleRate / 2.0;
     const double top = std::min ({ nyquist, source.bandTopHz, characterTopHz });
+    const bool lowered = shape.pitch < 1.0, brighterLowered = lowered && shape.tilt > 0.0;
     sourceCosines.resize (size_t (gridPoints * K));
     scaledCosines.resize (sourceCosines.size());
     fitCosines.resize (size_t (D * gridPoints));
@@ -60,8 +69,10 @@ CharacterEnvelope::CharacterEnvelope (const TrainingFrames& source, const Charac
         for (int m = 1; m <= D; ++m)
             fitCosines[size_t ((m - 1) * gridPoints + p)] = 2.0 / gridPoints * std::cos (m * at);
 
-        const double tiltHz = std::clamp (hz, tiltLowestHz, tiltHighestHz);
+        const double tiltHz = std::clamp (hz, brighterLowered ? tiltPivotHz : tiltLowestHz, tiltHighestHz);
         tilt.push_back (shape.tilt * std::log2 (tiltHz / tiltPivotHz) * std::log (10.0) / 20.0);
+        if (lowered && hz < keptBandHzPerRatio * shape.pitch)
+            keptBandEnd = p + 1;
         const double fade = std::clamp ((hz / top - fadeFrom) / (fadeTo - fadeFrom), 0.0, 1.0);
         weight.push_back (0.5 + 0.5 * std::cos (M_PI * fade));
     }
@@ -105,6 +116,8 @@ void CharacterEnvelope::target (const double* c, double* out) const
         change[size_t (p)] = weight[size_t (p)]
                              * (std::clamp (scaled - own, -largestCut, largestLift) + tilt[size_t (p)]);
     }
+    for (int p = 0; p < keptBandEnd && keptBandEnd < gridPoints; ++p)
+        change[size_t (p)] = std::max (change[size_t (p)], change[size_t (keptBandEnd)]);
     for (int m = 0; m < D; ++m)
     {
         const double* fit = fitCosines.data() + size_t (m * gridPoints);

@@ -3,8 +3,8 @@
 // envelope scaled in frequency and tilted. The change is worked out on the frequency axis, where
 // it can be limited: it fades out towards the top of the band the training speech fills (above
 // it the speech holds nothing to scale, and real speech there must not meet a boost learnt from
-// silence) and towards 11 kHz, and no frequency is lifted or lowered by more than a speaking
-// voice's own range.
+// silence) and towards 11 kHz, no frequency is lifted or lowered by more than a speaking
+// voice's own range, and the band of a lowered voice's first harmonics is not cut.
 
 #include <vector>
 
@@ -36,5 +36,6 @@ private:
     std::vector<double> smoothing;       // per order: the source's envelope part
     std::vector<double> changeSmoothing; // per order: the change's
     std::vector<double> tiltCepstrum;
+    int keptBandEnd = 0; // grid points below this are cut no deeper than it
 };
 } // namespace voicegen

@@ -67,6 +67,7 @@ struct CharacterShape
 {
     double formantScale = 1.0; // frequency scale of the envelope the converter applies; above 1 up
     double tilt = 0.0;         // dB per octave added, above 0 brighter
+    double pitch = 1.0;        // the pitch ratio the engine applies before the converter
 };
 
 struct ModelFiles

@@ -154,7 +154,7 @@ TrainingFrames characterFrames (const std::vector<const Recordings*>& speech, co
         frames.bandTopHz = std::min (frames.bandTopHz, r->bandTopHz);
     }
     frames.bandTopHz *= c.pitch;
-    const CharacterEnvelope character (frames, { c.formantScale / c.pitch, c.tilt });
+    const CharacterEnvelope character (frames, { c.formantScale / c.pitch, c.tilt, c.pitch });
     frames.tiltChange = character.tiltChange();
     for (const auto* r : speech)
         for (const auto& voice : r->voices)
