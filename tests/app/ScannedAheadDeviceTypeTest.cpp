@@ -197,11 +197,10 @@ TEST (ScannedAheadDeviceType, ADeviceMadeAheadAfterTheScanIsTakenByTheFirstOpenW
                 << "the device handed over was made on the worker only when its names matched";
             EXPECT_EQ (makings.gone, c.goneByTheOpen);
         }
+        const int goneBefore = makings.gone;
+        type.reset(); // waits for the worker
+        EXPECT_EQ (makings.gone - goneBefore, c.goneWithTheType);
         EXPECT_FALSE (makings.madeBeforeScan) << "a device was made before the devices were listed";
         EXPECT_EQ (makings.made, c.made);
-
-        const int goneBefore = makings.gone;
-        type.reset();
-        EXPECT_EQ (makings.gone - goneBefore, c.goneWithTheType);
     }
 }
