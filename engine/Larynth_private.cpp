@@ -244,7 +244,7 @@ int Larynth_private::buildEngine()
     peakGuard.reset();
     if (adaptiveLimiterEnabled)
     {
-        delay = std::make_unique<orvik::Delay>();
+        delay = std::make_unique<orvik::Delay> (1435);
         limiter = std::make_unique<adaptiveLimiter> ((int) (2 * sampleRate));
         peakGuard = std::make_unique<PeakGuard> (sampleRate);
     }
