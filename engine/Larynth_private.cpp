@@ -244,7 +244,9 @@ int Larynth_private::buildEngine()
     peakGuard.reset();
     if (adaptiveLimiterEnabled)
     {
-        delay = std::make_unique<orvik::Delay>();
+        // The dry reference waits as long as the converter, so the limiter weighs the same moment
+        // of speech in both.
+        delay = std::make_unique<orvik::Delay> (converter->latency());
         limiter = std::make_unique<adaptiveLimiter> ((int) (2 * sampleRate));
         peakGuard = std::make_unique<PeakGuard> (sampleRate);
     }

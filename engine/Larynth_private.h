@@ -63,6 +63,7 @@ public:
     const orvik::NoiseGate* getNoiseGate() const { return noiseGate.get(); }
     const orvik::PitchShifter* getPitchShifter() const { return pitchShifter.get(); }
     const adaptiveLimiter* getLimiter() const { return limiter.get(); }
+    const orvik::Delay* getReferenceDelay() const { return delay.get(); }
     const PeakGuard* getPeakGuard() const { return peakGuard.get(); }
     const RTVC_CLASS* getConverter() const { return converter.get(); }
     const SilenceIdle& getSilenceIdle() const { return idle; }

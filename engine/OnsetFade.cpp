@@ -13,8 +13,8 @@ void OnsetFade::process (double* samples, int count)
 {
     for (int i = 0; i < count && position < length; ++i)
     {
-        // The chain may still give zeros after the silence (at 16000 Hz the limiter's dry
-        // reference arrives later); the fade starts with the first sound.
+        // The chain may still give zeros after the silence (the limiter holds the converter's faint
+        // noise for silent input at zero); the fade starts with the first sound.
         if (position == 0 && samples[i] == 0.0)
             continue;
         samples[i] *= 0.5 - 0.5 * std::cos (std::numbers::pi * position / length);

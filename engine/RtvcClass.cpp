@@ -55,7 +55,7 @@ RTVC_CLASS::RTVC_CLASS (double fs, double frameMs, double hopMs, int fft, int mc
     synthesisMc.assign (sz (order + 1), 0.0);
     outputHop.assign (sz (shiftl), 0.0);
     history.assign (sz (historySlots) * sz (shiftl), 0.0);
-    historyRead = ((historySlots - delay) % historySlots + historySlots) % historySlots;
+    historyRead = (historySlots - historyLag()) % historySlots;
 
     std::uint32_t q = minimumRing;
     while (q < 4u * static_cast<std::uint32_t> (shiftl))
@@ -158,7 +158,7 @@ void RTVC_CLASS::convertFrame (double* frame)
         for (int i = 0; i < framel; ++i)
             frame[i] = gauss_random (noise, 1.0) * silenceNoiseScale;
 
-    const int centre = framel / 2 - shiftl / 2;
+    const int centre = residualStart();
     std::copy (frame + centre, frame + centre + shiftl, residual.begin());
 
     // A frame the analysis cannot resolve keeps the previous cepstrum rather than reach the
@@ -218,6 +218,12 @@ void RTVC_CLASS::convertFrame (double* frame)
         ring[writeCounter++ & ringMask] = outputHop[sz (i)];
     if (writeCounter > 0 && started < 0)
         started = 0;
+}
+
+int RTVC_CLASS::latency() const
+{
+    // The newest hop fills the end of the frame, framel - shiftl samples in.
+    return framel - shiftl - residualStart() + historyLag() * shiftl;
 }
 
 double RTVC_CLASS::popSample()

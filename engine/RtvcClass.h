@@ -59,6 +59,11 @@ public:
     // One converted sample; 0 until the first converted hop has been written.
     double popSample();
 
+    // Samples from a sample pushed to the same sample popped, when every pushFrame is followed by
+    // shiftl popSample calls: the hop the filter takes lies inside the frame, and waits in the
+    // history for the generators' delay.
+    int latency() const;
+
     const FEAT_CLASS& features() const { return *feat; }
     // The last frame's post-filtered difference cepstrum (D + 1 values, element 0 stays 0), before
     // the smoothing over frames that gives the synthesis filter's.
@@ -75,6 +80,10 @@ public:
 
 private:
     void convertFrame (double* frame);
+    // Where in the frame the hop the filter takes starts.
+    int residualStart() const { return framel / 2 - shiftl / 2; }
+    // Hops between writing a hop to the history and reading it back.
+    int historyLag() const { return (delay % historySlots + historySlots) % historySlots; }
 
     int windowStatus = 0;
     unsigned char windowCopy[windowCopyBytes] = {};

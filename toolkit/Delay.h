@@ -1,24 +1,25 @@
 #pragma once
-// Fixed 1435-sample delay line for the limiter's dry reference.
+// Delay line for the limiter's dry reference; its length is the converter's latency.
 
-#include <array>
 #include <cstddef>
+#include <vector>
 
 namespace orvik
 {
 class Delay
 {
 public:
-    static constexpr int length = 1435;
-
-    Delay() = default;
+    // Allocates the line; swap() allocates nothing.
+    explicit Delay (int length);
     virtual ~Delay() = default;
 
-    // Takes in one sample and returns the one put in `length` samples earlier.
+    int getLength() const { return (int) line.size(); }
+
+    // Takes in one sample and returns the one put in getLength() samples earlier.
     double swap (double x);
 
 private:
-    std::array<double, length> line {};
-    int position = 0;
+    std::vector<double> line;
+    std::size_t position = 0;
 };
 } // namespace orvik

@@ -2,9 +2,12 @@
 #include "engine/Larynth_private.h"
 #include "engine/OnsetFade.h"
 
+#include "engine/PeakGuard.h"
 #include "engine/RtvcClass.h"
 #include "engine/adaptiveLimiter.h"
+#include "package/EngineRateList.h"
 #include "package/Pupack.h"
+#include "toolkit/Delay.h"
 #include "toolkit/NoiseGate.h"
 #include "toolkit/PitchShifter.h"
 
@@ -315,6 +318,72 @@ TEST (Larynth, IdentityModelGivesTheInputDelayed)
     ASSERT_GE (latency, frame);
     for (size_t i = (size_t) faded; i < y.size(); ++i)
         ASSERT_NEAR (y[i], x[i - (size_t) latency], 1e-9) << i;
+}
+
+TEST (Larynth, TheLimiterKeepsTheOnsetOfSpeechAfterAPauseAtEveryRate)
+{
+    // The limiter scales the converted voice by its energy against the dry reference's: a
+    // reference that comes later than the converted voice holds the first words down.
+    testsupport::CapturedDiagnostics diagnostics;
+    auto pack = package (testsupport::identityEntries (description (1.0, 1.0), { 16000, 44100, 48000 }));
+    for (int rate : engine_rates::rates)
+    {
+        SCOPED_TRACE (rate);
+        // A tone, a pause long enough for the engine to rest, and the tone again. The first tone
+        // takes the fade that follows every build.
+        const int tone = rate / 4, pause = rate / 2;
+        std::vector<double> x ((size_t) (2 * tone + 2 * pause), 0.0);
+        for (int start : { 0, tone + pause })
+            for (int i = 0; i < tone; ++i)
+                x[(size_t) (start + i)] = 0.3 * std::sin (2 * M_PI * 220.0 * (i + 1) / rate);
+
+        struct Run
+        {
+            std::vector<double> y;
+            int frameLength, referenceDelay, limiterDelay;
+        };
+        auto convert = [&] (bool limiter)
+        {
+            Larynth engine;
+            engine.setSampleRate (rate);
+            engine.setNoiseGateEnabled (false);
+            engine.setAdaptiveLimiterEnabled (limiter);
+            engine.setModel (pack->getPrivate());
+            EXPECT_EQ (engine.prepare(), larynthOk);
+            const auto& p = engine.getPrivate();
+            Run run { runInBlocks (engine, x, { p.getFrameLength() }), p.getFrameLength(), 0, 0 };
+            if (limiter)
+            {
+                run.referenceDelay = p.getReferenceDelay()->getLength();
+                run.limiterDelay = adaptiveLimiter::lag + p.getPeakGuard()->getLookahead();
+            }
+            return run;
+        };
+        const Run off = convert (false), on = convert (true);
+
+        auto onsetAfterPause = [tone, pause] (const std::vector<double>& v)
+        {
+            auto from = v.begin() + tone + pause;
+            return (int) (std::find_if (from, v.end(), [] (double s) { return std::abs (s) > 1e-3; }) - v.begin());
+        };
+        const int inputOnset = onsetAfterPause (x), offOnset = onsetAfterPause (off.y),
+                  onOnset = onsetAfterPause (on.y);
+        ASSERT_LT (offOnset, (int) off.y.size());
+
+        // The identity model gives the input back after the front end's frame and the
+        // converter's latency; the reference must wait exactly as long.
+        EXPECT_EQ (on.referenceDelay, offOnset - inputOnset - off.frameLength);
+        // With the limiter the voice starts only the limiter's own delay later, at full level.
+        EXPECT_NEAR (onOnset, offOnset + on.limiterDelay, 2);
+        auto energyDb = [rate] (const std::vector<double>& v, int from)
+        {
+            double e = 1e-30;
+            for (int i = from; i < from + rate / 10; ++i)
+                e += v[(size_t) i] * v[(size_t) i];
+            return 10 * std::log10 (e);
+        };
+        EXPECT_NEAR (energyDb (on.y, offOnset + on.limiterDelay), energyDb (off.y, offOnset), 1.0);
+    }
 }
 
 TEST (Larynth, OutputDoesNotDependOnBlockSizes)

@@ -45,12 +45,15 @@ TEST (Resampler, RampStaysARampAcrossCalls)
     }
 }
 
-TEST (Delay, GivesBackEachSample1435Later)
+TEST (Delay, GivesBackEachSampleItsLengthLater)
 {
-    orvik::Delay d;
-    for (int i = 0; i < orvik::Delay::length; ++i)
-        ASSERT_EQ (d.swap (i + 1.0), 0.0) << i;
-    for (int i = 0; i < 3000; ++i)
-        ASSERT_EQ (d.swap (-1.0 - i), i < orvik::Delay::length ? i + 1.0 : (double) (orvik::Delay::length - 1 - i))
-            << i;
+    for (int length : { 0, 1, 400, 1435 })
+    {
+        orvik::Delay d (length);
+        ASSERT_EQ (d.getLength(), length);
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (d.swap (i + 1.0), 0.0) << length << " at " << i;
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ (d.swap (-1.0 - i), i < length ? i + 1.0 : (double) (length - 1 - i)) << length << " at " << i;
+    }
 }

@@ -74,6 +74,7 @@ TEST (RtvcClass, IdentityModelGivesTheDelayedInputExactly)
         testsupport::CapturedLines quiet;
         auto converter = makeConverter (rate, constantModel (rate.order, 0.0, 0.0, 1.0, 0.0));
         converter->setClipping (true);
+        EXPECT_EQ (converter->latency(), rate.expectedDelay);
         std::vector<double> input (static_cast<std::size_t> (converter->shiftl * 30));
         for (std::size_t n = 0; n < input.size(); ++n)
             input[n] = testSample (static_cast<int> (n));
