@@ -125,6 +125,8 @@ void Larynth_private::runFrame()
     const auto step = idle.admit (frame);
     if (step == SilenceIdle::Step::rest)
     {
+        // Resting after the build's silence: no speech was under way at the start.
+        onsetFade.drop();
         fill = 0;
         return;
     }

@@ -21,3 +21,9 @@ void OnsetFade::process (double* samples, int count)
         ++position;
     }
 }
+
+void OnsetFade::drop()
+{
+    if (position == 0)
+        position = length;
+}

@@ -19,6 +19,11 @@ public:
     // Raised-cosine gain over `length` samples from the first that is not zero; then nothing.
     void process (double* samples, int count);
 
+    // Nothing was under way: the input went quiet before the first sound came out (the limiter
+    // holds the converter's faint noise for silence at zero), so the next sound rises from quiet
+    // input on its own and is not faded. A fade that began runs on.
+    void drop();
+
 private:
     int length = 0;
     int position = 0;

@@ -386,6 +386,63 @@ TEST (Larynth, TheLimiterKeepsTheOnsetOfSpeechAfterAPauseAtEveryRate)
     }
 }
 
+TEST (Larynth, OnlySpeechUnderWayAtTheBuildFadesIn)
+{
+    // A build fades in the speech already under way when its silence ends. A first word after
+    // quiet input rises on its own: it comes out whole, with the limiter (which holds the
+    // converter's faint noise for silence at zero, so that nothing comes out before the word) and
+    // without.
+    testsupport::CapturedDiagnostics diagnostics;
+    auto pack = package (testsupport::identityEntries (description (1.0, 1.0), { 16000, 44100, 48000 }));
+    struct Case
+    {
+        const char* what;
+        bool limiter;
+        double quietSeconds; // from the build to the tone
+        bool faded;
+    };
+    const Case cases[] = {
+        { "a tone under way at the build, limiter on", true, 0.0, true },
+        { "a tone under way at the build, limiter off", false, 0.0, true },
+        { "a first tone after quiet, limiter on", true, 0.6, false },
+        { "a first tone after quiet, limiter off", false, 0.6, false },
+    };
+    for (int rate : engine_rates::rates)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::to_string (rate) + ": " + c.what);
+            Larynth engine;
+            engine.setSampleRate (rate);
+            engine.setNoiseGateEnabled (false);
+            engine.setAdaptiveLimiterEnabled (c.limiter);
+            engine.setModel (pack->getPrivate());
+            ASSERT_EQ (engine.prepare(), larynthOk);
+
+            const int quiet = (int) (c.quietSeconds * rate), tone = rate;
+            std::vector<double> x ((size_t) (quiet + tone), 0.0);
+            for (int i = 0; i < tone; ++i)
+                x[(size_t) (quiet + i)] = 0.3 * std::sin (2 * M_PI * 220.0 * (i + 1) / rate);
+            const auto y = runInBlocks (engine, x, { engine.getPrivate().getFrameLength() });
+
+            // The tone as it comes out after its onset, against the same tone 100 ms later.
+            const auto onset = (int) (std::find_if (y.begin() + quiet, y.end(), [] (double s) { return std::abs (s) > 1e-3; })
+                                      - y.begin());
+            ASSERT_LT (onset + rate / 5, (int) y.size()) << "the tone did not come out";
+            auto energyDb = [&] (int from)
+            {
+                double e = 1e-30;
+                for (int i = from; i < from + rate / 10; ++i)
+                    e += y[(size_t) i] * y[(size_t) i];
+                return 10 * std::log10 (e);
+            };
+            const double firstAgainstNext = energyDb (onset) - energyDb (onset + rate / 10);
+            if (c.faded)
+                EXPECT_LT (firstAgainstNext, -1.0) << "the speech under way at the build started with a step";
+            else
+                EXPECT_GT (firstAgainstNext, -0.5) << "the first word after quiet was faded";
+        }
+}
+
 TEST (Larynth, OutputDoesNotDependOnBlockSizes)
 {
     testsupport::CapturedDiagnostics diagnostics;
