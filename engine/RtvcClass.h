@@ -53,6 +53,7 @@ public:
     void setFilterSmoothing (double share) { filterSmoothing = share; }
     double getGain() const { return gain; }
     double getGvWeight() const { return gvWeight; }
+    double getFilterSmoothing() const { return filterSmoothing; }
 
     // One hop of shiftl samples in; converts the newest frame.
     void pushFrame (const double* hop);

@@ -170,9 +170,11 @@ TEST (Larynth, BuildsTheChainFromTheModelAndSettings)
         bool gate, limiter;
         bool shifter;
         double gain;
+        double filterSmoothing; // only a model that lowers the pitch glides its filter
     };
-    for (auto c : { Case { 1.0, 1.0, true, true, false, 1.0 }, Case { 1.000001, 7.0, false, true, false, 5.0 },
-                    Case { 1.25, -2.0, true, false, true, 0.0 }, Case { 0.8, 0.5, false, false, true, 0.5 } })
+    for (auto c : { Case { 1.0, 1.0, true, true, false, 1.0, 0.0 }, Case { 1.000001, 7.0, false, true, false, 5.0, 0.0 },
+                    Case { 1.25, -2.0, true, false, true, 0.0, 0.0 },
+                    Case { 0.8, 0.5, false, false, true, 0.5, Larynth_private::loweredVoiceFilterSmoothing } })
     {
         auto pack = package (c.pitch, c.volume);
         Larynth engine;
@@ -186,6 +188,7 @@ TEST (Larynth, BuildsTheChainFromTheModelAndSettings)
         EXPECT_EQ (p.getLimiter() != nullptr, c.limiter);
         EXPECT_EQ (p.getPitchShifter() != nullptr, c.shifter) << c.pitch;
         EXPECT_EQ (p.getConverter()->getGain(), c.gain) << c.volume;
+        EXPECT_EQ (p.getConverter()->getFilterSmoothing(), c.filterSmoothing) << c.pitch;
         EXPECT_EQ (p.getFrameLength(), 80);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -146,6 +147,45 @@ TEST (RtvcClass, GvWeightBlendsThePostFilter)
         EXPECT_EQ (mc[0], 0.0);
         for (int k = 1; k <= rate.order; ++k)
             EXPECT_NEAR (mc[static_cast<std::size_t> (k)], c.expected, 1e-12);
+    }
+}
+
+TEST (RtvcClass, TheSynthesisFilterGlidesTowardsEachFramesFilter)
+{
+    // A model whose filter settles on one value once the generators have filled: without smoothing
+    // the synthesis filter takes it at once; with a share kept, it closes the gap by the rest of
+    // it each frame, never stepping there.
+    testsupport::CapturedLines quiet;
+    const auto& rate = rates[0];
+    const double diff = 0.05;
+    for (const double share : { 0.0, 0.7 })
+    {
+        SCOPED_TRACE (share);
+        auto converter = makeConverter (rate, constantModel (rate.order, 0.0, diff, 1.0, 0.0));
+        converter->setFilterSmoothing (share);
+        std::vector<double> hop ((std::size_t) converter->shiftl);
+        std::vector<double> targets, used; // coefficient 1, frame by frame
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            for (std::size_t n = 0; n < hop.size(); ++n)
+                hop[n] = testSample ((int) ((std::size_t) frame * hop.size() + n));
+            converter->pushFrame (hop.data());
+            targets.push_back (converter->filterCepstrum()[1]);
+            used.push_back (converter->synthesisCepstrum()[1]);
+        }
+        const auto settled = (std::size_t) (std::find_if (targets.begin(), targets.end(),
+                                                          [&] (double t) { return std::abs (t - diff) < 1e-12; })
+                                            - targets.begin());
+        ASSERT_LT (settled + 10, targets.size()) << "the model's filter never settled";
+        const double before = settled > 0 ? used[settled - 1] : 0.0;
+        EXPECT_NEAR (diff - used[settled], share * (diff - before), 1e-12) << "the first frame of the new filter";
+        for (std::size_t f = settled + 1; f < targets.size(); ++f)
+        {
+            ASSERT_NEAR (targets[f], diff, 1e-12);
+            EXPECT_NEAR (diff - used[f], share * (diff - used[f - 1]), 1e-12) << "frame " << f;
+        }
+        if (share > 0.0)
+            EXPECT_GT (diff - used[settled], 0.1 * diff) << "the filter stepped to its new value";
     }
 }
 
