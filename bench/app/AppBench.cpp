@@ -8,11 +8,12 @@
 //   the voice model chosen at the first start), each run alternating with a bare window's start;
 //   the program's start-up trace (PARLUNE_TRACE_STARTUP=1) broken down by phase, and the JACK
 //   clients it opened;
-// - the CPU it uses as a share of one core over S seconds with its window shown: with the model
-//   chosen and nothing playing into its inputs (idle_silent_cpu, against the bare window's
-//   bare_idle_cpu, and a JACK client that does next to nothing, jack_metro: jack_client_idle_cpu,
-//   the part of any JACK client's cost that the program cannot save), with speech moving its
-//   meters and no model (idle_nomodel_cpu), and with the model converting the speech (idle_cpu);
+// - the CPU it uses as a share of one core with its window shown: with the model chosen and
+//   nothing playing into its inputs (idle_silent_cpu), measured beside a bare window idling at the
+//   same time (bare_idle_cpu), N slices of S seconds each, medians, and each one's threads; a JACK
+//   client that does next to nothing, jack_metro (jack_client_idle_cpu, the part of any JACK
+//   client's cost that the program cannot save); over S seconds with speech moving its meters and
+//   no model (idle_nomodel_cpu), and with the model converting the speech (idle_cpu);
 // - its resident memory after converting: the whole (rss_mb), and the program's own (own_rss_mb,
 //   and own_rss_mb_ja with the Japanese UI), without the JACK server's shared segments. The JACK
 //   client library maps and locks the server's segment into every client, and its size follows
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -136,6 +138,92 @@ double idleShare (pid_t pid, int seconds)
     const auto start = Clock::now();
     juce::Thread::sleep (seconds * 1000);
     return (cpuSeconds (pid) - before) / (millisecondsSince (start) / 1000.0);
+}
+
+// Run time and context switches of each of a process's threads, from /proc.
+struct ThreadTimes
+{
+    std::string name;
+    double runSeconds = 0;
+    long long switches = 0;
+};
+
+std::map<pid_t, ThreadTimes> threadTimes (pid_t pid)
+{
+    std::map<pid_t, ThreadTimes> threads;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/task", error))
+    {
+        ThreadTimes t;
+        std::ifstream comm (task.path() / "comm");
+        std::getline (comm, t.name);
+        unsigned long long nanoseconds = 0;
+        if (! (std::ifstream (task.path() / "schedstat") >> nanoseconds))
+            continue;
+        t.runSeconds = (double) nanoseconds / 1e9;
+        std::ifstream status (task.path() / "status");
+        for (std::string line; std::getline (status, line);)
+            if (line.find ("voluntary_ctxt_switches:") != std::string::npos)
+                t.switches += std::stoll (line.substr (line.find (':') + 1));
+        threads[(pid_t) std::stol (task.path().filename().string())] = t;
+    }
+    return threads;
+}
+
+// Each thread that used any CPU between two looks, busiest first: share of a core, wake-ups a second.
+std::string threadUse (pid_t pid, const std::map<pid_t, ThreadTimes>& before,
+                       const std::map<pid_t, ThreadTimes>& after, double seconds)
+{
+    const auto main = after.find (pid);
+    const auto mainName = main != after.end() ? main->second.name : std::string();
+    std::vector<std::tuple<double, double, std::string>> rows;
+    for (const auto& [tid, a] : after)
+        if (const auto b = before.find (tid); b != before.end() && a.runSeconds > b->second.runSeconds)
+            rows.emplace_back ((a.runSeconds - b->second.runSeconds) / seconds,
+                               (double) (a.switches - b->second.switches) / seconds,
+                               tid == pid           ? std::string ("message thread")
+                               : a.name == mainName ? "unnamed thread" // JACK's process thread is one
+                                                    : a.name);
+    std::sort (rows.rbegin(), rows.rend());
+    std::string text;
+    char row[160];
+    for (const auto& [share, wakeups, name] : rows)
+        if (share >= 0.0005)
+        {
+            std::snprintf (row, sizeof (row), "%s%s %.2f %% (%.0f/s)", text.empty() ? "" : ", ", name.c_str(),
+                           100.0 * share, wakeups);
+            text += row;
+        }
+    return text;
+}
+
+// Two programs idling side by side, so that both meet the same load: each one's CPU share over
+// slices of the period, and their threads over all of them.
+struct IdlePair
+{
+    std::vector<double> first, second;
+    std::string firstThreads, secondThreads;
+};
+
+IdlePair idleSideBySide (pid_t first, pid_t second, int slices, int seconds)
+{
+    IdlePair pair;
+    juce::Thread::sleep (2000);
+    const auto threadsBefore = std::make_pair (threadTimes (first), threadTimes (second));
+    const auto begin = Clock::now();
+    for (int i = 0; i < slices; ++i)
+    {
+        const auto a = cpuSeconds (first), b = cpuSeconds (second);
+        const auto start = Clock::now();
+        juce::Thread::sleep (seconds * 1000);
+        const auto elapsed = millisecondsSince (start) / 1000.0;
+        pair.first.push_back ((cpuSeconds (first) - a) / elapsed);
+        pair.second.push_back ((cpuSeconds (second) - b) / elapsed);
+    }
+    const auto total = millisecondsSince (begin) / 1000.0;
+    pair.firstThreads = threadUse (first, threadsBefore.first, threadTimes (first), total);
+    pair.secondThreads = threadUse (second, threadsBefore.second, threadTimes (second), total);
+    return pair;
 }
 
 bool typeKeys (unsigned long window, const std::string& keys)
@@ -397,8 +485,17 @@ int main (int argc, char** argv)
             starter.stop();
     }
 
+    // Idle with silent inputs, beside a bare window idling at the same time.
     const auto pid = starter.current().getPid();
-    const double idleSilent = idleShare (pid, idleSeconds);
+    IdlePair idle;
+    {
+        Starter bareStarter (x, watch);
+        if (bareStarter.start (bare, "Bare Window", false).milliseconds >= 0)
+            idle = idleSideBySide (pid, bareStarter.current().getPid(), runs, idleSeconds);
+        bareStarter.stop();
+    }
+    const double idleSilent = median (idle.first);
+    const double bareIdle = median (idle.second);
     double idleConverting = 0;
     {
         Speech speech (speechSamples);
@@ -421,11 +518,6 @@ int main (int argc, char** argv)
         }
         starter.stop();
     }
-
-    double bareIdle = -1.0;
-    if (starter.start (bare, "Bare Window", false).milliseconds >= 0)
-        bareIdle = idleShare (starter.current().getPid(), idleSeconds);
-    starter.stop();
 
     // What any JACK client costs on this machine: one that only plays a click.
     double jackClientIdle = -1.0;
@@ -455,9 +547,15 @@ int main (int argc, char** argv)
     printBreakdown ("later starts", laterStarts);
     if (! speaking)
         std::printf ("(no speech: the JACK client could not play into the program)\n");
-    std::printf ("idle for %d s, window shown: bare window %.1f %% of one core; Parlune with the model chosen and "
-                 "its inputs silent %.1f %%; a JACK client that only plays a click (jack_metro) %.1f %%\n",
-                 idleSeconds, 100.0 * bareIdle, 100.0 * idleSilent, 100.0 * jackClientIdle);
+    std::printf ("idle, window shown, side by side over %d slices of %d s (medians): bare window %.1f %% of one "
+                 "core; Parlune with the model chosen and its inputs silent %.1f %%; a JACK client that only plays "
+                 "a click (jack_metro) %.1f %%\n",
+                 runs, idleSeconds, 100.0 * bareIdle, 100.0 * idleSilent, 100.0 * jackClientIdle);
+    std::printf ("  slices, Parlune against the bare window:");
+    for (size_t i = 0; i < idle.first.size(); ++i)
+        std::printf (" %.1f/%.1f", 100.0 * idle.first[i], 100.0 * idle.second[i]);
+    std::printf (" %%\n  threads, share of one core (wake-ups a second): Parlune %s; bare window %s\n",
+                 idle.firstThreads.c_str(), idle.secondThreads.c_str());
     std::printf ("Parlune with speech playing: no model %.1f %% of one core, the first model converting %.1f %%\n",
                  100.0 * idleWithoutModel, 100.0 * idleConverting);
     std::printf ("resident after converting: %.0f MB, the program's own (without the JACK server's shared segment) "
