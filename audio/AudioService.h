@@ -28,6 +28,8 @@ public:
 
     juce::AudioDeviceManager& getDeviceManager();
     juce::AudioProcessorGraph& getGraph() noexcept { return graph; }
+    // Whether the last device block went out as silence without the graph (see DeviceBlockFeeder).
+    bool isGraphResting() const noexcept { return feeder.isResting(); }
 
 protected:
     void initialiseAudio();

@@ -11,6 +11,20 @@ namespace
 // How soon a new block size is followed; until then blocks go on in prepared-size pieces.
 constexpr int sizeCheckMs = 100;
 
+// Silence in and out for this long lets the player rest: longer than the ducking's release
+// (some 47000 samples at any rate), the engine's and the reverb's own rests and the meters' window.
+constexpr double restAfterSeconds = 2.0;
+constexpr std::int64_t restAfterAtLeast = 65536;
+
+bool allZero (const float* samples, int numSamples) noexcept
+{
+    // NaN is not zero, so a block holding one goes to the player and is cleaned there.
+    for (int i = 0; i < numSamples; ++i)
+        if (samples[i] != 0.0f)
+            return false;
+    return true;
+}
+
 bool onMessageThread() { return juce::MessageManager::existsAndIsCurrentThread(); }
 } // namespace
 
@@ -52,6 +66,24 @@ void DeviceBlockFeeder::audioDeviceIOCallbackWithContext (const float* const* in
     if (prepared <= 0)
         return;
 
+    bool silentIn = true;
+    for (int c = 0; c < numInputChannels && silentIn; ++c)
+        silentIn = inputChannelData[c] == nullptr || allZero (inputChannelData[c], numSamples);
+    const auto requests = wakeRequests.load (std::memory_order_acquire);
+    if (! silentIn || requests != wakeRequestsSeen || awake.load (std::memory_order_relaxed))
+        quietSamples = 0;
+    wakeRequestsSeen = requests;
+
+    if (quietSamples >= restAfterSamples)
+    {
+        for (int c = 0; c < outs; ++c)
+            if (outputChannelData[c] != nullptr)
+                std::fill_n (outputChannelData[c], numSamples, 0.0f);
+        resting.store (true, std::memory_order_relaxed);
+        return;
+    }
+    resting.store (false, std::memory_order_relaxed);
+
     for (int start = 0; start < numSamples; start += prepared)
     {
         const auto n = std::min (prepared, numSamples - start);
@@ -71,6 +103,19 @@ void DeviceBlockFeeder::audioDeviceIOCallbackWithContext (const float* const* in
         player.audioDeviceIOCallbackWithContext (inputPointers.data(), ins, outputPointers.data(), outs, n,
                                                  start == 0 ? context : juce::AudioIODeviceCallbackContext {});
     }
+
+    bool silentOut = silentIn;
+    for (int c = 0; c < outs && silentOut; ++c)
+        silentOut = outputChannelData[c] == nullptr || allZero (outputChannelData[c], numSamples);
+    quietSamples = silentOut ? quietSamples + numSamples : 0;
+}
+
+void DeviceBlockFeeder::wake() noexcept { wakeRequests.fetch_add (1, std::memory_order_release); }
+
+void DeviceBlockFeeder::keepAwake (bool stayAwake) noexcept
+{
+    awake.store (stayAwake, std::memory_order_relaxed);
+    wake();
 }
 
 void DeviceBlockFeeder::audioDeviceAboutToStart (juce::AudioIODevice* newDevice)
@@ -86,6 +131,10 @@ void DeviceBlockFeeder::audioDeviceAboutToStart (juce::AudioIODevice* newDevice)
         inputPointers[(size_t) c] = inputs.getReadPointer (c);
     outputPointers.assign ((size_t) numOutputs, nullptr);
     otherSizeSeen.store (false);
+    quietSamples = 0;
+    restAfterSamples = std::max (restAfterAtLeast,
+                                 (std::int64_t) std::ceil (restAfterSeconds * newDevice->getCurrentSampleRate()));
+    resting.store (false);
     device.store (newDevice);
 
     player.audioDeviceAboutToStart (newDevice);

@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -16,6 +17,14 @@ namespace ambrel
 // another size the player is prepared again for it, on the message thread. On the way in every
 // input sample is made finite and kept within full scale, so nothing the device delivers can
 // push the graph out of range.
+//
+// Once every input has been silent and the player has given back silence for a while (two
+// seconds, and at least 65536 samples, which outlasts every release in the graph), the player
+// rests: blocks of silence go out as zeros without it, so an idle program does not run its whole
+// graph on nothing 190 times a second. The first block with any input sample that is not zero
+// goes to the player again whole. A change the player must see while it rests (a parameter, a
+// model handed over, a rewiring) wakes it, and it runs until it has given silence for as long
+// again; while kept awake (a recording, which must get every block) it never rests.
 class DeviceBlockFeeder : public juce::AudioIODeviceCallback, private juce::Timer
 {
 public:
@@ -47,6 +56,13 @@ public:
     // Non-finite samples become 0, finite ones are clamped to -1 .. 1.
     static void sanitise (const float* in, float* out, int numSamples) noexcept;
 
+    // Any thread: the player runs again from the next block.
+    void wake() noexcept;
+    // Any thread: while kept awake the player gets every block.
+    void keepAwake (bool awake) noexcept;
+    // Whether the last block went out without the player.
+    bool isResting() const noexcept { return resting.load (std::memory_order_relaxed); }
+
 private:
     void timerCallback() override;
 
@@ -64,6 +80,15 @@ private:
 
     // Set on the audio thread when a block of another size than prepared arrived.
     std::atomic<bool> otherSizeSeen { false };
+
+    // Resting: samples in a row of silence in and out, and how many make a rest (audio thread,
+    // set at the start); wake requests counted by any thread, the last one the audio thread saw.
+    std::int64_t quietSamples = 0;
+    std::int64_t restAfterSamples = 0;
+    std::atomic<std::uint32_t> wakeRequests { 0 };
+    std::uint32_t wakeRequestsSeen = 0;
+    std::atomic<bool> awake { false };
+    std::atomic<bool> resting { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceBlockFeeder)
 };

@@ -110,7 +110,11 @@ ZephyneAudioService::~ZephyneAudioService()
         s->removeListener (this);
 
     for (int i = numProcessors; --i >= 0;)
+    {
+        if (nodes[(size_t) i] != nullptr)
+            nodes[(size_t) i]->getProcessor()->removeListener (&wakeOnChange);
         nodes[(size_t) i] = nullptr;
+    }
 
     onGraphRebuilt = nullptr;
     onRoutingChanged = nullptr;
@@ -150,6 +154,12 @@ juce::AudioProcessorParameter* ZephyneAudioService::parameter (ProcessorType typ
     return nullptr;
 }
 
+void ZephyneAudioService::setParameterValue (juce::AudioProcessorParameter& p, float value)
+{
+    p.setValue (value);
+    feeder.wake();
+}
+
 void ZephyneAudioService::createProcessorNodes()
 {
     const juce::ScopedLock sl (lock);
@@ -159,6 +169,7 @@ void ZephyneAudioService::createProcessorNodes()
         auto processor = createProcessor (layout.type);
         processor->disableNonMainBuses();
         processor->setPlayConfigDetails (layout.inputs, layout.outputs, graph.getSampleRate(), graph.getBlockSize());
+        processor->addListener (&wakeOnChange);
         nodes[(size_t) layout.type] = graph.addNode (std::move (processor), {}, async);
     }
 }
@@ -177,6 +188,7 @@ void ZephyneAudioService::connectNodes (const AudioRouting& newRouting)
 
     routing = newRouting;
     wiredRouting = routing;
+    feeder.wake();
     for (const auto& c : graph.getConnections())
         graph.removeConnection (c, async);
 
@@ -336,7 +348,7 @@ void ZephyneAudioService::applyProcessorSetup()
     auto set = [this] (T type, int index, float value)
     {
         if (auto* p = parameter (type, index))
-            p->setValue (value);
+            setParameterValue (*p, value);
     };
 
     set (T::VoiceMute, 0, processorSetup.voiceMuteState);
@@ -461,6 +473,8 @@ bool ZephyneAudioService::setPupack (Pupack* package)
             larynth->setPupack (package);
         else
             pendingPupack = package;
+        // The new engine meets silence first, as after a build while the graph runs.
+        feeder.wake();
         return true;
     }
     return false;
@@ -479,13 +493,13 @@ Pupack* ZephyneAudioService::getCurrentPupack()
 void ZephyneAudioService::setOffsetDecibel (float decibels)
 {
     if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter (ProcessorType::OffsetGain, 0)))
-        p->setValue (p->convertTo0to1 (juce::jlimit (-12.0f, 12.0f, decibels)));
+        setParameterValue (*p, p->convertTo0to1 (juce::jlimit (-12.0f, 12.0f, decibels)));
 }
 
 void ZephyneAudioService::setCoefficientGV (float coefficient)
 {
     if (auto* p = parameter (ProcessorType::Larynth, gvCoefficientIndex))
-        p->setValue (coefficient);
+        setParameterValue (*p, coefficient);
 }
 
 bool ZephyneAudioService::setLarynthBypassed (bool bypassed)
@@ -504,6 +518,7 @@ void ZephyneAudioService::setVoiceBypassFlags (bool bypassed)
     for (auto type : { ProcessorType::Larynth, ProcessorType::OffsetGain })
         if (auto node = getProcessorNode (type))
             node->setBypassed (bypassed);
+    feeder.wake();
 }
 
 bool ZephyneAudioService::setVoiceMute (bool muted)
@@ -512,7 +527,7 @@ bool ZephyneAudioService::setVoiceMute (bool muted)
     auto* p = parameter (ProcessorType::VoiceMute, 0);
     if (p == nullptr)
         return false;
-    p->setValue (muted ? 1.0f : 0.0f);
+    setParameterValue (*p, muted ? 1.0f : 0.0f);
     return p->getValue() != 0.0f;
 }
 
@@ -522,7 +537,7 @@ bool ZephyneAudioService::setBGMMute (bool muted)
     auto* p = parameter (ProcessorType::BGMMute, 0);
     if (p == nullptr)
         return false;
-    p->setValue (muted ? 1.0f : 0.0f);
+    setParameterValue (*p, muted ? 1.0f : 0.0f);
     return p->getValue() != 0.0f;
 }
 
@@ -532,11 +547,11 @@ bool ZephyneAudioService::setMute (bool muted)
     bool voiceMuted = false;
     if (auto* p = parameter (ProcessorType::VoiceMute, 0))
     {
-        p->setValue (muted ? 1.0f : 0.0f);
+        setParameterValue (*p, muted ? 1.0f : 0.0f);
         voiceMuted = p->getValue() != 0.0f;
     }
     if (auto* p = parameter (ProcessorType::BGMMute, 0))
-        p->setValue (muted ? 1.0f : 0.0f);
+        setParameterValue (*p, muted ? 1.0f : 0.0f);
     call (onStateChanged);
     return voiceMuted;
 }
@@ -579,7 +594,9 @@ bool ZephyneAudioService::startRecording()
         return false;
     if (recorder->isRecording())
         recorder->stopRecording();
-    if (! recorder->startRecording (file))
+    const auto started = recorder->startRecording (file);
+    feeder.keepAwake (started);
+    if (! started)
         return false;
 
     postMessage (ErrorMessageManager::Recording, true);
@@ -592,6 +609,7 @@ void ZephyneAudioService::stopRecording()
     const juce::ScopedLock sl (lock);
     if (auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder))
         recorder->stopRecording();
+    feeder.keepAwake (false);
     postMessage (ErrorMessageManager::Recording, false);
     call (onStateChanged);
 }

@@ -102,6 +102,9 @@ private:
     ProcessorClass* processorAs (ProcessorType type) const;
 
     juce::AudioProcessorParameter* parameter (ProcessorType type, int index) const;
+    // As the stored values and the control operations set them: without telling the parameter's
+    // listeners, waking the resting graph.
+    void setParameterValue (juce::AudioProcessorParameter& p, float value);
     bool addConnection (NodePtr source, int sourceChannel, NodePtr destination, int destinationChannel);
     void stopRecordingOnDeviceChange();
     void setVoiceBypassFlags (bool bypassed);
@@ -129,6 +132,16 @@ private:
         bool stereoOutput = false;
     };
     WiredDevice describeDevice (juce::AudioIODevice& device);
+
+    // Wakes the resting graph whenever a processor's parameter changes, on whichever thread.
+    struct WakeOnChange : juce::AudioProcessorListener
+    {
+        explicit WakeOnChange (ambrel::DeviceBlockFeeder& f) : feeder (f) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { feeder.wake(); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { feeder.wake(); }
+        ambrel::DeviceBlockFeeder& feeder;
+    };
+    WakeOnChange wakeOnChange { feeder };
 
     std::array<NodePtr, numProcessors> nodes; // indexed by ProcessorType 0 to 11, guarded by lock
     ProcessorSetup processorSetup;

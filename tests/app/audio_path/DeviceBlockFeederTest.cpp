@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using ambrel::DeviceBlockFeeder;
@@ -66,6 +67,7 @@ struct Feeding
         s.inputs = { "In 1", "In 2" };
         s.outputs = { "Out L", "Out R" };
         s.bufferSizes = { 64, 256, 2048 };
+        s.rates = { 22050.0, 44100.0, 48000.0, 96000.0 };
         return s;
     }
 
@@ -183,4 +185,143 @@ TEST (DeviceBlockFeeder, PreparesThePlayerAgainOnlyWhenTheDeviceReportsAnotherSi
     feeding.devices.manager.closeAudioDevice();
     EXPECT_EQ (feeding.stopping, 1);
     EXPECT_EQ (feeding.feeder.getPreparedBlockSize(), 0);
+}
+
+namespace
+{
+// Feeds blocks of silence until the feeder rests: how many of them reached the player, or -1 when
+// it never rested within the limit.
+int silentBlocksBeforeRest (Feeding& feeding, int limit = 4000)
+{
+    juce::AudioBuffer<float> silence (2, 64);
+    silence.clear();
+    const auto before = feeding.player.blocks.size();
+    for (int i = 0; i < limit; ++i)
+    {
+        const auto out = feeding.process (silence);
+        if (feeding.feeder.isResting())
+        {
+            EXPECT_EQ (out.getMagnitude (0, 64), 0.0f);
+            return (int) (feeding.player.blocks.size() - before);
+        }
+    }
+    return -1;
+}
+
+// Two seconds at 48 kHz, in blocks of 64.
+constexpr int blocksToRest = 96000 / 64;
+} // namespace
+
+TEST (DeviceBlockFeeder, RestsThePlayerOnSilenceAndHandsItTheFirstSoundWhole)
+{
+    Feeding feeding (64);
+    juce::AudioBuffer<float> silence (2, 64);
+    silence.clear();
+    EXPECT_EQ (silentBlocksBeforeRest (feeding), blocksToRest);
+
+    // Resting: silence goes out without the player.
+    const auto calls = feeding.player.blocks.size();
+    for (int i = 0; i < 100; ++i)
+        feeding.process (silence);
+    EXPECT_EQ (feeding.player.blocks.size(), calls);
+
+    struct Case
+    {
+        const char* what;
+        float sample, expected;
+    };
+    const Case cases[] = {
+        { "a quiet sample at the block's end", 1e-6f, 1e-6f },
+        { "a denormal", 1e-40f, 1e-40f },
+        { "a NaN, cleaned on the way", std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { "a sample beyond full scale", -7.0f, -1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_GT (silentBlocksBeforeRest (feeding), -1);
+        auto in = silence;
+        in.setSample (1, 63, c.sample);
+        const auto before = feeding.player.blocks.size();
+        const auto out = feeding.process (in);
+        EXPECT_FALSE (feeding.feeder.isResting());
+        EXPECT_EQ (feeding.player.blocks.size(), before + 1);
+        EXPECT_EQ (out.getSample (1, 63), c.expected);
+        // Silence from there on rests again only after as long again.
+        EXPECT_EQ (silentBlocksBeforeRest (feeding), blocksToRest);
+    }
+}
+
+TEST (DeviceBlockFeeder, WakesOnRequestStaysAwakeWhenKeptAndWhileThePlayerSounds)
+{
+    Feeding feeding (64);
+    ASSERT_EQ (silentBlocksBeforeRest (feeding), blocksToRest);
+
+    // A wake from any thread: the player runs until it has given silence as long again.
+    std::thread ([&feeding] { feeding.feeder.wake(); }).join();
+    EXPECT_EQ (silentBlocksBeforeRest (feeding), blocksToRest);
+
+    // Kept awake, it gets every block; let go, it rests after as long again.
+    feeding.feeder.keepAwake (true);
+    EXPECT_EQ (silentBlocksBeforeRest (feeding, 3 * blocksToRest), -1);
+    feeding.feeder.keepAwake (false);
+    EXPECT_EQ (silentBlocksBeforeRest (feeding), blocksToRest);
+
+    // A player that sounds on silent input (a tail, a tone) is never put to rest.
+    struct Sounding : PassThroughPlayer
+    {
+        void audioDeviceIOCallbackWithContext (const float* const* ins, int numIns, float* const* outs, int numOuts,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext& c) override
+        {
+            PassThroughPlayer::audioDeviceIOCallbackWithContext (ins, numIns, outs, numOuts, numSamples, c);
+            outs[0][numSamples / 2] = 1e-7f;
+        }
+    };
+    FakeDeviceManager devices { { Feeding::spec() } };
+    Sounding sounding;
+    DeviceBlockFeeder feeder { devices.manager, sounding };
+    devices.manager.addAudioCallback (&feeder);
+    ASSERT_EQ (devices.open ("Card", channelBits ({ 0, 1 }), channelBits ({ 0, 1 }), 48000.0, 64), "");
+    juce::AudioBuffer<float> silence (2, 64), out (2, 64);
+    silence.clear();
+    for (int i = 0; i < 3 * blocksToRest; ++i)
+        devices.device()->process (silence, out);
+    EXPECT_FALSE (feeder.isResting());
+    EXPECT_EQ (sounding.blocks.size(), (size_t) (3 * blocksToRest));
+    devices.manager.removeAudioCallback (&feeder);
+
+    // A device started again starts awake.
+    feeding.devices.manager.closeAudioDevice();
+    feeding.devices.manager.restartLastAudioDevice();
+    EXPECT_FALSE (feeding.feeder.isResting());
+    EXPECT_EQ (silentBlocksBeforeRest (feeding), blocksToRest);
+}
+
+TEST (DeviceBlockFeeder, RestsAfterTwoSecondsOrLongerAtLowRates)
+{
+    struct Case
+    {
+        double rate;
+        int blockSize, blocks;
+    };
+    // 65536 samples at the least: the ducking's release is counted in samples.
+    for (const auto c : { Case { 48000.0, 256, 375 }, Case { 96000.0, 2048, 94 }, Case { 22050.0, 256, 256 } })
+    {
+        SCOPED_TRACE (c.rate);
+        FakeDeviceManager devices { { Feeding::spec() } };
+        PassThroughPlayer player;
+        DeviceBlockFeeder feeder { devices.manager, player };
+        devices.manager.addAudioCallback (&feeder);
+        ASSERT_EQ (devices.open ("Card", channelBits ({ 0, 1 }), channelBits ({ 0, 1 }), c.rate, c.blockSize), "");
+        juce::AudioBuffer<float> silence (2, c.blockSize), out (2, c.blockSize);
+        silence.clear();
+        int processed = 0;
+        for (int i = 0; i < 1000 && ! feeder.isResting(); ++i)
+        {
+            devices.device()->process (silence, out);
+            processed = (int) player.blocks.size();
+        }
+        EXPECT_EQ (processed, c.blocks);
+        devices.manager.removeAudioCallback (&feeder);
+    }
 }
