@@ -240,6 +240,7 @@ struct Start
     std::vector<std::pair<std::string, double>> phases; // in the order printed
     std::vector<std::string> jackClients;
     int engineBuilds = 0; // the engine says "mSilence = 25" at the end of each build
+    std::string trace;    // the start-up trace's lines
 };
 
 class Starter
@@ -283,8 +284,12 @@ public:
             const auto output = process->output();
             result.phases = parseTrace (output);
             for (const auto& line : juce::StringArray::fromLines (output))
+            {
                 if (line == "mSilence = 25")
                     ++result.engineBuilds;
+                if (line.startsWith ("startup: "))
+                    result.trace += line.toStdString() + "\n";
+            }
         }
         result.jackClients = watch.takeRegistered();
         return result;
@@ -545,6 +550,7 @@ int main (int argc, char** argv)
                  laterMedian, laterMedian / median (bareBeforeLater));
     printStarts ("later start", laterStarts, bareBeforeLater);
     printBreakdown ("later starts", laterStarts);
+    std::printf ("  the last later start's trace:\n%s", laterStarts.back().trace.c_str());
     if (! speaking)
         std::printf ("(no speech: the JACK client could not play into the program)\n");
     std::printf ("idle, window shown, side by side over %d slices of %d s (medians): bare window %.1f %% of one "
