@@ -145,7 +145,14 @@ TEST (DevicePageOnJack, AnotherDeviceTypeAndBackKeepsRoutingAndOtherProgramsConn
     ASSERT_TRUE (player.connectPorts ("Parlune:out_1", player.capturePort()));
     const juce::StringArray in3 { "parlune-voice:voice", "system:capture_3" };
     const juce::StringArray out1 { "parlune-voice:capture", "system:playback_1" };
-    ASSERT_EQ (testsupport::jackConnections (server.name, "Parlune:in_3"), in3);
+    const auto playerConnected = [&]
+    {
+        return testsupport::jackConnections (server.name, "Parlune:in_3") == in3
+               && testsupport::jackConnections (server.name, "Parlune:out_1") == out1;
+    };
+    // The device may still be following the connections made as it opened, and puts back those of
+    // other programs once it has.
+    ASSERT_TRUE (testsupport::pumpUntil ("the player connected", playerConnected));
 
     auto component = service.createDeviceSelector();
     auto& page = dynamic_cast<ZephyneAudioDeviceSelector&> (*component);
@@ -169,13 +176,7 @@ TEST (DevicePageOnJack, AnotherDeviceTypeAndBackKeepsRoutingAndOtherProgramsConn
     ASSERT_TRUE (testsupport::pumpUntil (
         "JACK open again",
         [&] { return manager.getCurrentAudioDeviceType() == "JACK" && manager.getCurrentAudioDevice() != nullptr; }));
-    EXPECT_TRUE (testsupport::pumpUntil ("the player connected again",
-                                         [&]
-                                         {
-                                             return testsupport::jackConnections (server.name, "Parlune:in_3") == in3
-                                                    && testsupport::jackConnections (server.name, "Parlune:out_1")
-                                                           == out1;
-                                         }));
+    EXPECT_TRUE (testsupport::pumpUntil ("the player connected again", playerConnected));
     page.refreshControls();
     EXPECT_EQ (boxTexts (routing), jackNames);
     EXPECT_EQ (service.getRouting(), (AudioRouting { 0, 2, 3, 1 }));
