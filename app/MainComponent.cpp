@@ -68,7 +68,8 @@ void MainComponent::initialiseServices()
     ambrel::PngDecodesAhead decodesAhead;
     ambrel::ZephyneUI::decodeSkinAhead (decodesAhead, getLocalBounds());
 
-    audioService = std::make_unique<ambrel::ZephyneAudioService>();
+    // The device opens last: it is being made on a worker thread while the rest is built.
+    audioService = std::make_unique<ambrel::ZephyneAudioService> (AudioService::DeviceOpening::later);
 
     ambrel::installDeviceSelectorFactory (*audioService);
 
@@ -106,6 +107,7 @@ void MainComponent::initialiseServices()
 
     triggerAsyncUpdate();
     resized();
+    audioService->openStoredDevice();
 }
 
 void MainComponent::resized()

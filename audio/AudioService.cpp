@@ -5,6 +5,8 @@
 
 #include "platform/StartupTrace.h"
 
+#include <utility>
+
 using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
 using ambrel::PropertiesFileManager;
 
@@ -20,12 +22,16 @@ juce::String deviceSetupSection()
 }
 } // namespace
 
-AudioService::AudioService()
+AudioService::AudioService (DeviceOpening opening)
 {
-    const juce::ScopedLock sl (lock);
-    initialiseAudio();
-    createIONodes();
-    player.setProcessor (&graph);
+    {
+        const juce::ScopedLock sl (lock);
+        initialiseAudio();
+        createIONodes();
+        player.setProcessor (&graph);
+    }
+    if (opening == DeviceOpening::now)
+        AudioService::openStoredDevice();
 }
 
 AudioService::~AudioService()
@@ -46,12 +52,20 @@ AudioService::~AudioService()
 
 void AudioService::initialiseAudio()
 {
-    const platform::StartupPhase phase ("device");
     addDeviceTypes();
     deviceManager.addChangeListener (this);
     feeder.onDeviceStarted = [this] (juce::AudioIODevice& device) { deviceStarted (device); };
     feeder.onDeviceStopping = [this] (juce::AudioIODevice& device) { deviceStopping (device); };
     deviceManager.addAudioCallback (&feeder);
+}
+
+void AudioService::openStoredDevice()
+{
+    const juce::ScopedLock sl (lock);
+    if (std::exchange (deviceOpened, true))
+        return;
+
+    const platform::StartupPhase phase ("device");
     loadDeviceSetup();
 
     // MIDI reaches the graph but nothing uses it; machines without MIDI skip it quietly.
@@ -110,6 +124,9 @@ void AudioService::loadDeviceSetup()
 
 void AudioService::saveDeviceSetup()
 {
+    // Before the device was opened the manager knows no setup: the stored one stays as it was.
+    if (! deviceOpened)
+        return;
     if (auto* store = PropertiesFileManager::getInstance())
         store->setSection (deviceSetupSection(), deviceManager.createStateXml());
 }

@@ -16,9 +16,21 @@
 class AudioService : public juce::ChangeListener
 {
 public:
-    // Opens the device; the audio thread runs when this returns. Message thread.
-    AudioService();
+    // Whether the constructor opens the device the settings name, or openStoredDevice does.
+    enum class DeviceOpening
+    {
+        now,
+        later
+    };
+
+    // Opens the device now, or leaves it to openStoredDevice, so that a caller can build what
+    // does not need the device while the device is still being made (see DeviceScansAhead); the
+    // audio thread runs once it is open. Message thread.
+    explicit AudioService (DeviceOpening opening = DeviceOpening::now);
     ~AudioService() override;
+
+    // Opens the device the settings name and the default MIDI input, once. Message thread.
+    virtual void openStoredDevice();
 
     // From the device manager: new input and output nodes sized to the device.
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -55,6 +67,7 @@ private:
     void deviceStopping (juce::AudioIODevice& device);
 
     juce::String midiInputIdentifier; // the default MIDI input we enabled, if any
+    bool deviceOpened = false;
     ambrel::JackConnectionKeeper jackConnections;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioService)

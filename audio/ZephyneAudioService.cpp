@@ -77,7 +77,8 @@ void postMessage (ErrorMessageManager::MessageID id, bool on)
 }
 } // namespace
 
-ZephyneAudioService::ZephyneAudioService()
+ZephyneAudioService::ZephyneAudioService (DeviceOpening opening)
+    : AudioService (opening)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -90,6 +91,21 @@ ZephyneAudioService::ZephyneAudioService()
         s->removeListener (this);
         s->addListener (this);
     }
+    if (opening == DeviceOpening::now)
+        followDevices();
+}
+
+void ZephyneAudioService::openStoredDevice()
+{
+    if (deviceOpeningDone)
+        return;
+    AudioService::openStoredDevice();
+    followDevices();
+}
+
+void ZephyneAudioService::followDevices()
+{
+    deviceOpeningDone = true;
     for (auto* type : deviceManager.getAvailableDeviceTypes())
         type->addListener (this);
 

@@ -27,8 +27,10 @@ class ZephyneAudioService : public AudioService,
                             private juce::AudioIODeviceType::Listener
 {
 public:
-    ZephyneAudioService();
+    explicit ZephyneAudioService (DeviceOpening opening = DeviceOpening::now);
     ~ZephyneAudioService() override;
+
+    void openStoredDevice() override;
 
     // The full rebuild; skipped when a running device only followed connections that other
     // programs made and the routing stays on its channels.
@@ -112,6 +114,8 @@ private:
 
     // The first build when the device manager has nothing to announce at start.
     void handleAsyncUpdate() override;
+    // Once the device is open: follows the device types and queues that first build.
+    void followDevices();
 
     // From the device types: JACK's device follows the port connections other programs make.
     void audioDeviceListChanged() override;
@@ -147,6 +151,7 @@ private:
     ProcessorSetup processorSetup;
     AudioRouting routing;
     bool graphBuilt = false; // by a rebuild since construction
+    bool deviceOpeningDone = false;
     // A package handed over before the first rebuild, which builds its engine for the device.
     Pupack* pendingPupack = nullptr;
 

@@ -256,6 +256,46 @@ TEST (AudioServiceDevice, DestroyingTheServiceStoresTheDeviceSetup)
     EXPECT_EQ (stored->getIntAttribute ("audioDeviceRate"), 48000);
 }
 
+TEST (AudioServiceDevice, ADeviceOpenedLaterIsWiredOnceAndOneNeverOpenedLeavesTheSetupStored)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
+    const auto section = PropertiesFileManager::getSectionName (PropertiesFileManager::AudioDeviceSetup);
+
+    // Never opened: the setup stays as stored, not replaced by the empty one of no device.
+    storeDeviceSetup();
+    const auto storedBefore = PropertiesFileManager::getInstance()->getSection (section)->toString();
+    {
+        ZephyneAudioService service (ZephyneAudioService::DeviceOpening::later);
+        EXPECT_EQ (service.getDeviceManager().getCurrentAudioDevice(), nullptr);
+        pump (300);
+    }
+    const auto* afterwards = PropertiesFileManager::getInstance()->getSection (section);
+    ASSERT_NE (afterwards, nullptr);
+    EXPECT_EQ (afterwards->toString(), storedBefore);
+
+    // Opened once the rest is built: the stored device, one wiring, one engine.
+    storeDeviceSetup();
+    ZephyneAudioService service (ZephyneAudioService::DeviceOpening::later);
+    int rebuilt = 0;
+    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
+    auto package = testsupport::identityPackage ({ 44100 });
+    ASSERT_TRUE (service.setPupack (package.get()));
+    pump (200);
+    EXPECT_EQ (rebuilt, 0) << "nothing wired before the device opens";
+
+    service.openStoredDevice();
+    service.openStoredDevice(); // once only
+    ASSERT_NE (service.getDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (service.getInputDeviceName(), "system");
+    ASSERT_TRUE (pumpUntil ("the graph wired for the device", [&rebuilt] { return rebuilt > 0; }));
+    pump (500);
+    EXPECT_EQ (rebuilt, 1);
+    EXPECT_EQ (service.getCurrentPupack(), package.get());
+    EXPECT_EQ (larynthOf (service)->getEngineBlockSize(),
+               ambrel::LarynthProcessor::computeEngineBlockSize (256, 48000.0, 44100.0));
+}
+
 TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
 {
     JackDummyServer server;
