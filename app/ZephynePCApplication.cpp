@@ -11,9 +11,11 @@
 #include "services/ErrorMessageManager.h"
 #include "services/LocalisationManager.h"
 #include "services/PropertiesFileManager.h"
+#include "ui/BackGroundUI.h"
 #include "ui/LookAndFeel_Zephyne.h"
 #include "ui/PanelLayout.h"
 #include "ui/PngDecodesAhead.h"
+#include "ui/WindowSizes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,8 +86,11 @@ void ZephynePCApplication::startUp()
     // The skin's pictures decode on worker threads while the typeface loads, the settings are read
     // and the window is made, and the device the settings name is made beside the devices' list
     // (begun as the program started).
-    ambrel::PngDecodesAhead smallPictures;
-    ambrel::decodeSmallPicturesAhead (smallPictures);
+    ambrel::PngDecodesAhead decodes;
+    // The background first, for the window's first size: its decode is the longest single piece
+    // of start-up work. The rest of the large pictures start once the window has its size.
+    ambrel::BackGroundUI::decodeAhead (decodes, { getDefaultWindowWidth(), getDefaultWindowHeight() });
+    ambrel::decodeSmallPicturesAhead (decodes);
 
     lookAndFeel = std::make_unique<ambrel::LookAndFeel_Zephyne>();
     lookAndFeel->setColourScheme (juce::LookAndFeel_V4::getDarkColourScheme());

@@ -16,6 +16,11 @@ struct PngDecodesAhead::Decode
     int width, height; // both 0: whole
     juce::Image::PixelFormat format;
 
+    bool matches (const void* d, std::size_t s, int w, int h, juce::Image::PixelFormat f) const
+    {
+        return data == d && size == s && width == w && height == h && format == f;
+    }
+
     std::atomic<bool> claimed { false };
     juce::Image result;
     juce::WaitableEvent done { true };
@@ -77,6 +82,11 @@ void PngDecodesAhead::add (const void* data, std::size_t size, int width, int he
     decode->format = format;
     {
         const std::lock_guard<std::mutex> held (lock);
+        // The same picture at the same size started earlier, here or in another object, stands.
+        for (auto* set : alive)
+            if (std::any_of (set->decodes.begin(), set->decodes.end(),
+                             [&] (const auto& d) { return d->matches (data, size, width, height, format); }))
+                return;
         decodes.push_back (decode);
     }
     workers.addJob (std::function<void()> ([decode] { decode->runUnlessClaimed(); }));
@@ -102,11 +112,7 @@ std::shared_ptr<PngDecodesAhead::Decode> PngDecodesAhead::take (const void* data
     {
         auto& list = set->decodes;
         const auto found = std::find_if (list.begin(), list.end(),
-                                         [&] (const auto& d)
-                                         {
-                                             return d->data == data && d->size == size && d->width == width
-                                                    && d->height == height && d->format == format;
-                                         });
+                                         [&] (const auto& d) { return d->matches (data, size, width, height, format); });
         if (found != list.end())
         {
             auto decode = *found;

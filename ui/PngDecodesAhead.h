@@ -26,7 +26,8 @@ public:
     PngDecodesAhead (const PngDecodesAhead&) = delete;
     PngDecodesAhead& operator= (const PngDecodesAhead&) = delete;
 
-    // Starts decoding the PNG to that size (decodePngAtSize).
+    // Starts decoding the PNG to that size (decodePngAtSize), unless the same decode was started
+    // already in an object still alive.
     void start (const void* data, std::size_t size, int width, int height,
                 juce::Image::PixelFormat format = juce::Image::ARGB);
 
