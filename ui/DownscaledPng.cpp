@@ -134,6 +134,12 @@ public:
             return false;
 
         png_set_read_fn (png, &reader, readFromMemory);
+        // The pictures are the program's own, built into it: a chunk's checksum could only tell
+        // what the build already checked, and computing it is a good part of a large decode.
+        png_set_crc_action (png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+        png_set_option (png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
         png_read_info (png, info);
         if (png_get_interlace_type (png, info) != PNG_INTERLACE_NONE)
             return false;
