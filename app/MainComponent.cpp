@@ -63,8 +63,9 @@ void MainComponent::initialiseServices()
 {
     jassert (audioService == nullptr); // once only
 
-    // The window has its size: the large pictures decode on worker threads while the device opens
-    // and the packages are read, and the panels take them as they are laid out below.
+    // The window has its size: the large pictures decode on worker threads (the background's began
+    // with start-up; one begun for the same size is not begun again) while the packages are read,
+    // and the panels take them as they are laid out below.
     ambrel::PngDecodesAhead decodesAhead;
     ambrel::ZephyneUI::decodeSkinAhead (decodesAhead, getLocalBounds());
 
