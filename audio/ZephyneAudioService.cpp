@@ -610,10 +610,13 @@ bool ZephyneAudioService::startRecording()
         return false;
     if (recorder->isRecording())
         recorder->stopRecording();
-    const auto started = recorder->startRecording (file);
-    feeder.keepAwake (started);
-    if (! started)
+    // Awake before the take begins, so that its first block is not one the graph rested through.
+    feeder.keepAwake (true);
+    if (! recorder->startRecording (file))
+    {
+        feeder.keepAwake (false);
         return false;
+    }
 
     postMessage (ErrorMessageManager::Recording, true);
     call (onStateChanged);
