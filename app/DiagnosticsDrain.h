@@ -3,11 +3,12 @@
 #include <juce_events/juce_events.h>
 
 // Writes the lines the engine queues on the audio thread (it may not block there) to standard
-// error, a few times a second on the message thread, and the last ones when it goes.
+// error, twice a second on the message thread (seldom enough not to wake an idle program often),
+// and the last ones when it goes.
 class DiagnosticsDrain : private juce::Timer
 {
 public:
-    static constexpr int intervalMilliseconds = 200;
+    static constexpr int intervalMilliseconds = 500;
 
     DiagnosticsDrain();
     ~DiagnosticsDrain() override;

@@ -8,8 +8,9 @@ namespace ambrel
 
 namespace
 {
-// How soon a new block size is followed; until then blocks go on in prepared-size pieces.
-constexpr int sizeCheckMs = 100;
+// How soon a new block size is followed; until then blocks go on in prepared-size pieces. Seldom
+// enough not to wake an idle program often.
+constexpr int sizeCheckMs = 500;
 
 // Silence in and out for this long lets the player rest: longer than the ducking's release
 // (some 47000 samples at any rate), the engine's and the reverb's own rests and the meters' window.

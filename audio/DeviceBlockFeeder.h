@@ -45,7 +45,7 @@ public:
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
     // Message thread: prepares the player again when blocks of another size arrived and the
-    // device now reports another size. A timer calls it every 100 ms.
+    // device now reports another size. A timer calls it every 500 ms.
     void followBlockSize();
 
     // Called on the message thread when the device starts, and when it is about to stop (the
