@@ -44,6 +44,7 @@ public:
     bool isGraphResting() const noexcept { return feeder.isResting(); }
 
 protected:
+    bool isDeviceOpened() const noexcept { return deviceOpened; }
     void initialiseAudio();
     void addDeviceTypes();
     void loadDeviceSetup();

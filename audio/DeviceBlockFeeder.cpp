@@ -1,5 +1,7 @@
 #include "audio/DeviceBlockFeeder.h"
 
+#include "audio/SilentBlock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,15 +18,6 @@ constexpr int sizeCheckMs = 500;
 // (some 47000 samples at any rate), the engine's and the reverb's own rests and the meters' window.
 constexpr double restAfterSeconds = 2.0;
 constexpr std::int64_t restAfterAtLeast = 65536;
-
-bool allZero (const float* samples, int numSamples) noexcept
-{
-    // NaN is not zero, so a block holding one goes to the player and is cleaned there.
-    for (int i = 0; i < numSamples; ++i)
-        if (samples[i] != 0.0f)
-            return false;
-    return true;
-}
 
 bool onMessageThread() { return juce::MessageManager::existsAndIsCurrentThread(); }
 } // namespace
@@ -69,7 +62,7 @@ void DeviceBlockFeeder::audioDeviceIOCallbackWithContext (const float* const* in
 
     bool silentIn = true;
     for (int c = 0; c < numInputChannels && silentIn; ++c)
-        silentIn = inputChannelData[c] == nullptr || allZero (inputChannelData[c], numSamples);
+        silentIn = inputChannelData[c] == nullptr || isAllZero (inputChannelData[c], numSamples);
     const auto requests = wakeRequests.load (std::memory_order_acquire);
     if (! silentIn || requests != wakeRequestsSeen || awake.load (std::memory_order_relaxed))
         quietSamples = 0;
@@ -107,7 +100,7 @@ void DeviceBlockFeeder::audioDeviceIOCallbackWithContext (const float* const* in
 
     bool silentOut = silentIn;
     for (int c = 0; c < outs && silentOut; ++c)
-        silentOut = outputChannelData[c] == nullptr || allZero (outputChannelData[c], numSamples);
+        silentOut = outputChannelData[c] == nullptr || isAllZero (outputChannelData[c], numSamples);
     quietSamples = silentOut ? quietSamples + numSamples : 0;
 }
 

@@ -1,5 +1,7 @@
 #include "audio/LarynthProcessor.h"
 
+#include "audio/SilentBlock.h"
+
 #include "platform/StartupTrace.h"
 
 namespace ambrel
@@ -11,12 +13,6 @@ constexpr double noModelRate = 44100.0;
 
 // More than the resamplers' histories (a few samples each side) at any rate ratio.
 constexpr int restingHistorySamples = 64;
-
-bool isAllZero (const float* samples, int count)
-{
-    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, count);
-    return range.getStart() == 0.0f && range.getEnd() == 0.0f;
-}
 } // namespace
 
 LarynthProcessor::LarynthProcessor()

@@ -97,7 +97,7 @@ ZephyneAudioService::ZephyneAudioService (DeviceOpening opening)
 
 void ZephyneAudioService::openStoredDevice()
 {
-    if (deviceOpeningDone)
+    if (isDeviceOpened())
         return;
     AudioService::openStoredDevice();
     followDevices();
@@ -105,7 +105,6 @@ void ZephyneAudioService::openStoredDevice()
 
 void ZephyneAudioService::followDevices()
 {
-    deviceOpeningDone = true;
     for (auto* type : deviceManager.getAvailableDeviceTypes())
         type->addListener (this);
 

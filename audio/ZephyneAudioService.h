@@ -151,7 +151,6 @@ private:
     ProcessorSetup processorSetup;
     AudioRouting routing;
     bool graphBuilt = false; // by a rebuild since construction
-    bool deviceOpeningDone = false;
     // A package handed over before the first rebuild, which builds its engine for the device.
     Pupack* pendingPupack = nullptr;
 

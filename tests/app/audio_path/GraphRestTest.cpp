@@ -112,8 +112,10 @@ TEST (GraphRest, ARecordingOfSilenceGetsEveryBlock)
     for (int i = 0; i < blocks; ++i)
     {
         if (i % catchUpEvery == 0)
+        {
             ASSERT_TRUE (testsupport::pumpUntil ("the recording written out",
                                                  [&] { return file.getSize() >= 4 * (i - catchUpEvery) * block; }));
+        }
         card.process (silence);
         ASSERT_FALSE (card.service.isGraphResting()) << "block " << i;
     }
