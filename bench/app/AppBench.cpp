@@ -130,16 +130,6 @@ struct Speech
     bool playing = false;
 };
 
-// The process's CPU time over the period as a share of one core, after a moment to settle.
-double idleShare (pid_t pid, int seconds)
-{
-    juce::Thread::sleep (2000);
-    const double before = cpuSeconds (pid);
-    const auto start = Clock::now();
-    juce::Thread::sleep (seconds * 1000);
-    return (cpuSeconds (pid) - before) / (millisecondsSince (start) / 1000.0);
-}
-
 // Run time and context switches of each of a process's threads, from /proc.
 struct ThreadTimes
 {
@@ -168,6 +158,59 @@ std::map<pid_t, ThreadTimes> threadTimes (pid_t pid)
         threads[(pid_t) std::stol (task.path().filename().string())] = t;
     }
     return threads;
+}
+
+// The run time of the process's threads alive now, to the nanosecond (/proc's totals count ticks).
+double threadsRunSeconds (pid_t pid)
+{
+    double total = 0;
+    for (const auto& [tid, t] : threadTimes (pid))
+        total += t.runSeconds;
+    return total;
+}
+
+// Each process's CPU time over the same period of S seconds, as a share of one core.
+std::vector<double> sharesOver (const std::vector<pid_t>& pids, int seconds)
+{
+    std::vector<double> before;
+    for (const auto pid : pids)
+        before.push_back (cpuSeconds (pid));
+    const auto start = Clock::now();
+    juce::Thread::sleep (seconds * 1000); // the measured period itself
+    const auto elapsed = millisecondsSince (start) / 1000.0;
+    std::vector<double> shares;
+    for (size_t i = 0; i < pids.size(); ++i)
+        shares.push_back ((cpuSeconds (pids[i]) - before[i]) / elapsed);
+    return shares;
+}
+
+// Until what is left of the start is done (an engine build, a picture decoded after the first
+// paint, the graph coming to rest after two seconds of silence): three half-second windows in a
+// row whose CPU shares lie within a quarter of a point of each other, eight seconds at most.
+void waitUntilSettled (pid_t pid)
+{
+    constexpr int windowMs = 500;
+    std::vector<double> shares;
+    for (int waited = 0; waited < 8000; waited += windowMs)
+    {
+        const auto before = threadsRunSeconds (pid);
+        juce::Thread::sleep (windowMs);
+        shares.push_back ((threadsRunSeconds (pid) - before) * 1000.0 / windowMs);
+        if (shares.size() >= 3)
+        {
+            const auto last = shares.end() - 3;
+            const auto [low, high] = std::minmax_element (last, shares.end());
+            if (*high - *low < 0.0025)
+                return;
+        }
+    }
+}
+
+// The process's CPU time over S seconds as a share of one core, once it has settled.
+double idleShare (pid_t pid, int seconds)
+{
+    waitUntilSettled (pid);
+    return sharesOver ({ pid }, seconds)[0];
 }
 
 // Each thread that used any CPU between two looks, busiest first: share of a core, wake-ups a second.
@@ -208,17 +251,15 @@ struct IdlePair
 IdlePair idleSideBySide (pid_t first, pid_t second, int slices, int seconds)
 {
     IdlePair pair;
-    juce::Thread::sleep (2000);
+    waitUntilSettled (first);
+    waitUntilSettled (second);
     const auto threadsBefore = std::make_pair (threadTimes (first), threadTimes (second));
     const auto begin = Clock::now();
     for (int i = 0; i < slices; ++i)
     {
-        const auto a = cpuSeconds (first), b = cpuSeconds (second);
-        const auto start = Clock::now();
-        juce::Thread::sleep (seconds * 1000);
-        const auto elapsed = millisecondsSince (start) / 1000.0;
-        pair.first.push_back ((cpuSeconds (first) - a) / elapsed);
-        pair.second.push_back ((cpuSeconds (second) - b) / elapsed);
+        const auto shares = sharesOver ({ first, second }, seconds);
+        pair.first.push_back (shares[0]);
+        pair.second.push_back (shares[1]);
     }
     const auto total = millisecondsSince (begin) / 1000.0;
     pair.firstThreads = threadUse (first, threadsBefore.first, threadTimes (first), total);
