@@ -1,8 +1,8 @@
 #pragma once
 // The pixel size a preview image announces in its header, read before anything decodes it: a
 // decoder allocates what the header asks for, and a package may ask for 20000 x 20000. PNG and
-// JPEG only: the framework's own GIF decoder reads before its buffer on every image it decodes,
-// so a GIF from a package is refused like any image without a readable header.
+// JPEG only, the formats the program decodes (PictureRows); anything else, GIF included, is
+// refused like any image without a readable header.
 
 #include <cstddef>
 

@@ -1,0 +1,48 @@
+#pragma once
+// PictureRows over libpng. An interlaced picture has its rows only after its last pass, so it is
+// decoded whole at the first row asked for and handed out from there.
+
+#include "package/PictureRows.h"
+
+#include <png.h>
+
+#include <vector>
+
+namespace orvik
+{
+
+class PngRows final : public PictureRows
+{
+public:
+    PngRows (const unsigned char* data, std::size_t size);
+    ~PngRows() override;
+
+    bool readRow (unsigned char* row) override;
+
+    struct Source
+    {
+        const unsigned char* data;
+        std::size_t size;
+        std::size_t position = 0;
+    };
+
+protected:
+    bool readHeader (const Options& options) override;
+
+private:
+    // Each holds nothing a jump from the library could skip the destruction of.
+    bool start (const Options& options);
+    bool readNext (unsigned char* row);
+    bool readAllPasses();
+
+    Source source;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    bool interlaced = false;
+    bool failed = false;
+    int rowsRead = 0;
+    std::vector<unsigned char> whole;
+    std::vector<png_bytep> wholeRows;
+};
+
+} // namespace orvik
