@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seeds of the fuzz targets into corpus/<target>/: packages, OSC datagrams, XML texts.
+"""Writes the seeds of the fuzz targets into corpus/<target>/: packages, OSC datagrams, XML texts,
+pictures (made by ImageMagick's convert from pixels of our own).
 
 Archives are written block by block here (one header per entry, data padded to 512 bytes, two
 zero blocks, no record padding), the layout the package reader accepts.
@@ -7,7 +8,9 @@ zero blocks, no record padding), the layout the package reader accepts.
 import json
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -163,6 +166,42 @@ XML_SEEDS = {
 }
 
 
+def picture(options, depth=8, width=11, height=7):
+    """A small pattern with changing colours and alpha, written by convert with its options; the
+    last option names the output file."""
+    pixels = bytearray()
+    for y in range(height):
+        for x in range(width):
+            for v in (x * 23, y * 37, x * y * 5, 255 if (x + y) % 3 else x * 40):
+                pixels += bytes([v % 256]) if depth == 8 else struct.pack(">H", (v * 257 + x) % 65536)
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "in.rgba"), "wb") as f:
+            f.write(pixels)
+        prefix, _, name = options[-1].rpartition(":")
+        out = os.path.join(folder, name)
+        subprocess.run(["convert", "-size", "%dx%d" % (width, height), "-depth", str(depth),
+                        "rgba:" + os.path.join(folder, "in.rgba"), "-strip"] + options[:-1]
+                       + [(prefix + ":" if prefix else "") + out], check=True)
+        with open(out, "rb") as f:
+            return f.read()
+
+
+def picture_seeds():
+    return {
+        "rgb.png": picture(["-alpha", "off", "PNG24:out.png"]),
+        "rgba-interlaced.png": picture(["-interlace", "PNG", "PNG32:out.png"]),
+        "rgba-16.png": picture(["PNG64:out.png"], depth=16),
+        "palette-trns.png": picture(["PNG8:out.png"]),
+        "grey-alpha.png": picture(["-colorspace", "gray", "-define", "png:color-type=4", "out.png"]),
+        "grey-2.png": picture(["-alpha", "off", "-colorspace", "gray", "-define", "png:color-type=0",
+                                "-define", "png:bit-depth=2", "out.png"]),
+        "baseline.jpg": picture(["-alpha", "off", "-quality", "80", "out.jpg"], width=19, height=13),
+        "progressive.jpg": picture(["-alpha", "off", "-interlace", "JPEG", "out.jpg"], width=19, height=13),
+        "grey.jpg": picture(["-alpha", "off", "-colorspace", "gray", "out.jpg"]),
+        "cmyk.jpg": picture(["-alpha", "off", "-colorspace", "CMYK", "out.jpg"]),
+    }
+
+
 def write_seeds(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -176,6 +215,7 @@ def main():
         write_seeds(target, SEEDS)
     write_seeds("fuzz_osc", OSC_SEEDS)
     write_seeds("fuzz_xml_nesting", XML_SEEDS)
+    write_seeds("fuzz_picture", picture_seeds())
     return 0
 
 
