@@ -1,11 +1,11 @@
 #include "services/PupackManager.h"
 
 #include "services/LibraryFolder.h"
+#include "services/PictureImage.h"
 #include "services/PupackAlertPresenter.h"
 #include "services/PupackSelectorViewModel.h"
 
 #include "engine/LarynthTrialBuild.h"
-#include "package/ImageHeader.h"
 #include "package/Pupack.h"
 #include "platform/StartupTrace.h"
 
@@ -389,14 +389,11 @@ juce::Image PupackManager::getPupackImage (Pupack* package, int width, int heigh
     if (p->readImage (bytes.data(), bytes.size(), size, requested) != pupackOk)
         return {};
 
-    // A decoder allocates whatever the header asks for; a picture larger than any panel shows is
-    // a package error like a picture that does not decode.
-    int imageWidth = 0, imageHeight = 0;
-    if (! readImageHeaderSize (bytes.data(), (std::size_t) size, imageWidth, imageHeight)
-        || imageWidth > largestImageSide || imageHeight > largestImageSide)
-        return {};
-
-    return juce::ImageFileFormat::loadFrom (bytes.data(), (std::size_t) size);
+    // The package's bytes go to the program's own decoder only: a broken picture, or one larger
+    // than any panel shows, is no picture.
+    orvik::PictureRows::Options options;
+    options.largestSide = largestImageSide;
+    return decodePictureImage (bytes.data(), (std::size_t) size, options);
 }
 
 void PupackManager::saveProperties()

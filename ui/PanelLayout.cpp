@@ -75,7 +75,7 @@ void decodeSmallPicturesAhead (PngDecodesAhead& decodes)
     {
         int size = 0;
         const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
-        const auto pixels = pngSize (data, (size_t) size);
+        const auto pixels = pictureSize (data, (size_t) size);
         if (! pixels.isEmpty() && (juce::int64) pixels.getWidth() * pixels.getHeight() <= largestPixels)
             decodes.startWhole (data, (size_t) size);
     }

@@ -31,7 +31,7 @@ struct PngDecodesAhead::Decode
         if (claimed.exchange (true))
             return;
 
-        result = width == 0 && height == 0 ? juce::ImageFileFormat::loadFrom (data, size)
+        result = width == 0 && height == 0 ? decodePngWhole (data, size)
                                            : decodePngAtSize (data, size, width, height, format);
         done.signal();
     }
@@ -138,14 +138,11 @@ juce::Image PngDecodesAhead::takeOrCache (const void* data, std::size_t size)
     if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
         return cached;
 
-    if (auto decode = take (data, size, 0, 0, juce::Image::ARGB))
-    {
-        auto image = decode->get();
-        if (image.isValid())
-            juce::ImageCache::addImageToCache (image, key);
-        return image;
-    }
-    return juce::ImageCache::getFromMemory (data, (int) size);
+    const auto decode = take (data, size, 0, 0, juce::Image::ARGB);
+    auto image = decode != nullptr ? decode->get() : decodePngWhole (data, size);
+    if (image.isValid())
+        juce::ImageCache::addImageToCache (image, key);
+    return image;
 }
 
 } // namespace ambrel

@@ -31,7 +31,7 @@ public:
     void start (const void* data, std::size_t size, int width, int height,
                 juce::Image::PixelFormat format = juce::Image::ARGB);
 
-    // Starts decoding the PNG whole, as the framework's image cache would.
+    // Starts decoding the PNG whole (decodePngWhole).
     void startWhole (const void* data, std::size_t size);
 
     // The picture decoded to that size: the decode started for exactly this request in any object
@@ -39,8 +39,9 @@ public:
     static juce::Image takeOrDecode (const void* data, std::size_t size, int width, int height,
                                      juce::Image::PixelFormat format = juce::Image::ARGB);
 
-    // The picture through the framework's image cache, decoded whole; a decode started for it
-    // here fills the cache.
+    // The picture decoded whole (decodePngWhole), kept in the framework's image cache under the
+    // address of its data as the cache's own loading would key it; a decode started for it here
+    // fills the cache.
     static juce::Image takeOrCache (const void* data, std::size_t size);
 
 private:

@@ -47,7 +47,7 @@ const Picture annotationPicture { BinaryData::space_annotation_line_png, BinaryD
 // empty area.
 juce::Rectangle<int> fittedBox (Picture picture, juce::Rectangle<float> area)
 {
-    const auto source = pngSize (picture.data, (size_t) picture.size).toFloat();
+    const auto source = pictureSize (picture.data, (size_t) picture.size).toFloat();
     if (source.isEmpty() || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return {};
 

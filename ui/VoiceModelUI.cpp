@@ -196,20 +196,18 @@ void VoiceModelUI::showPicture (int index)
     auto& slot = *slots[(size_t) index];
     const auto target = viewModel.findItem (viewModel.getSlotIdentifier (index)).getTarget();
 
-    if (target.isEmpty())
-    {
-        slot.picture.setImage (placeholderImage);
-        slot.picture.setOverlayColour (skin::white);
-    }
-    else if (target != slot.lastTarget)
-    {
-        // Once per target: another narrator of the same character keeps the picture. The
-        // layout gives the picture the size of its box.
-        slot.picture.setImage (viewModel.getSlotImage (index, slot.picture.getWidth(), slot.picture.getHeight()));
-        slot.picture.setOverlayColour (juce::Colour (0x00ffffff));
-    }
-
+    // Once per target: another narrator of the same character keeps the picture.
+    if (target.isNotEmpty() && target == slot.lastTarget)
+        return;
     slot.lastTarget = target;
+
+    // The layout gives the picture the size of its box. A package without a picture that decodes
+    // shows the placeholder, as an empty slot does.
+    const auto picture = target.isEmpty() ? juce::Image()
+                                          : viewModel.getSlotImage (index, slot.picture.getWidth(),
+                                                                    slot.picture.getHeight());
+    slot.picture.setImage (picture.isValid() ? picture : placeholderImage);
+    slot.picture.setOverlayColour (picture.isValid() ? juce::Colour (0x00ffffff) : skin::white);
 }
 
 void VoiceModelUI::bringSelectedSlotForward (int selectedSlot)

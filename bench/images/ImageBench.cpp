@@ -1,6 +1,7 @@
 // The large skin pictures at the main window's default size: the time to decode each one whole
-// and resample it with the framework, against decoding it straight to the size it is shown at,
-// and the bytes each way holds. Medians of N runs.
+// (by the program's own decoder, and by the framework's for comparison) and resample it with the
+// framework, against decoding it straight to the size it is shown at, and the bytes each way
+// holds. Medians of N runs.
 //
 //   image_bench [--runs N]     (9)
 
@@ -69,17 +70,19 @@ int main (int argc, char** argv)
 
     for (const auto& p : pictures)
     {
-        juce::Image whole, resampled, direct;
-        const double decode = medianMilliseconds (runs, [&] { whole = juce::ImageFileFormat::loadFrom (p.data, (size_t) p.size); });
+        juce::Image whole, framework, resampled, direct;
+        const double decode = medianMilliseconds (runs, [&] { whole = ambrel::decodePngWhole (p.data, (size_t) p.size); });
+        const double frameworkDecode = medianMilliseconds (
+            runs, [&] { framework = juce::ImageFileFormat::loadFrom (p.data, (size_t) p.size); });
         const double resample = medianMilliseconds (
             runs, [&] { resampled = whole.rescaled (p.width, p.height, juce::Graphics::highResamplingQuality); });
         const double atSize = medianMilliseconds (
             runs, [&] { direct = ambrel::decodePngAtSize (p.data, (size_t) p.size, p.width, p.height, p.format); });
 
-        std::printf ("%-24s %4d x %-4d  whole %5.1f ms + resampled %5.1f ms, holding %5.1f MB then %4.1f MB;  "
-                     "at its size %5.1f ms, holding %4.1f MB\n",
-                     p.name, p.width, p.height, decode, resample, megabytes (whole), megabytes (resampled), atSize,
-                     megabytes (direct));
+        std::printf ("%-24s %4d x %-4d  whole %5.1f ms (framework's decoder %5.1f ms) + resampled %5.1f ms, "
+                     "holding %5.1f MB then %4.1f MB;  at its size %5.1f ms, holding %4.1f MB\n",
+                     p.name, p.width, p.height, decode, frameworkDecode, resample, megabytes (whole),
+                     megabytes (resampled), atSize, megabytes (direct));
     }
     return 0;
 }
