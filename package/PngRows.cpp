@@ -59,22 +59,43 @@ bool PngRows::start (const Options& options)
     }
     png_read_info (png, info);
 
-    // Whatever the stored form (palette, grey, 1 to 16 bits, a transparent colour), rows arrive
-    // as 8-bit RGB or RGBA.
+    // Whatever the stored form (grey, 1 to 16 bits, a transparent colour), rows arrive as 8-bit
+    // RGB or RGBA, or as one index a byte for a palette.
     alpha = (png_get_color_type (png, info) & PNG_COLOR_MASK_ALPHA) != 0
             || png_get_valid (png, info, PNG_INFO_tRNS) != 0;
     channels = alpha || options.alwaysAlpha ? 4 : 3;
-    png_set_expand (png);
-    png_set_scale_16 (png);
-    png_set_gray_to_rgb (png);
-    if (channels == 4 && ! alpha)
-        png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+    if (png_get_color_type (png, info) == PNG_COLOR_TYPE_PALETTE)
+    {
+        png_colorp colours = nullptr;
+        png_bytep transparency = nullptr;
+        int transparent = 0;
+        png_get_PLTE (png, info, &colours, &paletteEntries);
+        png_get_tRNS (png, info, &transparency, &transparent, nullptr);
+        for (int i = 0; i < paletteEntries; ++i)
+        {
+            auto* entry = palette.data() + 4 * i;
+            entry[0] = colours[i].red;
+            entry[1] = colours[i].green;
+            entry[2] = colours[i].blue;
+            entry[3] = i < transparent && transparency != nullptr ? transparency[i] : 255;
+        }
+        png_set_packing (png);
+    }
+    else
+    {
+        png_set_expand (png);
+        png_set_scale_16 (png);
+        png_set_gray_to_rgb (png);
+        if (channels == 4 && ! alpha)
+            png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+    }
     interlaced = png_set_interlace_handling (png) > 1;
     png_read_update_info (png, info);
 
     width = (int) png_get_image_width (png, info);
     height = (int) png_get_image_height (png, info);
-    return width > 0 && height > 0 && png_get_rowbytes (png, info) == getRowBytes();
+    storedRowBytes = png_get_rowbytes (png, info);
+    return width > 0 && height > 0 && storedRowBytes == (paletteEntries > 0 ? (std::size_t) width : getRowBytes());
 }
 
 bool PngRows::readNext (unsigned char* row)
@@ -95,28 +116,47 @@ bool PngRows::readAllPasses()
     return true;
 }
 
+bool PngRows::colour (const unsigned char* stored, unsigned char* row) const
+{
+    for (int x = 0; x < width; ++x, row += channels)
+    {
+        if (stored[x] >= paletteEntries)
+            return false;
+        std::memcpy (row, palette.data() + 4 * stored[x], (std::size_t) channels);
+    }
+    return true;
+}
+
 bool PngRows::readRow (unsigned char* row)
 {
     if (failed || rowsRead >= height)
         return false;
 
+    const bool indexed = paletteEntries > 0;
+    if (indexed && indices.empty())
+        indices.resize (storedRowBytes);
+    unsigned char* target = indexed ? indices.data() : row;
+
     if (! interlaced)
     {
-        failed = ! readNext (row);
+        failed = ! readNext (target);
     }
     else
     {
         if (whole.empty())
         {
-            whole.resize (getRowBytes() * (std::size_t) height);
+            whole.resize (storedRowBytes * (std::size_t) height);
             wholeRows.resize ((std::size_t) height);
             for (std::size_t y = 0; y < wholeRows.size(); ++y)
-                wholeRows[y] = whole.data() + y * getRowBytes();
+                wholeRows[y] = whole.data() + y * storedRowBytes;
             failed = ! readAllPasses();
         }
         if (! failed)
-            std::memcpy (row, whole.data() + (std::size_t) rowsRead * getRowBytes(), getRowBytes());
+            std::memcpy (target, whole.data() + (std::size_t) rowsRead * storedRowBytes, storedRowBytes);
     }
+
+    if (! failed && indexed)
+        failed = ! colour (indices.data(), row);
 
     if (failed)
     {

@@ -1,11 +1,13 @@
 #pragma once
 // PictureRows over libpng. An interlaced picture has its rows only after its last pass, so it is
-// decoded whole at the first row asked for and handed out from there.
+// decoded whole at the first row asked for and handed out from there. Palette pictures are read as
+// indices and coloured here: libpng colours an index past the palette black without a word.
 
 #include "package/PictureRows.h"
 
 #include <png.h>
 
+#include <array>
 #include <vector>
 
 namespace orvik
@@ -34,13 +36,18 @@ private:
     bool start (const Options& options);
     bool readNext (unsigned char* row);
     bool readAllPasses();
+    bool colour (const unsigned char* indices, unsigned char* row) const;
 
     Source source;
     png_structp png = nullptr;
     png_infop info = nullptr;
+    std::size_t storedRowBytes = 0; // as libpng hands rows out: indices for a palette picture
+    int paletteEntries = 0;         // 0: no palette picture
+    std::array<unsigned char, 256 * 4> palette {}; // RGBA per entry
     bool interlaced = false;
     bool failed = false;
     int rowsRead = 0;
+    std::vector<unsigned char> indices;
     std::vector<unsigned char> whole;
     std::vector<png_bytep> wholeRows;
 };

@@ -106,6 +106,9 @@ TEST (PictureRows, DecodesEveryStoredFormAsTheReferenceDoes)
         // The reference and libpng round 16 bits to 8 by formulas that may differ by one.
         { "RGBA, 16 bits", Alpha::ramp, 16, { "PNG64:out.png" }, "16-bit type 6", true, 1 },
         { "palette with transparent entries", Alpha::holes, 8, { "PNG8:out.png" }, "8-bit type 3 tRNS", true, 0 },
+        { "palette of 4 bits, interlaced", Alpha::opaque, 8,
+          { "-colors", "12", "-interlace", "PNG", "-define", "png:color-type=3", "out.png" }, "4-bit type 3 interlaced",
+          false, 0 },
         { "RGB with a transparent colour", Alpha::holes, 8, { "-define", "png:color-type=2", "out.png" },
           "8-bit type 2 tRNS", true, 0 },
         { "grey with alpha", Alpha::ramp, 8, { "-colorspace", "gray", "-define", "png:color-type=4", "out.png" },
@@ -166,13 +169,6 @@ TEST (PictureRows, RefusesBrokenPictures)
         {
             PictureRows::Options options;
             options.checkSums = checkSums;
-            if (picture.what.find ("palette indices") != std::string::npos)
-            {
-                // libpng keeps a full palette, unused entries black: it decodes, and stays inside it.
-                const auto decoded = decodeAll (picture.bytes, options);
-                EXPECT_TRUE (decoded.complete);
-                continue;
-            }
             // Without checksums a damaged checksum goes unseen; damage of any other kind does not.
             if (! checkSums && picture.what.find ("checksum") != std::string::npos)
                 continue;
