@@ -2,6 +2,9 @@
 // it covers, premultiplied, whatever the ratio.
 #include "ui/DownscaledPng.h"
 
+#include "tests/support/TestPictures.h"
+#include "tests/support/WidgetPictures.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -93,7 +96,7 @@ TEST (DownscaledPng, TransparencyIsAveragedPremultiplied)
 TEST (DownscaledPng, SizesAtOrAboveTheSourceAndBadData)
 {
     const auto png = pngOf (paint (10, 4, true, [] (int x, int) { return x < 5 ? juce::Colours::blue : juce::Colours::yellow; }));
-    EXPECT_EQ (ambrel::pngSize (png.getData(), png.getSize()), juce::Rectangle<int> (0, 0, 10, 4));
+    EXPECT_EQ (ambrel::pictureSize (png.getData(), png.getSize()), juce::Rectangle<int> (0, 0, 10, 4));
 
     const auto same = decode (png, 10, 4);
     EXPECT_EQ (same.getPixelAt (2, 1), juce::Colours::blue);
@@ -118,4 +121,25 @@ TEST (DownscaledPng, SizesAtOrAboveTheSourceAndBadData)
     };
     for (const auto& c : cases)
         EXPECT_FALSE (decode (c.data, c.width, c.height).isValid()) << c.name;
+}
+
+// An interlaced picture is read by the same row reduction as a plain one: the two forms of one
+// picture give the same pixels at every size below the source's.
+TEST (DownscaledPng, InterlacedPicturesReduceAsTheirPlainForm)
+{
+    const auto pixels = testsupport::patternPixels (45, 30, testsupport::Alpha::ramp);
+    const auto plain = testsupport::convertPicture (pixels, { "PNG32:out.png" });
+    const auto interlaced = testsupport::convertPicture (pixels, { "-interlace", "PNG", "PNG32:out.png" });
+    ASSERT_FALSE (plain.empty() || interlaced.empty()) << "convert did not make the pictures";
+    ASSERT_NE (plain, interlaced);
+
+    for (const auto& [width, height] : { std::pair { 20, 13 }, std::pair { 7, 29 }, std::pair { 44, 1 } })
+        for (const auto format : { juce::Image::ARGB, juce::Image::SingleChannel })
+        {
+            SCOPED_TRACE (std::to_string (width) + " x " + std::to_string (height));
+            const auto fromPlain = ambrel::decodePngAtSize (plain.data(), plain.size(), width, height, format);
+            const auto fromInterlaced = ambrel::decodePngAtSize (interlaced.data(), interlaced.size(), width, height, format);
+            ASSERT_TRUE (fromPlain.isValid());
+            EXPECT_TRUE (testsupport::samePixels (fromPlain, fromInterlaced));
+        }
 }

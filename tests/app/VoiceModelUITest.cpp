@@ -8,6 +8,7 @@
 
 #include "tests/support/PanelTestSupport.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/WidgetPictures.h"
 
 
@@ -39,8 +40,8 @@ const testsupport::BundledPackages& threePackages()
 // The main UI's share of the window: the two panels and the signal-flow strip as siblings.
 struct PanelRig
 {
-    explicit PanelRig (RunMode mode)
-        : run (mode, &threePackages())
+    explicit PanelRig (RunMode mode, const testsupport::BundledPackages& packages = threePackages())
+        : run (mode, &packages)
     {
         run.start (&audioService);
         parent.setSize (1344, 840);
@@ -249,6 +250,31 @@ TEST (VoiceModelPanel, PictureIsLoadedOncePerCharacter)
     rig.selector().setSlotIdentifier (0, {});
     EXPECT_EQ (picture.getImage(), rig.panel->getPlaceholderImage());
     EXPECT_EQ (picture.getOverlayColour(), juce::Colour (0xffffffff));
+}
+
+// A package whose picture is missing or does not decode shows the placeholder, as an empty slot
+// does; a picture that decodes is shown as itself.
+TEST (VoiceModelPanel, APackageWithoutAPictureThatDecodesShowsThePlaceholder)
+{
+    const auto broken = testsupport::brokenPictures();
+    ASSERT_FALSE (broken.empty()) << "convert did not make the pictures";
+    testsupport::BundledPackages packages;
+    packages.add ("pictured.ppc", { "Pictured", "One", 1.0, true });
+    packages.add ("unpictured.ppc", { "Unpictured", "One" });
+    packages.add ("broken.ppc", { "Broken", "One", 1.0, false,
+                                  { { "img256.png", juce::MemoryBlock (broken[0].bytes.data(), broken[0].bytes.size()) } } });
+    PanelRig rig (RunMode::normal, packages);
+    auto& picture = rig.slot (0).picture;
+
+    for (const auto& [identifier, placeholder] : { std::pair { "unpicturedone", true }, std::pair { "picturedone", false },
+                                                   std::pair { "brokenone", true } })
+    {
+        SCOPED_TRACE (identifier);
+        rig.selector().setSlotIdentifier (0, identifier);
+        EXPECT_EQ (picture.getImage() == rig.panel->getPlaceholderImage(), placeholder);
+        EXPECT_TRUE (picture.getImage().isValid());
+        EXPECT_EQ (picture.getOverlayColour(), placeholder ? juce::Colour (0xffffffff) : juce::Colour (0x00ffffff));
+    }
 }
 
 TEST (VoiceInputPanel, ShowsTheSelectedNarratorOrDimsItsPlaceholder)

@@ -7,9 +7,13 @@
 #include "platform/HomeFolder.h"
 #include "services/SettingsFileCheck.h"
 
+#include "tests/support/MainUILayout.h"
 #include "tests/support/PupackTestSupport.h"
 #include "tests/support/RunningApplication.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/VoicePackages.h"
 #include "tests/support/Waiting.h"
+#include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -150,7 +155,137 @@ juce::MemoryBlock gifOfSize (int width, int height)
                             0x3b });
     return gif;
 }
+// Installs, where the normal run mode finds installed packages, a package of identity models at
+// every engine rate (so that the program runs it) with the picture; its identifier is the target
+// followed by "One".
+void installPicturedPackage (const juce::File& settings, const juce::String& target, const std::string& picture)
+{
+    auto entries = identityEntries (R"({"formatVersion": 2, "target": ")" + target.toStdString()
+                                        + R"(", "narrator": "One"})",
+                                    { 16000, 44100, 48000 });
+    entries["img256.png"] = picture;
+    const auto archive = makeArchive (ArchiveEntries (entries.begin(), entries.end()));
+    const auto file = settings.getSiblingFile ("AppendData").getChildFile (target + ".ppc");
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (archive.data(), archive.size()));
+}
+
+// How many pixels of each slot's picture box in a capture of the main window are white (the
+// placeholder's silhouette) and how many red (the test's own picture). The boxes lie in the voice
+// model panel, below its title row, between its check marks and its drop-downs.
+struct SlotColours
+{
+    int white = 0, red = 0;
+};
+
+std::array<SlotColours, 2> slotColours (const juce::Image& window)
+{
+    const int menuBar = juce::LookAndFeel_V4().getDefaultMenuBarHeight();
+    const auto panel = mainUILayout (window.getWidth(), window.getHeight() - menuBar).voiceModel.translated (0, menuBar);
+    const auto part = [&panel] (float left, float top, float right, float bottom)
+    {
+        return juce::Rectangle<float> ((float) panel.getX() + left * (float) panel.getWidth(),
+                                       (float) panel.getY() + top * (float) panel.getHeight(),
+                                       (right - left) * (float) panel.getWidth(), (bottom - top) * (float) panel.getHeight())
+            .toNearestInt();
+    };
+
+    std::array<SlotColours, 2> counts;
+    const juce::Rectangle<int> boxes[] = { part (0.18f, 0.24f, 0.35f, 0.54f), part (0.18f, 0.58f, 0.35f, 0.88f) };
+    for (size_t slot = 0; slot < 2; ++slot)
+    {
+        const auto box = boxes[slot].getIntersection (window.getBounds());
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                const auto c = window.getPixelAt (x, y);
+                counts[slot].white += c.getRed() >= 235 && c.getGreen() >= 235 && c.getBlue() >= 235;
+                counts[slot].red += c.getRed() >= 200 && c.getGreen() <= 60 && c.getBlue() <= 60;
+            }
+    }
+    return counts;
+}
+
+std::string redPng()
+{
+    juce::Image image (juce::Image::RGB, 64, 64, false);
+    image.clear (image.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return { static_cast<const char*> (out.getData()), out.getDataSize() };
+}
 } // namespace
+
+// Broken package pictures once ended the program at every start, the broken package being the
+// stored selection. Each of them, in one slot or the other, now shows the placeholder and the
+// program runs on; a picture that decodes still shows itself.
+TEST (StartInputs, BrokenPackagePicturesSelectedAtStartShowThePlaceholder)
+{
+    const auto broken = brokenPictures();
+    ASSERT_FALSE (broken.empty()) << "convert did not make the pictures";
+    const auto named = [&broken] (const std::string& what)
+    {
+        for (const auto& picture : broken)
+            if (picture.what == what)
+                return picture.bytes;
+        ADD_FAILURE() << "no broken picture " << what;
+        return std::string();
+    };
+
+    const struct
+    {
+        const char* what;
+        std::string slotA, slotB;
+        bool placeholders;
+    } cases[] = {
+        { "pictures that decode", redPng(), redPng(), false },
+        { "a bad header checksum and a cut-off file", named ("PNG with a bad checksum in its header"),
+          named ("PNG cut off in its image data"), true },
+        { "0 x 0 and 4096 x 1 with too little data", named ("PNG of 0 x 0"),
+          named ("PNG of 4096 x 1 with too little image data"), true },
+        { "a cut-off JPEG and a JPEG ending in its scan", named ("JPEG cut off in its scan"),
+          named ("JPEG ending in the middle of its scan"), true },
+    };
+
+    int run = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Machine machine;
+        ASSERT_TRUE (machine.isReady());
+        installPicturedPackage (machine.settings(), "PictureA", c.slotA);
+        installPicturedPackage (machine.settings(), "PictureB", c.slotB);
+        auto sections = jackDeviceSections();
+        sections["PupackSelectorSlotForNormal"] = R"(<PUPACKSELECTORSLOT><SELECTED_SLOT SelectedSlot="0"/>)"
+                                                  R"(<SLOT_A Identifier="PictureAOne"/><SLOT_B Identifier="PictureBOne"/>)"
+                                                  R"(</PUPACKSELECTORSLOT>)";
+        writeSettingsSections (machine.settings(), sections);
+
+        ApplicationProcess parlune;
+        const auto window = machine.x.waitForWindow (mainWindowTitle);
+        ASSERT_NE (window, 0u) << parlune.output();
+
+        juce::Image picture;
+        std::array<SlotColours, 2> counts;
+        const auto shown = [&]
+        {
+            picture = machine.x.capture (window);
+            counts = slotColours (picture);
+            for (const auto& slot : counts)
+                if (c.placeholders ? slot.white < 300 || slot.red > 0 : slot.red < 300 || slot.white > 0)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE (waitMovingPointer (machine.x, window, "both slots painted", shown))
+            << "white " << counts[0].white << " and " << counts[1].white << ", red " << counts[0].red << " and "
+            << counts[1].red << "\n"
+            << parlune.output();
+        saveImage (picture, "broken-package-pictures-" + juce::String (run++));
+
+        EXPECT_TRUE (parlune.isRunning()) << parlune.output();
+        EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
+    }
+}
 
 // The update document comes from a server we do not control: nested past what the format ever
 // needs, or declaring entities, it is never parsed, and the check ends in the network-error
@@ -288,7 +423,7 @@ TEST (StartInputs, OversizedPackageImagesAreRefusedBeforeDecoding)
         { "PNG claiming 20000 x 20000", bigPngHeader, 0 },
         { "JPEG 32 x 8", jpegOfSize (32, 8), 32 },
         { "JPEG 4097 x 2", jpegOfSize (4097, 2), 0 },
-        // The framework's GIF decoder reads before its buffer: never handed a package's image.
+        // Only PNG and JPEG are decoded.
         { "GIF 1 x 1", gifOfSize (1, 1), 0 },
         { "no image", juce::MemoryBlock ("not an image", 12), 0 },
     };
