@@ -49,10 +49,11 @@ JpegRows::~JpegRows() { jpeg_destroy_decompress (&decompressor); }
 
 bool JpegRows::readHeader (const Options& options)
 {
-    failed = ! start (options);
-    if (! failed && cmyk)
+    if (! start (options))
+        return false;
+    if (cmyk)
         cmykRow.resize ((std::size_t) width * 4);
-    return ! failed;
+    return true;
 }
 
 bool JpegRows::start (const Options& options)
@@ -94,13 +95,9 @@ bool JpegRows::readNext (unsigned char* row)
     return jpeg_read_scanlines (&decompressor, rows, 1) == 1;
 }
 
-bool JpegRows::readRow (unsigned char* row)
+bool JpegRows::decodeRow (unsigned char* row)
 {
-    if (failed || rowsRead >= height)
-        return false;
-
-    failed = ! readNext (cmyk ? cmykRow.data() : row);
-    if (failed)
+    if (! readNext (cmyk ? cmykRow.data() : row))
         return false;
 
     if (cmyk)
@@ -117,7 +114,6 @@ bool JpegRows::readRow (unsigned char* row)
                 row[3] = 255;
         }
     }
-    ++rowsRead;
     return true;
 }
 

@@ -19,8 +19,6 @@ public:
     JpegRows (const unsigned char* data, std::size_t size);
     ~JpegRows() override;
 
-    bool readRow (unsigned char* row) override;
-
     struct Errors
     {
         jpeg_error_mgr manager; // first: libjpeg hands out a pointer to it
@@ -29,6 +27,7 @@ public:
 
 protected:
     bool readHeader (const Options& options) override;
+    bool decodeRow (unsigned char* row) override;
 
 private:
     // Each holds nothing a jump from the library could skip the destruction of.
@@ -41,8 +40,6 @@ private:
     Errors errors {};
     jpeg_progress_mgr progress {};
     bool cmyk = false;
-    bool failed = false;
-    int rowsRead = 0;
     std::vector<unsigned char> cmykRow;
 };
 

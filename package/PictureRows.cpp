@@ -27,4 +27,16 @@ std::unique_ptr<PictureRows> PictureRows::open (const void* data, std::size_t si
     return rows;
 }
 
+bool PictureRows::readRow (unsigned char* row)
+{
+    if (failed || rowsRead >= height)
+        return false;
+
+    failed = ! decodeRow (row);
+    if (failed)
+        return false;
+    ++rowsRead;
+    return true;
+}
+
 } // namespace orvik

@@ -39,7 +39,7 @@ public:
 
     // The next row, top to bottom, into getRowBytes() bytes. False when the data is broken or all
     // rows were read; after a false answer every later call answers false.
-    virtual bool readRow (unsigned char* row) = 0;
+    bool readRow (unsigned char* row);
 
 protected:
     PictureRows() = default;
@@ -47,9 +47,15 @@ protected:
     PictureRows& operator= (const PictureRows&) = delete;
 
     virtual bool readHeader (const Options& options) = 0;
+    // The row after the one before; false when the data is broken. Called once per row at most.
+    virtual bool decodeRow (unsigned char* row) = 0;
 
     int width = 0, height = 0, channels = 3;
     bool alpha = false;
+    int rowsRead = 0;
+
+private:
+    bool failed = false;
 };
 
 } // namespace orvik

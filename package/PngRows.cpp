@@ -39,8 +39,7 @@ bool PngRows::readHeader (const Options& options)
     png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, jumpBack, quiet);
     if (png != nullptr)
         info = png_create_info_struct (png);
-    failed = info == nullptr || ! start (options);
-    return ! failed;
+    return info != nullptr && start (options);
 }
 
 bool PngRows::start (const Options& options)
@@ -127,19 +126,17 @@ bool PngRows::colour (const unsigned char* stored, unsigned char* row) const
     return true;
 }
 
-bool PngRows::readRow (unsigned char* row)
+bool PngRows::decodeRow (unsigned char* row)
 {
-    if (failed || rowsRead >= height)
-        return false;
-
     const bool indexed = paletteEntries > 0;
     if (indexed && indices.empty())
         indices.resize (storedRowBytes);
     unsigned char* target = indexed ? indices.data() : row;
 
+    bool decoded = true;
     if (! interlaced)
     {
-        failed = ! readNext (target);
+        decoded = readNext (target);
     }
     else
     {
@@ -149,23 +146,21 @@ bool PngRows::readRow (unsigned char* row)
             wholeRows.resize ((std::size_t) height);
             for (std::size_t y = 0; y < wholeRows.size(); ++y)
                 wholeRows[y] = whole.data() + y * storedRowBytes;
-            failed = ! readAllPasses();
+            decoded = readAllPasses();
         }
-        if (! failed)
+        if (decoded)
             std::memcpy (target, whole.data() + (std::size_t) rowsRead * storedRowBytes, storedRowBytes);
     }
 
-    if (! failed && indexed)
-        failed = ! colour (indices.data(), row);
+    if (decoded && indexed)
+        decoded = colour (indices.data(), row);
 
-    if (failed)
+    if (! decoded)
     {
         whole = {};
         wholeRows = {};
-        return false;
     }
-    ++rowsRead;
-    return true;
+    return decoded;
 }
 
 } // namespace orvik

@@ -19,8 +19,6 @@ public:
     PngRows (const unsigned char* data, std::size_t size);
     ~PngRows() override;
 
-    bool readRow (unsigned char* row) override;
-
     struct Source
     {
         const unsigned char* data;
@@ -30,6 +28,7 @@ public:
 
 protected:
     bool readHeader (const Options& options) override;
+    bool decodeRow (unsigned char* row) override;
 
 private:
     // Each holds nothing a jump from the library could skip the destruction of.
@@ -45,8 +44,6 @@ private:
     int paletteEntries = 0;         // 0: no palette picture
     std::array<unsigned char, 256 * 4> palette {}; // RGBA per entry
     bool interlaced = false;
-    bool failed = false;
-    int rowsRead = 0;
     std::vector<unsigned char> indices;
     std::vector<unsigned char> whole;
     std::vector<png_bytep> wholeRows;
