@@ -186,13 +186,11 @@ void PropertiesFileManager::loadSettings()
     if (propertiesFile == nullptr)
         return;
 
-    const auto file = propertiesFile->getFile();
-    const auto checked = SettingsFileCheck::check (file);
+    // The values the properties file read when it was made; the file was checked before that
+    // (openPropertiesFile), and is neither checked nor read again.
     juce::String problem;
 
-    if (checked.isUnusable())
-        problem = checked.problem;
-    else if (! propertiesFile->reload())
+    if (! propertiesFile->isValidFile())
         problem = "it cannot be read";
 
     // The sections are XML as well: each is measured before it is parsed. One nested deeper than
@@ -203,8 +201,8 @@ void PropertiesFileManager::loadSettings()
 
     if (problem.isNotEmpty())
     {
-        if (checked.verdict != SettingsFileCheck::Verdict::missing)
-            setAside (file, problem);
+        // Values were read, or could not be, from a file that is there.
+        setAside (propertiesFile->getFile(), problem);
 
         // Defaults for everything; nothing of the damaged file is written back. The values go
         // without a change notice, which would start the framework's own delayed save.

@@ -60,6 +60,32 @@ juce::MemoryBlock inflate (const void* data, size_t size)
 
     return records;
 }
+
+// Why the framework's loader must not be handed this many entries or this much key text, which it
+// searches through once per entry; empty when it may.
+juce::String tooMuchForTheLoader (size_t entries, size_t keyBytes)
+{
+    if (entries > SettingsFileCheck::maximumEntries)
+        return "it holds more than " + juce::String (SettingsFileCheck::maximumEntries) + " entries";
+    if (keyBytes > SettingsFileCheck::maximumKeyBytes)
+        return "its keys hold more than " + juce::String (SettingsFileCheck::maximumKeyBytes / 1024) + " KiB";
+    return {};
+}
+
+// The XML format's entries as the framework's loader walks them: the root's VALUE elements, each
+// keyed by its "name". What a section holds lies inside its VALUE element and is no entry.
+juce::String checkXmlEntries (const juce::XmlElement& root)
+{
+    size_t entries = 0, keyBytes = 0;
+
+    for (auto* value : root.getChildWithTagNameIterator ("VALUE"))
+    {
+        ++entries;
+        keyBytes += value->getStringAttribute ("name").getNumBytesAsUTF8();
+    }
+
+    return tooMuchForTheLoader (entries, keyBytes);
+}
 } // namespace
 
 SettingsFileCheck::Result SettingsFileCheck::check (const juce::File& file)
@@ -110,7 +136,9 @@ SettingsFileCheck::Result SettingsFileCheck::check (const juce::File& file)
 
         if (! measure (text).isWithin (maximumDepth))
             problem = "it is nested too deeply or is no plain XML";
-        else if (juce::parseXMLIfTagMatches (text, "PROPERTIES") == nullptr)
+        else if (const auto document = juce::parseXMLIfTagMatches (text, "PROPERTIES"))
+            problem = checkXmlEntries (*document);
+        else
             problem = "it is no settings file";
     }
 
@@ -127,6 +155,8 @@ juce::String SettingsFileCheck::checkRecords (const void* data, size_t size)
     const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (bytes);
     if (count < 0)
         return "its record count is negative";
+    if (const auto problem = tooMuchForTheLoader ((size_t) count, 0); problem.isNotEmpty())
+        return problem;
 
     // Every text takes at least its terminating NUL, so a count beyond what the data can hold
     // is found without walking it.
@@ -134,15 +164,19 @@ juce::String SettingsFileCheck::checkRecords (const void* data, size_t size)
     if ((size - position) / 2 < (size_t) count)
         return "it ends before its last record";
 
+    size_t keyBytes = 0;
     for (size_t text = 0; text < 2 * (size_t) count; ++text)
     {
         const void* end = std::memchr (bytes + position, 0, size - position);
         if (end == nullptr)
             return "it ends before its last record";
-        position = (size_t) (static_cast<const char*> (end) - bytes) + 1;
+        const auto next = (size_t) (static_cast<const char*> (end) - bytes) + 1;
+        if (text % 2 == 0)
+            keyBytes += next - position - 1;
+        position = next;
     }
 
-    return {};
+    return tooMuchForTheLoader ((size_t) count, keyBytes);
 }
 
 orvik::XmlNesting SettingsFileCheck::measure (const juce::String& text)

@@ -23,16 +23,16 @@ using testsupport::ScopedHome;
 
 namespace
 {
-std::string nested (size_t levels)
+std::string repeated (const std::string& part, size_t times)
 {
     std::string text;
-    text.reserve (levels * 7);
-    for (size_t i = 0; i < levels; ++i)
-        text += "<a>";
-    for (size_t i = 0; i < levels; ++i)
-        text += "</a>";
+    text.reserve (part.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += part;
     return text;
 }
+
+std::string nested (size_t levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
 
 // The framework's records: a little-endian count, then NUL-terminated keys and values.
 // A count of its own stands in front of the records when given.
@@ -67,6 +67,32 @@ juce::MemoryBlock plainTagged (const juce::MemoryBlock& plain)
 }
 
 juce::MemoryBlock text (const std::string& content) { return { content.data(), content.size() }; }
+
+// Entries with distinct keys of the given length that share all but their last eight characters,
+// the keys the framework's loader takes longest to tell apart.
+std::map<std::string, std::string> entries (size_t count, size_t keyLength = 12)
+{
+    std::map<std::string, std::string> values;
+    const std::string prefix (keyLength - 8, 'k');
+    for (size_t i = 0; i < count; ++i)
+    {
+        char number[16];
+        std::snprintf (number, sizeof (number), "%08zu", i);
+        values.emplace_hint (values.end(), prefix + number, "v");
+    }
+    return values;
+}
+
+// The framework's XML format: a VALUE element per entry, its value an attribute or, when it is
+// XML, the element inside; other elements of the root are passed over by the framework.
+juce::MemoryBlock xmlFile (const std::map<std::string, std::string>& values, const std::string& otherElements = {})
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+    for (const auto& [key, value] : values)
+        out += value.rfind ("<", 0) == 0 ? "<VALUE name=\"" + key + "\">" + value + "</VALUE>"
+                                         : "<VALUE name=\"" + key + "\" val=\"" + value + "\"/>";
+    return text (out + otherElements + "</PROPERTIES>");
+}
 
 // A compressed file that inflates to the given number of zero bytes.
 juce::MemoryBlock bomb (size_t inflated)
@@ -193,6 +219,10 @@ TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideBeforeTheFrameworkReadsThem)
         { "a negative record count", plainTagged (records ({ { "OSCSetup", port } }, -2)) },
         { "no settings file at all", text ("just some text") },
         { "empty", {} },
+        // The framework's loader searches the keys read so far for each entry it reads.
+        { "150,000 entries", compressed (records (entries (150000))) },
+        { "150,000 entries in the XML format", xmlFile (entries (150000)) },
+        { "a thousand entries whose keys share 16 KiB", compressed (records (entries (1000, 16 * 1024))) },
     };
 
     for (const auto& c : cases)
@@ -232,6 +262,122 @@ TEST_F (SettingsFileInputs, SectionsUpToTheLimitReadAndMalformedOnesStayEmpty)
     EXPECT_EQ (start.store.getSection ("UpdateSetup"), nullptr);
     EXPECT_EQ (start.store.getBackupFile(), juce::File());
     EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
+}
+
+// The check counts what the framework's loader walks: the records of the binary formats, the
+// root's VALUE elements of the XML format (what a section holds inside its element is no entry,
+// nor is another element of the root). Up to the bounds the loader reads every entry.
+TEST_F (SettingsFileInputs, TheEntriesAndKeysTheLoaderReadsAreBounded)
+{
+    const auto maximum = SettingsFileCheck::maximumEntries;
+    const auto keyLength = SettingsFileCheck::maximumKeyBytes / 16;
+    ASSERT_EQ (keyLength * 16, SettingsFileCheck::maximumKeyBytes);
+
+    auto withLargeSection = entries (maximum);
+    withLargeSection.begin()->second = "<PUPACKMETADATA>" + repeated ("<PUPACK/>", 2 * maximum) + "</PUPACKMETADATA>";
+    const auto otherElements = repeated ("<OTHER/>", 2 * maximum);
+    const auto tooMany = "more than " + juce::String (maximum) + " entries";
+    const auto tooLong = "keys hold more than " + juce::String (SettingsFileCheck::maximumKeyBytes / 1024) + " KiB";
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock content;
+        size_t loaded; // the entries the framework reads
+        juce::String problem; // empty for a file that is read
+    } cases[] = {
+        { "as many entries as allowed", compressed (records (entries (maximum))), maximum, {} },
+        { "one entry more", compressed (records (entries (maximum + 1))), 0, tooMany },
+        { "one entry more, uncompressed", plainTagged (records (entries (maximum + 1))), 0, tooMany },
+        { "as many XML entries as allowed, one a section of many elements, other elements beside",
+          xmlFile (withLargeSection, otherElements), maximum, {} },
+        { "one XML entry more", xmlFile (entries (maximum + 1)), 0, tooMany },
+        { "as many key bytes as allowed", compressed (records (entries (16, keyLength))), 16, {} },
+        { "one key byte more", compressed (records (entries (16, keyLength + 1))), 0, tooLong },
+        { "one XML key byte more", xmlFile (entries (16, keyLength + 1)), 0, tooLong },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.folder.getChildFile (".config").deleteRecursively();
+        write (c.content);
+
+        Start start;
+        EXPECT_EQ ((size_t) start.file->getAllProperties().size(), c.loaded);
+        if (c.problem.isNotEmpty())
+        {
+            EXPECT_TRUE (sameBytes (bytesOf (start.store.getBackupFile()), c.content));
+            ASSERT_EQ (start.lines.size(), 1);
+            EXPECT_TRUE (start.lines[0].contains (c.problem)) << start.lines[0];
+        }
+        else
+        {
+            EXPECT_EQ (start.store.getBackupFile(), juce::File());
+            EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
+        }
+    }
+}
+
+// The largest settings the program writes: every section, a library of many packages. They stay
+// far below the bounds and read as they are, in the format the program writes and in the
+// framework's XML format, where the elements of a section lie inside its entry.
+TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesReadAsTheyAre)
+{
+    const int packages = 3000;
+    const juce::StringArray librarySections { "PupackMetaDataForNormal", "PupackMetaDataForDevelop", "PupackPathList" };
+    {
+        Start first;
+        for (int position = 0; position < PropertiesFileManager::numSections; ++position)
+        {
+            const auto name = PropertiesFileManager::getSectionName (position);
+            auto element = std::make_unique<juce::XmlElement> (name.toUpperCase());
+            for (int i = 0; librarySections.contains (name) && i < packages; ++i)
+            {
+                auto* package = element->createNewChildElement ("PUPACK");
+                for (auto* attribute : { "Identifier", "TargetIdentifier", "NarratorIdentifier", "Target", "Narrator" })
+                    package->setAttribute (attribute, juce::Uuid().toString());
+                package->setAttribute ("FilePath", "/home/someone/voices/" + juce::String (i) + ".ppc");
+            }
+            first.store.setSection (name, std::move (element));
+        }
+        first.save();
+    }
+
+    {
+        auto options = PropertiesFileManager::getSettingsFileOptions();
+        options.doNotSave = true;
+        juce::PropertiesFile written (settings, options);
+        const auto& keys = written.getAllProperties().getAllKeys();
+        size_t keyBytes = 0;
+        for (const auto& key : keys)
+            keyBytes += key.getNumBytesAsUTF8();
+        EXPECT_EQ (keys.size(), PropertiesFileManager::numSections);
+        EXPECT_LE ((size_t) keys.size() * 50, SettingsFileCheck::maximumEntries);
+        EXPECT_LE (keyBytes * 50, SettingsFileCheck::maximumKeyBytes);
+    }
+
+    for (const bool asXml : { false, true })
+    {
+        SCOPED_TRACE (asXml ? "in the XML format" : "as written");
+        if (asXml)
+        {
+            auto options = PropertiesFileManager::getSettingsFileOptions();
+            options.storageFormat = juce::PropertiesFile::storeAsXML;
+            juce::PropertiesFile converted (settings, options);
+            ASSERT_TRUE (converted.save());
+            ASSERT_TRUE (settings.loadFileAsString().startsWith ("<?xml"));
+        }
+
+        Start start;
+        EXPECT_EQ (start.store.getBackupFile(), juce::File());
+        EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
+        for (const auto& name : librarySections)
+        {
+            ASSERT_NE (start.store.getSection (name), nullptr) << name;
+            EXPECT_EQ (start.store.getSection (name)->getNumChildElements(), packages) << name;
+        }
+    }
 }
 
 // A FIFO would block the start for ever, a device would be read without end: neither is ever
