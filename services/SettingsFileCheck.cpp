@@ -42,15 +42,15 @@ bool readAtMost (int fd, juce::int64 limit, juce::MemoryBlock& content)
     return ok;
 }
 
-// The zlib stream after the tag, inflated up to one byte beyond the limit.
-juce::MemoryBlock inflate (const void* data, size_t size)
+// The zlib stream after the tag, inflated up to one byte beyond the limit (at least).
+juce::MemoryBlock inflate (const void* data, size_t size, juce::int64 limit = SettingsFileCheck::maximumBytes)
 {
     juce::MemoryInputStream compressed (data, size, false);
     juce::GZIPDecompressorInputStream inflater (compressed);
     juce::MemoryBlock records;
     char buffer[65536];
 
-    while ((juce::int64) records.getSize() <= SettingsFileCheck::maximumBytes)
+    while ((juce::int64) records.getSize() <= limit)
     {
         const int count = inflater.read (buffer, (int) sizeof (buffer));
         if (count <= 0)
@@ -72,19 +72,26 @@ juce::String tooMuchForTheLoader (size_t entries, size_t keyBytes)
     return {};
 }
 
-// The XML format's entries as the framework's loader walks them: the root's VALUE elements, each
-// keyed by its "name". What a section holds lies inside its VALUE element and is no entry.
-juce::String checkXmlEntries (const juce::XmlElement& root)
+// The record count in front of the binary format's records.
+juce::String checkRecordCount (const void* data, size_t size)
 {
-    size_t entries = 0, keyBytes = 0;
+    if (size < 4)
+        return "it ends before its first record";
 
+    const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (data);
+    if (count < 0)
+        return "its record count is negative";
+
+    return tooMuchForTheLoader ((size_t) count, 0);
+}
+
+// The keys of the XML format: the "name" of each VALUE element of the root.
+size_t xmlKeyBytes (const juce::XmlElement& root)
+{
+    size_t keyBytes = 0;
     for (auto* value : root.getChildWithTagNameIterator ("VALUE"))
-    {
-        ++entries;
         keyBytes += value->getStringAttribute ("name").getNumBytesAsUTF8();
-    }
-
-    return tooMuchForTheLoader (entries, keyBytes);
+    return keyBytes;
 }
 } // namespace
 
@@ -119,6 +126,11 @@ SettingsFileCheck::Result SettingsFileCheck::check (const juce::File& file)
 
     if (tag == juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'))
     {
+        // The count first: very many entries are refused without inflating them all.
+        const auto head = inflate (content.begin() + 4, content.getSize() - 4, 4);
+        if (const auto countProblem = checkRecordCount (head.getData(), head.getSize()); countProblem.isNotEmpty())
+            return verdict (Verdict::damaged, countProblem);
+
         const auto records = inflate (content.begin() + 4, content.getSize() - 4);
         if ((juce::int64) records.getSize() > maximumBytes)
             return verdict (Verdict::damaged, "it expands to more than 16 MiB");
@@ -130,16 +142,25 @@ SettingsFileCheck::Result SettingsFileCheck::check (const juce::File& file)
     }
     else
     {
-        // The framework's XML format, read as the framework reads a text file.
+        // The framework's XML format, read as the framework reads a text file. Its loader walks
+        // every element of the root, reading those named VALUE: each is an entry, and what a
+        // section holds lies inside its entry. They are counted before anything is parsed.
         juce::MemoryInputStream stream (content, false);
         const auto text = stream.readEntireStreamAsString();
+        const auto nesting = measure (text);
 
-        if (! measure (text).isWithin (maximumDepth))
+        if (! nesting.isWithin (maximumDepth))
             problem = "it is nested too deeply or is no plain XML";
-        else if (const auto document = juce::parseXMLIfTagMatches (text, "PROPERTIES"))
-            problem = checkXmlEntries (*document);
         else
-            problem = "it is no settings file";
+            problem = tooMuchForTheLoader ((size_t) nesting.rootChildren, 0);
+
+        if (problem.isEmpty())
+        {
+            if (const auto document = juce::parseXMLIfTagMatches (text, "PROPERTIES"))
+                problem = tooMuchForTheLoader (0, xmlKeyBytes (*document));
+            else
+                problem = "it is no settings file";
+        }
     }
 
     return problem.isEmpty() ? verdict (Verdict::readable) : verdict (Verdict::damaged, problem);
@@ -147,16 +168,11 @@ SettingsFileCheck::Result SettingsFileCheck::check (const juce::File& file)
 
 juce::String SettingsFileCheck::checkRecords (const void* data, size_t size)
 {
-    const auto* bytes = static_cast<const char*> (data);
-
-    if (size < 4)
-        return "it ends before its first record";
-
-    const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (bytes);
-    if (count < 0)
-        return "its record count is negative";
-    if (const auto problem = tooMuchForTheLoader ((size_t) count, 0); problem.isNotEmpty())
+    if (const auto problem = checkRecordCount (data, size); problem.isNotEmpty())
         return problem;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (bytes);
 
     // Every text takes at least its terminating NUL, so a count beyond what the data can hold
     // is found without walking it.

@@ -19,10 +19,10 @@ public:
     static constexpr juce::int64 maximumBytes = 16 * 1024 * 1024;
     // For every XML text of the file, the whole file in the XML format and each section alike.
     static constexpr long maximumDepth = 64;
-    // The entries the framework's loader reads (the records of the binary formats, the VALUE
-    // elements of the XML format) and the bytes of their keys. The program writes 12 entries with
-    // about 250 bytes of keys however many packages are installed; at these bounds the loader's
-    // search costs about 10 ms, where 20,000 entries cost seconds and a thousand long keys alike.
+    // The entries the framework's loader walks (the records of the binary formats, the elements of
+    // the XML format's root) and the bytes of their keys. The program writes 12 entries with about
+    // 220 bytes of keys however many packages are installed; at these bounds the loader's search
+    // costs about 10 ms, where 20,000 entries cost seconds and a thousand long keys alike.
     static constexpr size_t maximumEntries = 1000;
     static constexpr size_t maximumKeyBytes = 16 * 1024;
 
