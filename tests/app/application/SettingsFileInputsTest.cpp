@@ -5,6 +5,7 @@
 #include "services/SettingsFileCheck.h"
 
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/SettingsFileBytes.h"
 #include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,14 @@
 using ambrel::PropertiesFileManager;
 using ambrel::SettingsFileCheck;
 using testsupport::ScopedHome;
+using testsupport::bytesOf;
+using testsupport::compressed;
+using testsupport::distinctEntries;
+using testsupport::isFifo;
+using testsupport::plainTagged;
+using testsupport::records;
+using testsupport::sameBytes;
+using testsupport::xmlFile;
 
 namespace
 {
@@ -34,65 +43,7 @@ std::string repeated (const std::string& part, size_t times)
 
 std::string nested (size_t levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
 
-// The framework's records: a little-endian count, then NUL-terminated keys and values.
-// A count of its own stands in front of the records when given.
-juce::MemoryBlock records (const std::map<std::string, std::string>& values, std::optional<int> count = {})
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (count.value_or ((int) values.size()));
-    for (const auto& [key, value] : values)
-    {
-        out.write (key.data(), key.size() + 1);
-        out.write (value.data(), value.size() + 1);
-    }
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock compressed (const juce::MemoryBlock& plain)
-{
-    juce::MemoryOutputStream out;
-    out.write ("CPRP", 4);
-    {
-        juce::GZIPCompressorOutputStream zipped (out, 1);
-        zipped.write (plain.getData(), plain.getSize());
-    }
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock plainTagged (const juce::MemoryBlock& plain)
-{
-    juce::MemoryBlock out ("PROP", 4);
-    out.append (plain.getData(), plain.getSize());
-    return out;
-}
-
 juce::MemoryBlock text (const std::string& content) { return { content.data(), content.size() }; }
-
-// Entries with distinct keys of the given length that share all but their last eight characters,
-// the keys the framework's loader takes longest to tell apart.
-std::map<std::string, std::string> entries (size_t count, size_t keyLength = 12)
-{
-    std::map<std::string, std::string> values;
-    const std::string prefix (keyLength - 8, 'k');
-    for (size_t i = 0; i < count; ++i)
-    {
-        char number[16];
-        std::snprintf (number, sizeof (number), "%08zu", i);
-        values.emplace_hint (values.end(), prefix + number, "v");
-    }
-    return values;
-}
-
-// The framework's XML format: a VALUE element per entry, its value an attribute or, when it is
-// XML, the element inside; other elements of the root are passed over by the framework.
-juce::MemoryBlock xmlFile (const std::map<std::string, std::string>& values, const std::string& otherElements = {})
-{
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
-    for (const auto& [key, value] : values)
-        out += value.rfind ("<", 0) == 0 ? "<VALUE name=\"" + key + "\">" + value + "</VALUE>"
-                                         : "<VALUE name=\"" + key + "\" val=\"" + value + "\"/>";
-    return text (out + otherElements + "</PROPERTIES>");
-}
 
 // A compressed file that inflates to the given number of zero bytes.
 juce::MemoryBlock bomb (size_t inflated)
@@ -108,26 +59,7 @@ juce::MemoryBlock bomb (size_t inflated)
     return out.getMemoryBlock();
 }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
-
-// Byte for byte; the framework's comparison of two empty blocks compares null pointers.
-bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-{
-    return a.getSize() == b.getSize() && (a.getSize() == 0 || a == b);
-}
-
 bool isLink (const juce::File& file) { return file.isSymbolicLink(); }
-
-bool isFifo (const juce::File& file)
-{
-    struct stat status;
-    return ::lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode);
-}
 
 std::unique_ptr<juce::XmlElement> bootLog (const char* version)
 {
@@ -220,9 +152,9 @@ TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideBeforeTheFrameworkReadsThem)
         { "no settings file at all", text ("just some text") },
         { "empty", {} },
         // The framework's loader searches the keys read so far for each entry it reads.
-        { "150,000 entries", compressed (records (entries (150000))) },
-        { "150,000 entries in the XML format", xmlFile (entries (150000)) },
-        { "a thousand entries whose keys share 16 KiB", compressed (records (entries (1000, 16 * 1024))) },
+        { "150,000 entries", compressed (records (distinctEntries (150000))) },
+        { "150,000 entries in the XML format", xmlFile (distinctEntries (150000)) },
+        { "a thousand entries whose keys share 16 KiB", compressed (records (distinctEntries (1000, 16 * 1024))) },
     };
 
     for (const auto& c : cases)
@@ -265,17 +197,16 @@ TEST_F (SettingsFileInputs, SectionsUpToTheLimitReadAndMalformedOnesStayEmpty)
 }
 
 // The check counts what the framework's loader walks: the records of the binary formats, the
-// root's VALUE elements of the XML format (what a section holds inside its element is no entry,
-// nor is another element of the root). Up to the bounds the loader reads every entry.
+// elements of the XML format's root (what a section holds inside its entry is no entry). Up to the
+// bounds the loader reads every entry.
 TEST_F (SettingsFileInputs, TheEntriesAndKeysTheLoaderReadsAreBounded)
 {
     const auto maximum = SettingsFileCheck::maximumEntries;
     const auto keyLength = SettingsFileCheck::maximumKeyBytes / 16;
     ASSERT_EQ (keyLength * 16, SettingsFileCheck::maximumKeyBytes);
 
-    auto withLargeSection = entries (maximum);
+    auto withLargeSection = distinctEntries (maximum);
     withLargeSection.begin()->second = "<PUPACKMETADATA>" + repeated ("<PUPACK/>", 2 * maximum) + "</PUPACKMETADATA>";
-    const auto otherElements = repeated ("<OTHER/>", 2 * maximum);
     const auto tooMany = "more than " + juce::String (maximum) + " entries";
     const auto tooLong = "keys hold more than " + juce::String (SettingsFileCheck::maximumKeyBytes / 1024) + " KiB";
 
@@ -286,15 +217,16 @@ TEST_F (SettingsFileInputs, TheEntriesAndKeysTheLoaderReadsAreBounded)
         size_t loaded; // the entries the framework reads
         juce::String problem; // empty for a file that is read
     } cases[] = {
-        { "as many entries as allowed", compressed (records (entries (maximum))), maximum, {} },
-        { "one entry more", compressed (records (entries (maximum + 1))), 0, tooMany },
-        { "one entry more, uncompressed", plainTagged (records (entries (maximum + 1))), 0, tooMany },
-        { "as many XML entries as allowed, one a section of many elements, other elements beside",
-          xmlFile (withLargeSection, otherElements), maximum, {} },
-        { "one XML entry more", xmlFile (entries (maximum + 1)), 0, tooMany },
-        { "as many key bytes as allowed", compressed (records (entries (16, keyLength))), 16, {} },
-        { "one key byte more", compressed (records (entries (16, keyLength + 1))), 0, tooLong },
-        { "one XML key byte more", xmlFile (entries (16, keyLength + 1)), 0, tooLong },
+        { "as many entries as allowed", compressed (records (distinctEntries (maximum))), maximum, {} },
+        { "one entry more", compressed (records (distinctEntries (maximum + 1))), 0, tooMany },
+        { "one entry more, uncompressed", plainTagged (records (distinctEntries (maximum + 1))), 0, tooMany },
+        { "as many XML entries as allowed, one a section of many elements", xmlFile (withLargeSection), maximum, {} },
+        { "one XML entry more", xmlFile (distinctEntries (maximum + 1)), 0, tooMany },
+        { "an element of another name beside as many XML entries", xmlFile (distinctEntries (maximum), "<OTHER/>"), 0,
+          tooMany },
+        { "as many key bytes as allowed", compressed (records (distinctEntries (16, keyLength))), 16, {} },
+        { "one key byte more", compressed (records (distinctEntries (16, keyLength + 1))), 0, tooLong },
+        { "one XML key byte more", xmlFile (distinctEntries (16, keyLength + 1)), 0, tooLong },
     };
 
     for (const auto& c : cases)
@@ -344,18 +276,7 @@ TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesReadAsTheyAre)
         first.save();
     }
 
-    {
-        auto options = PropertiesFileManager::getSettingsFileOptions();
-        options.doNotSave = true;
-        juce::PropertiesFile written (settings, options);
-        const auto& keys = written.getAllProperties().getAllKeys();
-        size_t keyBytes = 0;
-        for (const auto& key : keys)
-            keyBytes += key.getNumBytesAsUTF8();
-        EXPECT_EQ (keys.size(), PropertiesFileManager::numSections);
-        EXPECT_LE ((size_t) keys.size() * 50, SettingsFileCheck::maximumEntries);
-        EXPECT_LE (keyBytes * 50, SettingsFileCheck::maximumKeyBytes);
-    }
+    EXPECT_TRUE (testsupport::farBelowTheBounds (settings));
 
     for (const bool asXml : { false, true })
     {
