@@ -2,11 +2,13 @@
 
 #include "toolkit/FileData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ambrel
@@ -19,15 +21,24 @@ SettingsFileCheck::Result verdict (SettingsFileCheck::Verdict kind, const juce::
     return { kind, problem };
 }
 
-// At most limit + 1 bytes of an open descriptor, which it closes; false on a read error.
+// At most limit + 1 bytes of an open descriptor, which it closes; false on a read error. The
+// block is sized once for what the file holds (growing it piece by piece costs a start-up a
+// tenth of a second for a few megabytes), and again only for a file that grows meanwhile.
 bool readAtMost (int fd, juce::int64 limit, juce::MemoryBlock& content)
 {
-    char buffer[65536];
+    struct stat status {};
+    const auto stated = ::fstat (fd, &status) == 0 ? (juce::int64) status.st_size : 0;
+    content.setSize ((size_t) std::clamp<juce::int64> (stated + 1, 65536, limit + 1));
+
+    size_t filled = 0;
     bool ok = true;
 
-    while ((juce::int64) content.getSize() <= limit)
+    while ((juce::int64) filled <= limit)
     {
-        const auto count = ::read (fd, buffer, sizeof (buffer));
+        if (filled == content.getSize())
+            content.setSize ((size_t) std::min<juce::int64> ((juce::int64) filled * 2, limit + 1));
+
+        const auto count = ::read (fd, static_cast<char*> (content.getData()) + filled, content.getSize() - filled);
         if (count < 0)
         {
             ok = false;
@@ -35,9 +46,10 @@ bool readAtMost (int fd, juce::int64 limit, juce::MemoryBlock& content)
         }
         if (count == 0)
             break;
-        content.append (buffer, (size_t) count);
+        filled += (size_t) count;
     }
 
+    content.setSize (filled);
     ::close (fd);
     return ok;
 }
@@ -145,8 +157,7 @@ SettingsFileCheck::Result SettingsFileCheck::check (const juce::File& file)
         // The framework's XML format, read as the framework reads a text file. Its loader walks
         // every element of the root, reading those named VALUE: each is an entry, and what a
         // section holds lies inside its entry. They are counted before anything is parsed.
-        juce::MemoryInputStream stream (content, false);
-        const auto text = stream.readEntireStreamAsString();
+        const auto text = juce::String::createStringFromData (content.getData(), (int) content.getSize());
         const auto nesting = measure (text);
 
         if (! nesting.isWithin (maximumDepth))

@@ -393,7 +393,8 @@ TEST (StartInputs, StoredNumbersThatAreNotFiniteTakeTheirDefaults)
 // written out again), measured before and after each case on the machine as busy as it is then.
 TEST (StartInputs, AnUnusableSettingsFileIsSetAsideAndTheWindowComesAsUsual)
 {
-    Machine machine;
+    // No audio device: many starts, and none needs one.
+    Machine machine ("1920x1080", false);
     ASSERT_TRUE (machine.isReady());
     const auto settings = machine.settings();
     const auto backup = settings.getSiblingFile ("Parlune.settings.bak");
