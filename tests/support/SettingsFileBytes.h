@@ -58,7 +58,7 @@ inline std::map<std::string, std::string> distinctEntries (size_t count, size_t 
     const std::string prefix (keyLength - 8, 'k');
     for (size_t i = 0; i < count; ++i)
     {
-        char number[16];
+        char number[24];
         std::snprintf (number, sizeof (number), "%08zu", i);
         values.emplace_hint (values.end(), prefix + number, "v");
     }
