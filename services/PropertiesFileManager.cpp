@@ -201,8 +201,8 @@ void PropertiesFileManager::loadSettings()
 
     if (problem.isNotEmpty())
     {
-        // Values were read, or could not be, from a file that is there.
-        setAside (propertiesFile->getFile(), problem);
+        if (const auto file = propertiesFile->getFile(); file.exists())
+            setAside (file, problem);
 
         // Defaults for everything; nothing of the damaged file is written back. The values go
         // without a change notice, which would start the framework's own delayed save.
