@@ -186,13 +186,11 @@ void PropertiesFileManager::loadSettings()
     if (propertiesFile == nullptr)
         return;
 
-    const auto file = propertiesFile->getFile();
-    const auto checked = SettingsFileCheck::check (file);
+    // The values the properties file read when it was made; the file was checked before that
+    // (openPropertiesFile), and is neither checked nor read again.
     juce::String problem;
 
-    if (checked.isUnusable())
-        problem = checked.problem;
-    else if (! propertiesFile->reload())
+    if (! propertiesFile->isValidFile())
         problem = "it cannot be read";
 
     // The sections are XML as well: each is measured before it is parsed. One nested deeper than
@@ -203,7 +201,7 @@ void PropertiesFileManager::loadSettings()
 
     if (problem.isNotEmpty())
     {
-        if (checked.verdict != SettingsFileCheck::Verdict::missing)
+        if (const auto file = propertiesFile->getFile(); file.exists())
             setAside (file, problem);
 
         // Defaults for everything; nothing of the damaged file is written back. The values go

@@ -93,6 +93,8 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
+    // The sections from the values the properties file read when it was made: the file is not read
+    // again (openPropertiesFile checked it before that).
     void loadSettings();
     void saveSettings();
 

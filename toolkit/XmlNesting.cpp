@@ -28,7 +28,7 @@ public:
     XmlNesting run()
     {
         const bool plain = measure();
-        return { deepest, plain };
+        return { deepest, plain, rootChildren };
     }
 
 private:
@@ -87,6 +87,8 @@ private:
                     return false;
                 if (depth + 1 > deepest)
                     deepest = depth + 1;
+                if (depth == 1)
+                    ++rootChildren;
                 if (opens)
                     ++depth;
             }
@@ -199,6 +201,7 @@ private:
     std::string_view text;
     std::size_t i = 0;
     long deepest = 0;
+    long rootChildren = 0;
 };
 } // namespace
 

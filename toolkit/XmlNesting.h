@@ -1,7 +1,8 @@
 #pragma once
-// How deep an XML text nests its elements, found without recursion, so that a text can be
-// refused before a recursive parser (and the recursive destruction of the tree it builds) meets
-// it: settings files and the update document come from places we do not control.
+// How deep an XML text nests its elements, and how many its root holds, found without recursion,
+// so that a text can be refused before a recursive parser (and the recursive destruction of the
+// tree it builds) meets it: settings files and the update document come from places we do not
+// control.
 //
 // Only a plainly well-formed text is measured in full: start tags, end tags, attributes with
 // quoted values, character and entity references, comments, CDATA, and processing instructions
@@ -21,6 +22,7 @@ struct XmlNesting
 {
     long deepest = 0;  // the deepest element nesting met, up to where measuring stopped
     bool plain = true; // false: the text is not plainly well-formed, and measuring stopped there
+    long rootChildren = 0; // the elements directly inside an outermost one, up to there too
 
     bool isWithin (long maximumDepth) const { return plain && deepest <= maximumDepth; }
 };

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <thread>
 
 using ambrel::PropertiesFileManager;
@@ -58,13 +59,15 @@ std::unique_ptr<juce::XmlElement> bootLog (const char* version)
     return element;
 }
 
-// One run of the application against the settings file: the file and the store.
+// One run of the application against the settings file: the store, and the file as the store
+// opens it (whatever it cannot use set aside first, without a line on standard error here).
 struct SettingsLaunch
 {
     SettingsLaunch()
-        : file (PropertiesFileManager::getDefaultSettingsFile(), PropertiesFileManager::getSettingsFileOptions())
     {
-        store.setPropertiesFile (&file);
+        store.setReport ([] (const juce::String&) {});
+        file = store.openPropertiesFile (PropertiesFileManager::getDefaultSettingsFile());
+        store.setPropertiesFile (file.get());
         store.setVersionAlert (
             [this]
             {
@@ -87,8 +90,8 @@ struct SettingsLaunch
         return true;
     }
 
-    juce::PropertiesFile file;
     PropertiesFileManager store;
+    std::unique_ptr<juce::PropertiesFile> file;
     int alertAnswer = 0;
     int alertsShown = 0;
     int quitRequests = 0;
@@ -346,9 +349,9 @@ TEST_F (SettingsStore, NullAndUnparsableSectionsReadBackEmpty)
         run.store.setSection ("UpdateSetup", juce::parseXML ("<UPDATESETUP SkipVersion=\"1.3.0\"/>"));
         run.store.setSection ("UpdateSetup", nullptr);
         run.store.saveSettings();
-        run.file.setValue ("OSCSetup", "<OSCSETUP><PORT></OSCSETUP>");
-        run.file.setValue ("BootLog", "not xml");
-        run.file.save();
+        run.file->setValue ("OSCSetup", "<OSCSETUP><PORT></OSCSETUP>");
+        run.file->setValue ("BootLog", "not xml");
+        run.file->save();
     }
 
     const auto values = decodeSettingsFile (settingsFile);
@@ -437,7 +440,6 @@ TEST_F (SettingsStore, UnreadableFileIsKeptBeforeItIsOverwritten)
         older.replaceWithText ("an older backup");
 
         SettingsLaunch run;
-        run.store.setReport ([] (const juce::String&) {});
         ASSERT_TRUE (run.start());
         run.store.setSection ("BootLog", bootLog ("1.2.0"));
         run.store.saveSettings();
@@ -471,7 +473,6 @@ TEST_F (SettingsStore, UnreadableFileWithoutRoomForABackupIsNeverOverwritten)
         PropertiesFileManager::getBackupName (settingsFile, number).create();
 
     SettingsLaunch run;
-    run.store.setReport ([] (const juce::String&) {});
     ASSERT_TRUE (run.start());
     run.store.setSection ("BootLog", bootLog ("1.2.0"));
     run.store.saveSettings();

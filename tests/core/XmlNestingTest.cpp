@@ -76,6 +76,34 @@ TEST (XmlNesting, MeasuresPlainDocumentsAndRefusesWhatItCannotBeSureOf)
     }
 }
 
+TEST (XmlNesting, CountsTheElementsDirectlyInsideTheRoot)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        long children;
+    } cases[] = {
+        { "settings with a section inside an entry",
+          "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"a\" val=\"1\"/><VALUE name=\"b\"><B><C/><C/></B></VALUE>"
+          "<VALUE name=\"c\"></VALUE></PROPERTIES>",
+          3 },
+        { "a lone root", "<a/>", 0 },
+        { "text, comments and CDATA", "<a>x<!-- <b/> --><![CDATA[<b/>]]>y</a>", 0 },
+        { "a quoted tag", "<a><b c=\"/>\"/></a>", 1 },
+        { "children of every outermost element", "<a><b/></a><c><d/><e></e></c>", 3 },
+        { "stray end tags close nothing at the top", "</x><a><b/></a>", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto measured = orvik::measureXmlNesting (c.text);
+        EXPECT_TRUE (measured.plain);
+        EXPECT_EQ (measured.rootChildren, c.children);
+    }
+}
+
 TEST (XmlNesting, DeepTextsAreMeasuredWithoutRecursion)
 {
     for (size_t levels : { 64u, 65u, 1000u, 300000u })

@@ -5,6 +5,7 @@
 #include "services/SettingsFileCheck.h"
 
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/SettingsFileBytes.h"
 #include "tests/support/ScopedHome.h"
 
 #include <gtest/gtest.h>
@@ -20,51 +21,27 @@
 using ambrel::PropertiesFileManager;
 using ambrel::SettingsFileCheck;
 using testsupport::ScopedHome;
+using testsupport::bytesOf;
+using testsupport::compressed;
+using testsupport::distinctEntries;
+using testsupport::isFifo;
+using testsupport::plainTagged;
+using testsupport::records;
+using testsupport::sameBytes;
+using testsupport::xmlFile;
 
 namespace
 {
-std::string nested (size_t levels)
+std::string repeated (const std::string& part, size_t times)
 {
     std::string text;
-    text.reserve (levels * 7);
-    for (size_t i = 0; i < levels; ++i)
-        text += "<a>";
-    for (size_t i = 0; i < levels; ++i)
-        text += "</a>";
+    text.reserve (part.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += part;
     return text;
 }
 
-// The framework's records: a little-endian count, then NUL-terminated keys and values.
-// A count of its own stands in front of the records when given.
-juce::MemoryBlock records (const std::map<std::string, std::string>& values, std::optional<int> count = {})
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (count.value_or ((int) values.size()));
-    for (const auto& [key, value] : values)
-    {
-        out.write (key.data(), key.size() + 1);
-        out.write (value.data(), value.size() + 1);
-    }
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock compressed (const juce::MemoryBlock& plain)
-{
-    juce::MemoryOutputStream out;
-    out.write ("CPRP", 4);
-    {
-        juce::GZIPCompressorOutputStream zipped (out, 1);
-        zipped.write (plain.getData(), plain.getSize());
-    }
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock plainTagged (const juce::MemoryBlock& plain)
-{
-    juce::MemoryBlock out ("PROP", 4);
-    out.append (plain.getData(), plain.getSize());
-    return out;
-}
+std::string nested (size_t levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
 
 juce::MemoryBlock text (const std::string& content) { return { content.data(), content.size() }; }
 
@@ -82,26 +59,7 @@ juce::MemoryBlock bomb (size_t inflated)
     return out.getMemoryBlock();
 }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
-
-// Byte for byte; the framework's comparison of two empty blocks compares null pointers.
-bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-{
-    return a.getSize() == b.getSize() && (a.getSize() == 0 || a == b);
-}
-
 bool isLink (const juce::File& file) { return file.isSymbolicLink(); }
-
-bool isFifo (const juce::File& file)
-{
-    struct stat status;
-    return ::lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode);
-}
 
 std::unique_ptr<juce::XmlElement> bootLog (const char* version)
 {
@@ -193,6 +151,10 @@ TEST_F (SettingsFileInputs, DamagedFilesAreSetAsideBeforeTheFrameworkReadsThem)
         { "a negative record count", plainTagged (records ({ { "OSCSetup", port } }, -2)) },
         { "no settings file at all", text ("just some text") },
         { "empty", {} },
+        // The framework's loader searches the keys read so far for each entry it reads.
+        { "150,000 entries", compressed (records (distinctEntries (150000))) },
+        { "150,000 entries in the XML format", xmlFile (distinctEntries (150000)) },
+        { "a thousand entries whose keys share 16 KiB", compressed (records (distinctEntries (1000, 16 * 1024))) },
     };
 
     for (const auto& c : cases)
@@ -232,6 +194,111 @@ TEST_F (SettingsFileInputs, SectionsUpToTheLimitReadAndMalformedOnesStayEmpty)
     EXPECT_EQ (start.store.getSection ("UpdateSetup"), nullptr);
     EXPECT_EQ (start.store.getBackupFile(), juce::File());
     EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
+}
+
+// The check counts what the framework's loader walks: the records of the binary formats, the
+// elements of the XML format's root (what a section holds inside its entry is no entry). Up to the
+// bounds the loader reads every entry.
+TEST_F (SettingsFileInputs, TheEntriesAndKeysTheLoaderReadsAreBounded)
+{
+    const auto maximum = SettingsFileCheck::maximumEntries;
+    const auto keyLength = SettingsFileCheck::maximumKeyBytes / 16;
+    ASSERT_EQ (keyLength * 16, SettingsFileCheck::maximumKeyBytes);
+
+    auto withLargeSection = distinctEntries (maximum);
+    withLargeSection.begin()->second = "<PUPACKMETADATA>" + repeated ("<PUPACK/>", 2 * maximum) + "</PUPACKMETADATA>";
+    const auto tooMany = "more than " + juce::String (maximum) + " entries";
+    const auto tooLong = "keys hold more than " + juce::String (SettingsFileCheck::maximumKeyBytes / 1024) + " KiB";
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock content;
+        size_t loaded; // the entries the framework reads
+        juce::String problem; // empty for a file that is read
+    } cases[] = {
+        { "as many entries as allowed", compressed (records (distinctEntries (maximum))), maximum, {} },
+        { "one entry more", compressed (records (distinctEntries (maximum + 1))), 0, tooMany },
+        { "one entry more, uncompressed", plainTagged (records (distinctEntries (maximum + 1))), 0, tooMany },
+        { "as many XML entries as allowed, one a section of many elements", xmlFile (withLargeSection), maximum, {} },
+        { "one XML entry more", xmlFile (distinctEntries (maximum + 1)), 0, tooMany },
+        { "an element of another name beside as many XML entries", xmlFile (distinctEntries (maximum), "<OTHER/>"), 0,
+          tooMany },
+        { "as many key bytes as allowed", compressed (records (distinctEntries (16, keyLength))), 16, {} },
+        { "one key byte more", compressed (records (distinctEntries (16, keyLength + 1))), 0, tooLong },
+        { "one XML key byte more", xmlFile (distinctEntries (16, keyLength + 1)), 0, tooLong },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.folder.getChildFile (".config").deleteRecursively();
+        write (c.content);
+
+        Start start;
+        EXPECT_EQ ((size_t) start.file->getAllProperties().size(), c.loaded);
+        if (c.problem.isNotEmpty())
+        {
+            EXPECT_TRUE (sameBytes (bytesOf (start.store.getBackupFile()), c.content));
+            ASSERT_EQ (start.lines.size(), 1);
+            EXPECT_TRUE (start.lines[0].contains (c.problem)) << start.lines[0];
+        }
+        else
+        {
+            EXPECT_EQ (start.store.getBackupFile(), juce::File());
+            EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
+        }
+    }
+}
+
+// The largest settings the program writes: every section, a library of many packages. They stay
+// far below the bounds and read as they are, in the format the program writes and in the
+// framework's XML format, where the elements of a section lie inside its entry.
+TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesReadAsTheyAre)
+{
+    const int packages = 3000;
+    const juce::StringArray librarySections { "PupackMetaDataForNormal", "PupackMetaDataForDevelop", "PupackPathList" };
+    {
+        Start first;
+        for (int position = 0; position < PropertiesFileManager::numSections; ++position)
+        {
+            const auto name = PropertiesFileManager::getSectionName (position);
+            auto element = std::make_unique<juce::XmlElement> (name.toUpperCase());
+            for (int i = 0; librarySections.contains (name) && i < packages; ++i)
+            {
+                auto* package = element->createNewChildElement ("PUPACK");
+                for (auto* attribute : { "Identifier", "TargetIdentifier", "NarratorIdentifier", "Target", "Narrator" })
+                    package->setAttribute (attribute, juce::Uuid().toString());
+                package->setAttribute ("FilePath", "/home/someone/voices/" + juce::String (i) + ".ppc");
+            }
+            first.store.setSection (name, std::move (element));
+        }
+        first.save();
+    }
+
+    EXPECT_TRUE (testsupport::farBelowTheBounds (settings));
+
+    for (const bool asXml : { false, true })
+    {
+        SCOPED_TRACE (asXml ? "in the XML format" : "as written");
+        if (asXml)
+        {
+            auto options = PropertiesFileManager::getSettingsFileOptions();
+            options.storageFormat = juce::PropertiesFile::storeAsXML;
+            juce::PropertiesFile converted (settings, options);
+            ASSERT_TRUE (converted.save());
+            ASSERT_TRUE (settings.loadFileAsString().startsWith ("<?xml"));
+        }
+
+        Start start;
+        EXPECT_EQ (start.store.getBackupFile(), juce::File());
+        EXPECT_TRUE (start.lines.isEmpty()) << start.lines.joinIntoString ("\n");
+        for (const auto& name : librarySections)
+        {
+            ASSERT_NE (start.store.getSection (name), nullptr) << name;
+            EXPECT_EQ (start.store.getSection (name)->getNumChildElements(), packages) << name;
+        }
+    }
 }
 
 // A FIFO would block the start for ever, a device would be read without end: neither is ever

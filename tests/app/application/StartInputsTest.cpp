@@ -12,6 +12,7 @@
 #include "tests/support/RunningApplication.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/VoicePackages.h"
+#include "tests/support/SettingsFileBytes.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/WidgetPictures.h"
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -213,6 +215,19 @@ std::string redPng()
     juce::MemoryOutputStream out;
     juce::PNGImageFormat().writeImageToStream (image, out);
     return { static_cast<const char*> (out.getData()), out.getDataSize() };
+}
+
+// Starts the program, waits for its window and closes it; how long the window took to appear, or
+// nothing when none came or the program did not end well.
+std::optional<std::chrono::milliseconds> startAndClose (Machine& machine, std::optional<ApplicationProcess>& program)
+{
+    const auto started = std::chrono::steady_clock::now();
+    program.emplace();
+    const auto window = machine.x.waitForWindow (mainWindowTitle);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started);
+    if (window == 0 || closeAndWait (machine.x, window, *program) != 0)
+        return std::nullopt;
+    return took;
 }
 } // namespace
 
@@ -506,25 +521,70 @@ TEST (StartInputs, StoredNumbersThatAreNotFiniteTakeTheirDefaults)
         EXPECT_NEAR (stored->getDoubleAttribute (name), expected, 1e-6) << name;
 }
 
-// A FIFO where the settings file belongs blocked the start for ever.
-TEST (StartInputs, ASettingsFileThatIsAFIFOIsSetAsideAndTheProgramStarts)
+// What the program cannot use where its settings file belongs is set aside, and the window comes
+// as soon as in a normal start: a FIFO blocked the start for ever, and a file of very many
+// entries kept the framework's loader busy for minutes. The normal start is one without a
+// settings file, which is where the damaged path leads (the defaults, the built-in packages
+// written out again), measured before and after each case on the machine as busy as it is then.
+TEST (StartInputs, AnUnusableSettingsFileIsSetAsideAndTheWindowComesAsUsual)
 {
-    Machine machine;
+    // No audio device: many starts, and none needs one.
+    Machine machine ("1920x1080", false);
     ASSERT_TRUE (machine.isReady());
-    machine.settings().getParentDirectory().createDirectory();
-    ASSERT_EQ (::mkfifo (machine.settings().getFullPathName().toRawUTF8(), 0600), 0);
+    const auto settings = machine.settings();
+    const auto backup = settings.getSiblingFile ("Parlune.settings.bak");
+    std::optional<ApplicationProcess> parlune;
 
-    ApplicationProcess parlune;
-    const auto window = machine.x.waitForWindow (mainWindowTitle);
-    ASSERT_NE (window, 0u) << parlune.output();
-    const auto backup = machine.settings().getSiblingFile ("Parlune.settings.bak");
-    EXPECT_TRUE (parlune.output().contains ("\"" + backup.getFullPathName() + "\"")) << parlune.output();
+    // The first start writes the built-in packages and the program's own settings.
+    ASSERT_TRUE (startAndClose (machine, parlune).has_value()) << parlune->output();
+    EXPECT_TRUE (farBelowTheBounds (settings));
 
-    EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
-    struct stat status;
-    ASSERT_EQ (::lstat (backup.getFullPathName().toRawUTF8(), &status), 0);
-    EXPECT_TRUE (S_ISFIFO (status.st_mode));
-    EXPECT_NE (readSettingsSections (machine.settings())["BootLog"], nullptr);
+    const auto normalStart = [&]
+    {
+        settings.deleteFile();
+        const auto took = startAndClose (machine, parlune);
+        EXPECT_TRUE (took.has_value()) << parlune->output();
+        return took.value_or (std::chrono::milliseconds (0));
+    };
+
+    const struct
+    {
+        const char* what;
+        std::optional<juce::MemoryBlock> content; // none: a FIFO
+    } cases[] = {
+        { "a FIFO", std::nullopt },
+        { "150,000 entries", compressed (records (distinctEntries (150000))) },
+        { "150,000 entries in the XML format", xmlFile (distinctEntries (150000)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // A busy machine varies the same start by seconds: one of up to three rounds must show it.
+        std::string rounds;
+        bool asUsual = false;
+        for (int round = 0; round < 3 && ! asUsual; ++round)
+        {
+            backup.deleteFile();
+            const auto before = normalStart();
+
+            settings.deleteFile();
+            if (c.content.has_value())
+                ASSERT_TRUE (settings.replaceWithData (c.content->getData(), c.content->getSize()));
+            else
+                ASSERT_EQ (::mkfifo (settings.getFullPathName().toRawUTF8(), 0600), 0);
+            const auto start = startAndClose (machine, parlune);
+            ASSERT_TRUE (start.has_value()) << parlune->output();
+            EXPECT_TRUE (parlune->output().contains ("\"" + backup.getFullPathName() + "\"")) << parlune->output();
+            EXPECT_TRUE (c.content.has_value() ? sameBytes (bytesOf (backup), *c.content) : isFifo (backup));
+            EXPECT_NE (readSettingsSections (settings)["BootLog"], nullptr);
+
+            const auto normal = std::max (before, normalStart());
+            asUsual = *start <= normal + std::chrono::seconds (1);
+            rounds += std::to_string (start->count()) + " ms against " + std::to_string (normal.count()) + " ms; ";
+        }
+        EXPECT_TRUE (asUsual) << rounds;
+    }
 }
 
 // A hostile update server can no longer keep the program from starting.
