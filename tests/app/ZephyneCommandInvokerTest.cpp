@@ -14,6 +14,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/ServiceOnFakeDevice.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/WebPages.h"
 #include "tests/support/WidgetPictures.h"
@@ -70,11 +71,8 @@ struct Session
         library = std::make_unique<ambrel::PupackManager> (&launch.file, &service, environment);
         selector().rebuildItems();
 
-        // A device as the recorder needs one: the graph rebuilt and prepared as the player would.
-        service.getDeviceManager().closeAudioDevice();
-        service.getGraph().setPlayConfigDetails (1, 2, 48000, 256);
-        service.changeListenerCallback (&service.getDeviceManager());
-        service.getGraph().prepareToPlay (48000, 256);
+        // A running device, as a take needs one.
+        EXPECT_TRUE (card.open());
 
         ZephyneCommandInvoker::Environment commands;
         commands.runMode = mode;
@@ -105,7 +103,8 @@ struct Session
 
     ScopedHome home;
     Launch launch;
-    ambrel::ZephyneAudioService service;
+    ServiceOnFakeDevice card;
+    ambrel::ZephyneAudioService& service = card.service;
     std::unique_ptr<ambrel::PupackManager> library;
     StandInHost host;
     RecordingWebBrowser opener;
