@@ -22,10 +22,12 @@ struct WavHeaderClaim
 inline WavHeaderClaim readWavHeaderClaim (const juce::File& file)
 {
     WavHeaderClaim claim;
-    claim.fileBytes = file.getSize();
     juce::MemoryBlock head;
     if (auto in = file.createInputStream())
         in->readIntoMemoryBlock (head, 4096);
+    // After the header: a file being written only grows, and its header only ever counts audio
+    // that is there already.
+    claim.fileBytes = file.getSize();
     const auto* bytes = static_cast<const char*> (head.getData());
     const auto size = (juce::int64) head.getSize();
     if (size < 12 || juce::String (bytes, 4) != "RIFF" || juce::String (bytes + 8, 4) != "WAVE")
