@@ -375,8 +375,13 @@ void ZephyneAudioService::timerCallback()
     auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder);
     if (recorder == nullptr || ! recorder->isRecording())
         stopTimer();
-    else if (recorder->isTakeLost() || ! isDeviceRunning())
+    else if (hasTakeFailed (*recorder))
         interruptRecording (*recorder);
+}
+
+bool ZephyneAudioService::hasTakeFailed (const AudioRecorderProcessor& recorder)
+{
+    return recorder.isTakeLost() || ! isDeviceRunning();
 }
 
 bool ZephyneAudioService::isDeviceRunning()
@@ -661,7 +666,14 @@ bool ZephyneAudioService::startRecording()
 void ZephyneAudioService::stopRecording()
 {
     const juce::ScopedLock sl (lock);
-    if (auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder))
+    auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder);
+    // A take that failed since it was last looked at ends as a failed take, told.
+    if (recorder != nullptr && recorder->isRecording() && hasTakeFailed (*recorder))
+    {
+        interruptRecording (*recorder);
+        return;
+    }
+    if (recorder != nullptr)
         recorder->stopRecording();
     stopTimer();
     feeder.keepAwake (false);

@@ -88,6 +88,8 @@ public:
     // is looked at several times a second while it runs, and one that no longer reaches its file
     // ends through onRecordingInterrupted.
     bool startRecording();
+    // The user's end of a take; one that failed meanwhile ends through onRecordingInterrupted
+    // all the same.
     void stopRecording();
     bool isRecording();
 
@@ -118,6 +120,8 @@ private:
     void stopRecordingOnDeviceChange();
     void interruptRecording (AudioRecorderProcessor& recorder);
     bool isDeviceRunning();
+    // The running take no longer reaches its file, or no longer gets the device's blocks.
+    bool hasTakeFailed (const AudioRecorderProcessor& recorder);
     // Looks at the running take, and at the device it needs.
     void timerCallback() override;
     static constexpr int takeCheckMilliseconds = 200;

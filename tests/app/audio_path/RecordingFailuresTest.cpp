@@ -77,6 +77,26 @@ struct Studio
             });
     }
 
+    void feedWithoutLookingUntilTheDiskIsFull()
+    {
+        juce::AudioBuffer<float> noise (4, studioBlock);
+        for (int i = 0; i < studioBlock; ++i)
+            noise.setSample (0, i, 0.1f);
+        EXPECT_TRUE (testsupport::waitUntil (
+            "the disk full", [this] { return folder.getBytesFreeOnVolume() == 0; }, testsupport::generousMs,
+            [&]
+            {
+                card.process (noise);
+                juce::Thread::sleep (2);
+            }));
+        // The writer's next write fails.
+        for (int i = 0; i < 20; ++i)
+        {
+            card.process (noise);
+            juce::Thread::sleep (2);
+        }
+    }
+
     ::testing::AssertionResult feedSeconds (double seconds)
     {
         const auto until = fed + (juce::int64) (seconds * studioRate);
@@ -145,6 +165,14 @@ TEST (RecordingFailures, EachIsReportedAndLeavesNoFileWithoutAudio)
         { "the disk full at the start", "size=64k", [] (Studio& s) { return fillVolume (s.folder); }, {}, false },
         // The feeding after the moment of audio fills it.
         { "the disk filling during the take", "size=256k", nothing, [] (Studio&) {}, true },
+        // Before the failure was looked at: the message loop does not run until the stop.
+        { "the disk filling, the take stopped by the user", "size=256k", nothing,
+          [] (Studio& s)
+          {
+              s.feedWithoutLookingUntilTheDiskIsFull();
+              s.card.service.stopRecording();
+          },
+          true },
         { "the folder's file system unmounted during the take", "size=4m", nothing,
           [] (Studio& s) { s.unmount(); }, false },
         { "no device open", nullptr,
