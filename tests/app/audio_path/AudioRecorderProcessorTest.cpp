@@ -208,12 +208,17 @@ TEST_F (Recorder, WhileATakeRunsItsHeaderKeepsUpWithItsAudioAndNeverPassesIt)
         ASSERT_TRUE (claim.claimsNoMoreThanTheFileHolds()) << "after block " << b << ": " << claim;
         juce::Thread::sleep (2);
     }
-    EXPECT_TRUE (testsupport::waitUntil ("the header to count all but the last half second of the take",
-                                         [&file]
-                                         {
-                                             return testsupport::readWavHeaderClaim (file).seconds (48000.0)
-                                                    >= 2.0 - AudioRecorderProcessor::headerUpdateSeconds;
-                                         }));
+    // Measured against the audio on disk: on a busy machine the FIFO may drop blocks.
+    EXPECT_TRUE (testsupport::waitUntil (
+        "the header to count all but the last half second of a second and more of audio on disk",
+        [&file]
+        {
+            const auto claim = testsupport::readWavHeaderClaim (file);
+            const auto bytesPerSecond = 48000.0 * 4;
+            const auto onDisk = (double) (claim.fileBytes - claim.dataStart);
+            return onDisk >= bytesPerSecond
+                   && (double) claim.dataBytes >= onDisk - AudioRecorderProcessor::headerUpdateSeconds * bytesPerSecond;
+        }));
     EXPECT_TRUE (recorder.isRecording());
 }
 

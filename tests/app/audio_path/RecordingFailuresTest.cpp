@@ -1,6 +1,7 @@
 // Takes that fail, on the audio service playing a fake device: each one is reported (the start
 // refused, or the take ended through the service's interruption callback), none leaves a file
 // without audio behind, and every file left claims no more audio in its header than it holds.
+#include "audio/AudioRecorderProcessor.h"
 #include "audio/ZephyneAudioService.h"
 #include "services/ErrorMessageManager.h"
 
@@ -77,24 +78,22 @@ struct Studio
             });
     }
 
-    void feedWithoutLookingUntilTheDiskIsFull()
+    // With the message loop standing still, so that the service does not look at the take.
+    void feedUntilAWriteFails()
     {
-        juce::AudioBuffer<float> noise (4, studioBlock);
+        const auto& recorder = dynamic_cast<const AudioRecorderProcessor&> (
+            *card.service.getProcessorNode (ProcessorType::AudioRecorder)->getProcessor());
+        juce::AudioBuffer<float> level (4, studioBlock);
+        level.clear();
         for (int i = 0; i < studioBlock; ++i)
-            noise.setSample (0, i, 0.1f);
-        EXPECT_TRUE (testsupport::waitUntil (
-            "the disk full", [this] { return folder.getBytesFreeOnVolume() == 0; }, testsupport::generousMs,
-            [&]
-            {
-                card.process (noise);
-                juce::Thread::sleep (2);
-            }));
-        // The writer's next write fails.
-        for (int i = 0; i < 20; ++i)
-        {
-            card.process (noise);
-            juce::Thread::sleep (2);
-        }
+            level.setSample (0, i, 0.1f);
+        EXPECT_TRUE (testsupport::waitUntil ("a write of the take to fail", [&recorder] { return recorder.isTakeLost(); },
+                                             testsupport::generousMs,
+                                             [&]
+                                             {
+                                                 card.process (level);
+                                                 juce::Thread::sleep (2);
+                                             }));
     }
 
     ::testing::AssertionResult feedSeconds (double seconds)
@@ -169,7 +168,7 @@ TEST (RecordingFailures, EachIsReportedAndLeavesNoFileWithoutAudio)
         { "the disk filling, the take stopped by the user", "size=256k", nothing,
           [] (Studio& s)
           {
-              s.feedWithoutLookingUntilTheDiskIsFull();
+              s.feedUntilAWriteFails();
               s.card.service.stopRecording();
           },
           true },
