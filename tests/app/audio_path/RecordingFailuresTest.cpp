@@ -50,7 +50,11 @@ struct Studio
     }
 
     // Lazily, as the take still holds its file open.
-    void unmount() { testsupport::run ({ "umount", "-l", folder.getFullPathName().toStdString() }); }
+    void unmount()
+    {
+        testsupport::run ({ "umount", "-l", folder.getFullPathName().toStdString() });
+        mounted = false;
+    }
 
     // The device manager announces a change; true once the graph was rebuilt for it.
     bool rebuiltAfter (const std::function<void()>& change)
@@ -229,6 +233,10 @@ TEST (RecordingFailures, EachIsReportedAndLeavesNoFileWithoutAudio)
             EXPECT_EQ (take.existsAsFile(), c.keepsAudio);
         }
         EXPECT_FALSE (studio.card.service.isRecording());
+        if (! started)
+        {
+            EXPECT_TRUE (studio.takesLeft().isEmpty());
+        }
 
         // Nothing more is written, and nothing is reported twice.
         studio.feedSeconds (0.25);
