@@ -92,7 +92,15 @@ ZephyneCommandInvoker::ZephyneCommandInvoker (ZephyneAudioService& service, Pupa
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message,
                                                     TRANS ("General_OK"));
         };
+
+    audioService.onRecordingInterrupted = [this] (const juce::File& take)
+    {
+        const auto [title, message] = recordingStoppedTexts (take);
+        environment.warn (title, message);
+    };
 }
+
+ZephyneCommandInvoker::~ZephyneCommandInvoker() { audioService.onRecordingInterrupted = nullptr; }
 
 void ZephyneCommandInvoker::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
@@ -198,10 +206,22 @@ void ZephyneCommandInvoker::startOrStopRecording()
     }
 }
 
+namespace
+{
+std::pair<juce::String, juce::String> textsNaming (const char* titleKey, const char* messageKey, const juce::File& file)
+{
+    return { TRANS (titleKey), TRANS (messageKey).replace ("%s", file.getFullPathName()) };
+}
+} // namespace
+
 std::pair<juce::String, juce::String> ZephyneCommandInvoker::recordingFailedTexts (const juce::File& folder)
 {
-    return { TRANS ("Recording_ErrTitle_CanNotStart"),
-             TRANS ("Recording_ErrMsg_CanNotStart").replace ("%s", folder.getFullPathName()) };
+    return textsNaming ("Recording_ErrTitle_CanNotStart", "Recording_ErrMsg_CanNotStart", folder);
+}
+
+std::pair<juce::String, juce::String> ZephyneCommandInvoker::recordingStoppedTexts (const juce::File& take)
+{
+    return textsNaming ("Recording_ErrTitle_Stopped", "Recording_ErrMsg_Stopped", take);
 }
 
 void ZephyneCommandInvoker::launchURL (const char* addressKey)

@@ -40,8 +40,10 @@ public:
 
     static Environment applicationEnvironment();
 
+    // Tells the user, from then on, of every take that ends without them.
     ZephyneCommandInvoker (ZephyneAudioService& audioService, PupackSelectorViewModel& selector, UIHost& ui,
                            Environment environment = applicationEnvironment());
+    ~ZephyneCommandInvoker() override;
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
@@ -55,8 +57,10 @@ public:
     // The translation key of the address that commands 18 to 22 open, else empty.
     static const char* webPageKeyFor (int commandID);
 
-    // The warning shown when a take cannot start in the folder: its title and its text.
+    // The warnings shown when a take cannot start in the folder, and when the take in the file
+    // stopped without the user: their titles and their texts.
     static std::pair<juce::String, juce::String> recordingFailedTexts (const juce::File& folder);
+    static std::pair<juce::String, juce::String> recordingStoppedTexts (const juce::File& take);
 
 private:
     void toggleMute();

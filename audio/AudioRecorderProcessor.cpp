@@ -18,29 +18,44 @@ bool AudioRecorderProcessor::startRecording (const juce::File& file)
 {
     stopRecording();
 
-    if (sampleRate > 0.0)
+    if (sampleRate <= 0.0)
+        return false;
+
+    file.deleteFile();
+
+    auto stream = std::make_unique<TakeFileStream> (file);
+    if (! stream->openedOk())
+        return false;
+
+    auto* checkedStream = stream.get();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, numChannels, bitsPerSample, {}, 0));
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+
+    // The writer has written the header: a disk that is full already fails here, before the take
+    // seems to begin.
+    const auto identity = file.getFileIdentifier();
+    if (writer == nullptr || checkedStream->hasFailed() || identity == 0)
     {
+        writer.reset();
+        stream.reset();
         file.deleteFile();
-
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-        if (stream->openedOk())
-        {
-            juce::WavAudioFormat wav;
-
-            if (auto* writer = wav.createWriterFor (stream.get(), sampleRate, numChannels, bitsPerSample, {}, 0))
-            {
-                stream.release(); // the writer owns it now
-                threadedWriter = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer, backgroundThread,
-                                                                                            fifoSamples);
-
-                const juce::ScopedLock sl (writerLock);
-                activeWriter = threadedWriter.get();
-            }
-        }
+        return false;
     }
 
-    return isRecording();
+    threadedWriter = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer.release(), backgroundThread,
+                                                                                fifoSamples);
+    // The header is rewritten on the writer's thread, after the audio it counts.
+    threadedWriter->setFlushInterval (juce::jmax (1, juce::roundToInt (sampleRate * headerUpdateSeconds)));
+    takeFile = file;
+    takeIdentity = identity;
+    takeStream = checkedStream;
+
+    const juce::ScopedLock sl (writerLock);
+    activeWriter = threadedWriter.get();
+    return true;
 }
 
 void AudioRecorderProcessor::stopRecording()
@@ -52,12 +67,47 @@ void AudioRecorderProcessor::stopRecording()
 
     // Deleting the writer flushes the FIFO and completes the file header.
     threadedWriter.reset();
+    takeStream = nullptr;
+    takeFile = juce::File();
+    takeIdentity = 0;
 }
 
 bool AudioRecorderProcessor::isRecording() const
 {
     const juce::ScopedLock sl (writerLock);
     return activeWriter != nullptr;
+}
+
+bool AudioRecorderProcessor::isTakeLost() const
+{
+    return takeStream != nullptr && (takeStream->hasFailed() || takeFile.getFileIdentifier() != takeIdentity);
+}
+
+namespace
+{
+bool holdsAudio (const juce::File& file)
+{
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    return reader != nullptr && reader->lengthInSamples > 0;
+}
+} // namespace
+
+juce::File AudioRecorderProcessor::endInterruptedTake()
+{
+    const auto file = takeFile;
+    const auto identity = takeIdentity;
+    stopRecording();
+
+    // Only now is the header final. A file that took someone else's place at the path is left
+    // alone.
+    if (identity != 0 && file.getFileIdentifier() == identity && ! holdsAudio (file))
+        file.deleteFile();
+
+    return file;
 }
 
 void AudioRecorderProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

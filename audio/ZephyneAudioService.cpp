@@ -117,6 +117,7 @@ void ZephyneAudioService::followDevices()
 ZephyneAudioService::~ZephyneAudioService()
 {
     cancelPendingUpdate();
+    stopTimer();
     for (auto* type : deviceManager.getAvailableDeviceTypes())
         type->removeListener (this);
     captureProcessorSetup();
@@ -134,6 +135,7 @@ ZephyneAudioService::~ZephyneAudioService()
     onGraphRebuilt = nullptr;
     onRoutingChanged = nullptr;
     onStateChanged = nullptr;
+    onRecordingInterrupted = nullptr;
 }
 
 void ZephyneAudioService::call (const std::function<void()>& callback)
@@ -350,10 +352,45 @@ void ZephyneAudioService::handleAsyncUpdate()
 void ZephyneAudioService::stopRecordingOnDeviceChange()
 {
     // The outgoing recorder dies with the old graph; its take ends here, complete, and the
-    // user is told that recording stopped.
+    // user is told that recording stopped: the device may have gone without a word.
     if (auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder);
         recorder != nullptr && recorder->isRecording())
-        stopRecording();
+        interruptRecording (*recorder);
+}
+
+void ZephyneAudioService::interruptRecording (AudioRecorderProcessor& recorder)
+{
+    const auto take = recorder.endInterruptedTake();
+    stopTimer();
+    feeder.keepAwake (false);
+    postMessage (ErrorMessageManager::Recording, false);
+    call (onStateChanged);
+    if (onRecordingInterrupted)
+        onRecordingInterrupted (take);
+}
+
+void ZephyneAudioService::timerCallback()
+{
+    const juce::ScopedLock sl (lock);
+    auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder);
+    if (recorder == nullptr || ! recorder->isRecording())
+        stopTimer();
+    else if (hasTakeFailed (*recorder))
+        interruptRecording (*recorder);
+}
+
+bool ZephyneAudioService::hasTakeFailed (const AudioRecorderProcessor& recorder)
+{
+    return recorder.isTakeLost() || ! isDeviceRunning();
+}
+
+bool ZephyneAudioService::isDeviceRunning()
+{
+    // A device that died (a JACK server gone) stays the current one, closed, and the graph may
+    // not have been rebuilt for its end: its recorder, still prepared, would start a take that no
+    // block ever reaches.
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() && device->isPlaying();
 }
 
 void ZephyneAudioService::applyProcessorSetup()
@@ -592,6 +629,9 @@ bool ZephyneAudioService::isVoiceInputConnected()
 
 bool ZephyneAudioService::startRecording()
 {
+    if (! isDeviceRunning())
+        return false;
+
     // The documents folder is only the default: a new account may not have one yet. A folder the
     // user chose is never made here; a missing one fails like a read-only one.
     if (! recordingDirectory.exists()
@@ -619,14 +659,23 @@ bool ZephyneAudioService::startRecording()
 
     postMessage (ErrorMessageManager::Recording, true);
     call (onStateChanged);
+    startTimer (takeCheckMilliseconds);
     return true;
 }
 
 void ZephyneAudioService::stopRecording()
 {
     const juce::ScopedLock sl (lock);
-    if (auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder))
+    auto* recorder = processorAs<AudioRecorderProcessor> (ProcessorType::AudioRecorder);
+    // A take that failed since it was last looked at ends as a failed take, told.
+    if (recorder != nullptr && recorder->isRecording() && hasTakeFailed (*recorder))
+    {
+        interruptRecording (*recorder);
+        return;
+    }
+    if (recorder != nullptr)
         recorder->stopRecording();
+    stopTimer();
     feeder.keepAwake (false);
     postMessage (ErrorMessageManager::Recording, false);
     call (onStateChanged);

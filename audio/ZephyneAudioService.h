@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 
+class AudioRecorderProcessor;
 class Pupack;
 
 namespace ambrel
@@ -24,7 +25,8 @@ class ZephyneAudioService : public AudioService,
                             public PropertiesFileManager::Listener,
                             public VoiceModelOutput,
                             private juce::AsyncUpdater,
-                            private juce::AudioIODeviceType::Listener
+                            private juce::AudioIODeviceType::Listener,
+                            private juce::Timer
 {
 public:
     explicit ZephyneAudioService (DeviceOpening opening = DeviceOpening::now);
@@ -50,6 +52,9 @@ public:
     std::function<void()> onGraphRebuilt;
     std::function<void()> onRoutingChanged;
     std::function<void()> onStateChanged;
+    // A take ended without the user: its file could no longer be written, or the device changed
+    // or stopped. Given the take's file; a take without audio is no longer there.
+    std::function<void (const juce::File& take)> onRecordingInterrupted;
 
     // No lock: the UI takes the processor at every use and keeps nothing.
     NodePtr getProcessorNode (ProcessorType type) const;
@@ -78,9 +83,13 @@ public:
     bool isBGMInputConnected();
     bool isVoiceInputConnected();
 
-    // False when the folder is missing or cannot be written, or no device is open; the caller
-    // tells the user. The user's documents folder, the default, is created when missing.
+    // False when no device runs, or the folder is missing or cannot be written; the caller
+    // tells the user. The user's documents folder, the default, is created when missing. A take
+    // is looked at several times a second while it runs, and one that no longer reaches its file
+    // ends through onRecordingInterrupted.
     bool startRecording();
+    // The user's end of a take; one that failed meanwhile ends through onRecordingInterrupted
+    // all the same.
     void stopRecording();
     bool isRecording();
 
@@ -109,6 +118,13 @@ private:
     void setParameterValue (juce::AudioProcessorParameter& p, float value);
     bool addConnection (NodePtr source, int sourceChannel, NodePtr destination, int destinationChannel);
     void stopRecordingOnDeviceChange();
+    void interruptRecording (AudioRecorderProcessor& recorder);
+    bool isDeviceRunning();
+    // The running take no longer reaches its file, or no longer gets the device's blocks.
+    bool hasTakeFailed (const AudioRecorderProcessor& recorder);
+    // Looks at the running take, and at the device it needs.
+    void timerCallback() override;
+    static constexpr int takeCheckMilliseconds = 200;
     void setVoiceBypassFlags (bool bypassed);
     static void call (const std::function<void()>& callback);
 

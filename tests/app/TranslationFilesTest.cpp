@@ -122,6 +122,8 @@ const char* const allKeys[] = {
     "Recording_OutputFileName",
     "Recording_ErrTitle_CanNotStart",
     "Recording_ErrMsg_CanNotStart",
+    "Recording_ErrTitle_Stopped",
+    "Recording_ErrMsg_Stopped",
     "YOUR COMPANY NAME",
     "Show advanced settings...",
     "No MIDI inputs available",

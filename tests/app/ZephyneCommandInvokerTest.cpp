@@ -14,6 +14,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/ServiceOnFakeDevice.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/WebPages.h"
 #include "tests/support/WidgetPictures.h"
@@ -70,11 +71,8 @@ struct Session
         library = std::make_unique<ambrel::PupackManager> (&launch.file, &service, environment);
         selector().rebuildItems();
 
-        // A device as the recorder needs one: the graph rebuilt and prepared as the player would.
-        service.getDeviceManager().closeAudioDevice();
-        service.getGraph().setPlayConfigDetails (1, 2, 48000, 256);
-        service.changeListenerCallback (&service.getDeviceManager());
-        service.getGraph().prepareToPlay (48000, 256);
+        // A running device, as a take needs one.
+        EXPECT_TRUE (card.open());
 
         ZephyneCommandInvoker::Environment commands;
         commands.runMode = mode;
@@ -105,7 +103,8 @@ struct Session
 
     ScopedHome home;
     Launch launch;
-    ambrel::ZephyneAudioService service;
+    ServiceOnFakeDevice card;
+    ambrel::ZephyneAudioService& service = card.service;
     std::unique_ptr<ambrel::PupackManager> library;
     StandInHost host;
     RecordingWebBrowser opener;
@@ -297,18 +296,24 @@ TEST (CommandInvoker, ATakeThatCannotStartIsReportedNamingTheFolder)
         const char* what;
         juce::File folder;
         bool records;
+        bool deviceStops = false; // on its own, as JACK's does when its server goes
     };
     const auto aFile = session.home.folder.getChildFile ("a file");
     ASSERT_TRUE (aFile.replaceWithText ("not a folder"));
+    const auto takes = session.home.folder.getChildFile ("takes");
+    ASSERT_TRUE (takes.createDirectory());
     const Case cases[] = {
         { "a chosen folder that is gone", session.home.folder.getChildFile ("gone"), false },
         { "a file where the folder should be", aFile, false },
         { "the documents folder, missing", documents, true },
+        { "no device running", takes, false, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         session.warnings.clear();
+        if (c.deviceStops)
+            session.card.device()->close();
         ASSERT_TRUE (session.service.setRecordingDirectory (c.folder.getFullPathName()));
         EXPECT_TRUE (session.perform (CommandID::startStopRecording));
         EXPECT_EQ (session.service.isRecording(), c.records);
@@ -327,24 +332,66 @@ TEST (CommandInvoker, ATakeThatCannotStartIsReportedNamingTheFolder)
         }
     }
     EXPECT_FALSE (cases[0].folder.exists()) << "a folder the user chose is never made";
+    EXPECT_EQ (takes.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// A take that stops without the user is not left to look as if it ran on: a warning names its
+// file.
+TEST (CommandInvoker, ATakeThatStopsWithoutTheUserIsReportedNamingTheFile)
+{
+    testsupport::ScopedUILanguage english ("en");
+    Session session (RunMode::develop);
+    const auto folder = session.home.folder.getChildFile ("takes");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (session.service.setRecordingDirectory (folder.getFullPathName()));
+
+    EXPECT_TRUE (session.perform (CommandID::startStopRecording));
+    ASSERT_TRUE (session.service.isRecording());
+    const auto take = folder.getChildFile (ambrel::ZephyneAudioService::createRecordingFileName());
+    ASSERT_TRUE (take.existsAsFile());
+
+    ASSERT_TRUE (folder.deleteRecursively());
+    EXPECT_TRUE (pumpUntil ("the take to end", [&session] { return ! session.service.isRecording(); }));
+    ASSERT_EQ (session.warnings.size(), 1);
+    EXPECT_TRUE (session.warnings[0].startsWith ("Recording stopped\n"));
+    EXPECT_TRUE (session.warnings[0].contains (take.getFullPathName()));
+
+    // The next Ctrl+R starts a take again, where the folder is back.
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_TRUE (session.perform (CommandID::startStopRecording));
+    EXPECT_TRUE (session.service.isRecording());
+    EXPECT_TRUE (session.perform (CommandID::startStopRecording));
+    EXPECT_EQ (session.warnings.size(), 1);
 }
 
 TEST (CommandInvoker, RecordingWarningPictures)
 {
     const auto folder = juce::File ("/home/someone/Recordings/Parlune takes/2026");
-    for (const auto* language : testsupport::pictureLanguages)
+    struct Warning
     {
-        testsupport::ScopedUILanguage table (language);
-        testsupport::ScopedSkinLookAndFeel skin;
-        const auto [title, message] = ZephyneCommandInvoker::recordingFailedTexts (folder);
-        EXPECT_TRUE (message.contains (folder.getFullPathName()));
-        EXPECT_FALSE (title.startsWith ("Recording_")) << "no translation for " << language;
+        const char* picture;
+        std::pair<juce::String, juce::String> (*texts) (const juce::File&);
+        juce::File named;
+    };
+    const Warning warnings[] = {
+        { "dialog-recording-failed-", &ZephyneCommandInvoker::recordingFailedTexts, folder },
+        { "dialog-recording-stopped-", &ZephyneCommandInvoker::recordingStoppedTexts,
+          folder.getChildFile ("Zephyne_20261210(2).wav") },
+    };
+    for (const auto& warning : warnings)
+        for (const auto* language : testsupport::pictureLanguages)
+        {
+            testsupport::ScopedUILanguage table (language);
+            testsupport::ScopedSkinLookAndFeel skin;
+            const auto [title, message] = warning.texts (warning.named);
+            EXPECT_TRUE (message.contains (warning.named.getFullPathName()));
+            EXPECT_FALSE (title.startsWith ("Recording_")) << "no translation for " << language;
 
-        juce::AlertWindow box (title, message, juce::MessageBoxIconType::WarningIcon);
-        box.addButton (TRANS ("General_OK"), 1);
-        const auto picture = testsupport::savePicture (box, juce::String ("dialog-recording-failed-") + language);
-        EXPECT_FALSE (testsupport::isOneFlatColour (picture));
-    }
+            juce::AlertWindow box (title, message, juce::MessageBoxIconType::WarningIcon);
+            box.addButton (TRANS ("General_OK"), 1);
+            const auto picture = testsupport::savePicture (box, juce::String (warning.picture) + language);
+            EXPECT_FALSE (testsupport::isOneFlatColour (picture));
+        }
 }
 
 TEST (CommandInvoker, SettingsWebPagesUpdateCheckAndQuitGoThroughTheirHosts)

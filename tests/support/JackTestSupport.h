@@ -180,19 +180,32 @@ public:
     JackDummyServer()
     {
         if (turn.isHeld())
-        {
-            // A client that the loaded machine keeps from its turn for longer than JACK's half a second
-            // would be dropped from the graph and fall silent: the server waits for it much longer.
-            pid = spawn ({ "jackd", "--no-realtime", "-t", std::to_string (clientTimeoutMs), "-n", name, "-d", "dummy",
-                           "-r", "48000", "-p", "256", "-C", "4", "-P", "2" });
-            running = pid > 0
-                      && run ({ "jack_wait", "-s", name, "-n", "wait-" + std::to_string (getpid()), "-w", "-t",
-                                std::to_string (startDeadlineSeconds) })
-                             == 0;
-        }
+            start();
         ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
     }
     ~JackDummyServer() { stop (pid); }
+
+    // Ends the server at once, as a crash would; the turn stays held.
+    void kill()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            int status = 0;
+            waitpid (pid, &status, 0);
+        }
+        pid = -1;
+        running = false;
+    }
+
+    // Starts the killed server again under its name; true once it runs.
+    bool restart()
+    {
+        kill();
+        if (turn.isHeld())
+            start();
+        return running;
+    }
 
     JackDummyServer (const JackDummyServer&) = delete;
     JackDummyServer& operator= (const JackDummyServer&) = delete;
@@ -213,6 +226,18 @@ public:
                              + juce::String::toHexString (juce::Random().nextInt()).toStdString();
 
 private:
+    void start()
+    {
+        // A client that the loaded machine keeps from its turn for longer than JACK's half a second
+        // would be dropped from the graph and fall silent: the server waits for it much longer.
+        pid = spawn ({ "jackd", "--no-realtime", "-t", std::to_string (clientTimeoutMs), "-n", name, "-d", "dummy", "-r",
+                       "48000", "-p", "256", "-C", "4", "-P", "2" });
+        running = pid > 0
+                  && run ({ "jack_wait", "-s", name, "-n", "wait-" + std::to_string (getpid()), "-w", "-t",
+                            std::to_string (startDeadlineSeconds) })
+                         == 0;
+    }
+
     JackTestTurn turn;
     pid_t pid = -1;
     bool running = false;

@@ -4,6 +4,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/support/RunningApplication.h"
+#include "tests/support/WavHeaderClaim.h"
+#include "tests/support/WavReader.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,48 @@ TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)
                    "AudioDeviceSetup AudioProcessorParameters AudioRecorderSetup AudioRoutingSetup BootLog OSCSetup "
                    "PupackMetaDataForNormal PupackSelectorSlotForNormal");
     }
+}
+
+// A program killed during a take (a crash, SIGKILL) leaves the file as it was at that moment: its
+// header counts all but the last moments of the audio on disk, so players find the take.
+TEST (ApplicationRun, KilledFourSecondsIntoATakeItLeavesATakeThatPlays)
+{
+    Machine machine;
+    ASSERT_TRUE (machine.isReady());
+    const auto takes = machine.home.folder.getChildFile ("takes");
+    ASSERT_TRUE (takes.createDirectory());
+    auto sections = jackDeviceSections();
+    sections["AudioRecorderSetup"] = "<RECORDERSETUP Directory=\"" + takes.getFullPathName() + "\"/>";
+    writeSettingsSections (machine.settings(), sections);
+
+    RunModeInstallation develop (RunMode::develop);
+    ApplicationProcess parlune (develop.program);
+    const auto window = machine.x.waitForWindow (mainWindowTitle);
+    ASSERT_NE (window, 0u) << parlune.output();
+
+    ASSERT_TRUE (pressKeys (window, "ctrl+r"));
+    juce::File take;
+    ASSERT_TRUE (waitMovingPointer (machine.x, window, "the take's file, after Ctrl+R",
+                                    [&]
+                                    {
+                                        take = takes.findChildFiles (juce::File::findFiles, false).getFirst();
+                                        return take.existsAsFile();
+                                    }))
+        << parlune.output();
+    // Four seconds of 48000 Hz stereo 16-bit audio on disk, past the header.
+    ASSERT_TRUE (waitUntil ("four seconds of the take on disk",
+                            [&] { return take.getSize() >= readWavHeaderClaim (take).dataStart + 4 * 48000 * 4; }))
+        << parlune.output();
+
+    parlune.signal (SIGKILL);
+    EXPECT_EQ (parlune.waitForExit(), 128 + SIGKILL);
+    const auto claim = readWavHeaderClaim (take);
+    EXPECT_TRUE (claim.claimsNoMoreThanTheFileHolds()) << claim;
+    EXPECT_GE (claim.seconds (48000), 3.0) << claim;
+    const auto reader = openWav (take);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000);
+    EXPECT_GE (reader->lengthInSamples, 3 * 48000);
 }
 
 TEST (ApplicationRun, WithoutAnAudioDeviceItShowsTheCautionsAndQuitsCleanly)

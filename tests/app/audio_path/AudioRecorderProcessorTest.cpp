@@ -3,6 +3,8 @@
 
 #include "audio/AudioRecorderProcessor.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/Waiting.h"
+#include "tests/support/WavHeaderClaim.h"
 #include "tests/support/WavReader.h"
 
 #include <atomic>
@@ -187,6 +189,37 @@ TEST_F (Recorder, TakesSwitchWhileAnotherThreadFeedsBlocks)
         EXPECT_EQ (reader->numChannels, 2u);
         EXPECT_EQ (reader->lengthInSamples % 64, 0) << file.getFileName();
     }
+}
+
+// A program killed during a take leaves its file as it is at that moment: the header must count
+// all but the last moments of the audio on disk, and never more than is there.
+TEST_F (Recorder, WhileATakeRunsItsHeaderKeepsUpWithItsAudioAndNeverPassesIt)
+{
+    const auto file = folder.getChildFile ("take.wav");
+    AudioRecorderProcessor recorder;
+    recorder.prepareToPlay (48000.0, 480);
+    ASSERT_TRUE (recorder.startRecording (file));
+
+    // Two seconds at about four times real time, the file looked at after every block.
+    for (int b = 0; b < 200; ++b)
+    {
+        feed (recorder, 1, 480);
+        const auto claim = testsupport::readWavHeaderClaim (file);
+        ASSERT_TRUE (claim.claimsNoMoreThanTheFileHolds()) << "after block " << b << ": " << claim;
+        juce::Thread::sleep (2);
+    }
+    // Measured against the audio on disk: on a busy machine the FIFO may drop blocks.
+    EXPECT_TRUE (testsupport::waitUntil (
+        "the header to count all but the last half second of a second and more of audio on disk",
+        [&file]
+        {
+            const auto claim = testsupport::readWavHeaderClaim (file);
+            const auto bytesPerSecond = 48000.0 * 4;
+            const auto onDisk = (double) (claim.fileBytes - claim.dataStart);
+            return onDisk >= bytesPerSecond
+                   && (double) claim.dataBytes >= onDisk - AudioRecorderProcessor::headerUpdateSeconds * bytesPerSecond;
+        }));
+    EXPECT_TRUE (recorder.isRecording());
 }
 
 TEST (RecordingFileName, DateOfOneReadingZeroPadded)

@@ -11,6 +11,7 @@
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/TestVoicePackages.h"
 #include "tests/support/Waiting.h"
+#include "tests/support/WavHeaderClaim.h"
 #include "tests/support/WavReader.h"
 
 #include <gtest/gtest.h>
@@ -429,5 +430,44 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     EXPECT_EQ (rebuilt - base, 3);
     EXPECT_EQ (service.getRouting().voice, -1);
     EXPECT_FALSE (service.isVoiceInputConnected());
+    folder.deleteRecursively();
+}
+
+// The JACK server killed during a take: the take ends reported, its file keeps what was recorded
+// with a header that claims no more, and with the server back no take starts on the dead device.
+TEST (AudioServiceDevice, ATakeEndsReportedWhenTheServerDiesAndNoneStartsOnTheDeadDevice)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
+    storeDeviceSetup();
+    const auto folder = testsupport::temporaryFolder ("parlune-takes");
+
+    ZephyneAudioService service;
+    int rebuilt = 0;
+    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
+    juce::Array<juce::File> interrupted;
+    service.onRecordingInterrupted = [&interrupted] (const juce::File& take) { interrupted.add (take); };
+    ASSERT_TRUE (pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
+
+    service.setRecordingDirectory (folder.getFullPathName());
+    ASSERT_TRUE (service.startRecording());
+    ASSERT_TRUE (pumpUntil ("a second of the take on disk", [&folder] { return takeSeconds (folder) >= 1.0; }));
+    const auto take = folder.getChildFile (ZephyneAudioService::createRecordingFileName());
+
+    server.kill();
+    EXPECT_TRUE (pumpUntil ("the take reported ended", [&interrupted] { return ! interrupted.isEmpty(); }));
+    EXPECT_EQ (interrupted, juce::Array<juce::File> { take });
+    EXPECT_FALSE (service.isRecording());
+    const auto claim = testsupport::readWavHeaderClaim (take);
+    EXPECT_TRUE (claim.claimsNoMoreThanTheFileHolds()) << claim;
+    EXPECT_GE (claim.seconds (48000), 0.9) << claim;
+
+    ASSERT_TRUE (server.restart());
+    pump (500);
+    EXPECT_FALSE (service.startRecording());
+    EXPECT_FALSE (service.isRecording());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false), juce::Array<juce::File> { take });
+
+    service.onRecordingInterrupted = nullptr;
     folder.deleteRecursively();
 }

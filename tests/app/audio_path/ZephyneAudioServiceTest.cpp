@@ -5,6 +5,7 @@
 #include "services/PropertiesFileManager.h"
 
 #include "tests/support/CapturedDiagnostics.h"
+#include "tests/support/ServiceOnFakeDevice.h"
 #include "tests/support/TestVoicePackages.h"
 #include "tests/support/WavReader.h"
 
@@ -535,11 +536,14 @@ TEST_F (AudioServiceTest, RecordingFolderAndDeviceChangeDuringATake)
     const auto folder = temporary.getFile();
     ASSERT_TRUE (folder.createDirectory());
 
-    ZephyneAudioService service;
+    testsupport::ServiceOnFakeDevice card;
+    auto& service = card.service;
     int state = 0;
     service.onStateChanged = [&state] { ++state; };
-    service.getRouting() = { 0, -1, -1, 0 };
-    rebuild (service, 2, 2);
+    juce::Array<juce::File> interrupted;
+    service.onRecordingInterrupted = [&interrupted] (const juce::File& take) { interrupted.add (take); };
+    ASSERT_TRUE (card.open (48000, 256));
+    setParameter (service, ProcessorType::NoiseGate, 0, 0.0f);
     const auto recordingText = messageText (ErrorMessageManager::Recording);
     auto* messages = ErrorMessageManager::getInstance();
     auto clearDeviceMessages = [messages]
@@ -565,16 +569,18 @@ TEST_F (AudioServiceTest, RecordingFolderAndDeviceChangeDuringATake)
     EXPECT_TRUE (file.existsAsFile());
 
     // Less than the writer's FIFO holds, so nothing is dropped however slow the disk.
-    juce::AudioBuffer<float> tone (2, 16384);
+    juce::AudioBuffer<float> tone (4, 16384);
+    tone.clear();
     for (int i = 0; i < tone.getNumSamples(); ++i)
         tone.setSample (0, i, 0.5f * (float) std::sin (2 * M_PI * 440 * i / 48000.0));
-    setParameter (service, ProcessorType::NoiseGate, 0, 0.0f);
-    process (service, tone);
+    for (int start = 0; start < tone.getNumSamples(); start += 256)
+        card.process (juce::AudioBuffer<float> (tone.getArrayOfWritePointers(), 4, start, 256));
 
     // The device changes mid-take: the take ends complete and the user is told.
-    rebuild (service, 2, 2, 44100, 512);
+    ASSERT_TRUE (card.open (44100, 512));
     EXPECT_FALSE (service.isRecording());
     EXPECT_EQ (state, 2);
+    EXPECT_EQ (interrupted, juce::Array<juce::File> { file });
     clearDeviceMessages();
     EXPECT_EQ (messages->getMessage().text, juce::String());
 
@@ -584,5 +590,14 @@ TEST_F (AudioServiceTest, RecordingFolderAndDeviceChangeDuringATake)
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->bitsPerSample, 16u);
     EXPECT_EQ (reader->lengthInSamples, 16384);
+
+    // The next take follows the device.
+    ASSERT_TRUE (service.startRecording());
+    service.stopRecording();
+    const auto next = testsupport::openWav (folder.getChildFile (file.getFileNameWithoutExtension() + "(2).wav"));
+    ASSERT_NE (next, nullptr);
+    EXPECT_EQ (next->sampleRate, 44100);
+    EXPECT_EQ (interrupted.size(), 1) << "a take the user stops is not reported";
+    service.onRecordingInterrupted = nullptr;
     folder.deleteRecursively();
 }
