@@ -25,7 +25,10 @@ public:
     void follow (bool converted) noexcept;
 
     // Whether the converted voice is to be made for this block; false once bypassed and faded out.
-    bool convertedNeeded() const noexcept { return wanted || convertedGain.isRamping() || convertedGain.getTarget() != 0.0f; }
+    bool convertedNeeded() const noexcept
+    {
+        return wanted || convertedGain.isRamping() || convertedGain.getTarget() != 0.0f;
+    }
     // Whether the dry voice takes part; false once the converted voice has faded in.
     bool dryNeeded() const noexcept { return warmingUp || dryGain.isRamping() || dryGain.getTarget() != 0.0f; }
 

@@ -19,7 +19,10 @@ void GainProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamples
 
 void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { render (buffer, true); }
 
-void GainProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { render (buffer, false); }
+void GainProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    render (buffer, false);
+}
 
 void GainProcessor::render (juce::AudioBuffer<float>& buffer, bool applied)
 {

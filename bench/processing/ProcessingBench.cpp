@@ -589,9 +589,9 @@ int main (int argc, char** argv)
 
     std::printf ("\n");
     for (const auto& r : results)
-        std::printf (
-            "summary rate=%d block=%d mode=%s p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f "
-            "allocs_per_block=%g guard_p99_us=%.2f guard_working_p99_us=%.2f\n",
-            (int) rate, r.block, r.ramping ? "ramping" : "rest", r.p50, r.p99, r.max, r.allocsPerBlock, r.guardP99Us, r.guardWorkingP99Us);
+        std::printf ("summary rate=%d block=%d mode=%s p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f "
+                     "allocs_per_block=%g guard_p99_us=%.2f guard_working_p99_us=%.2f\n",
+                     (int) rate, r.block, r.ramping ? "ramping" : "rest", r.p50, r.p99, r.max, r.allocsPerBlock,
+                     r.guardP99Us, r.guardWorkingP99Us);
     return 0;
 }

@@ -140,8 +140,8 @@ struct Move
 {
     const char* name;
     Feed feed;
-    std::vector<Action> from; // each played on until settled
-    Action to;
+    std::vector<Action> from {}; // each played on until settled
+    Action to {};
     bool endsSilent = false;
     std::vector<Setting> settings {}; // before the run, e.g. an output level that keeps the peak guard out
     bool model = false;               // a model handed over: converted and dry voices differ
@@ -197,21 +197,44 @@ std::vector<Move> controls()
         { "mute key on the voice", Feed::voice, { bypassed (true) }, muteKey, true },
         { "mute key on the background", Feed::background, { muteKey }, muteKey },
         { "voice level down", Feed::voice, { bypassed (true) }, level (T::Mixer, 0, 0.0f), true },
-        { "voice level up", Feed::voice, { both (bypassed (true), level (T::Mixer, 0, 0.0f)) },
-          level (T::Mixer, 0, 1.0f) },
+        { "voice level up", Feed::voice, { bypassed (true), level (T::Mixer, 0, 0.0f) }, level (T::Mixer, 0, 1.0f) },
         { "mix level down", Feed::background, {}, level (T::Mixer, 1, 0.0f), true },
         { "mix level up", Feed::background, { level (T::Mixer, 1, 0.0f) }, level (T::Mixer, 1, 1.0f) },
         { "output level down", Feed::background, {}, level (T::Mixer, 2, 0.0f), true },
         { "output level up", Feed::background, { level (T::Mixer, 2, 0.0f) }, level (T::Mixer, 2, 1.0f) },
-        { "offset gain up", Feed::voice, { offset (-12.0f) }, offset (12.0f), false, quieter },
-        { "offset gain down", Feed::voice, { offset (12.0f) }, offset (-12.0f), false, quieter },
-        { "bypass on", Feed::voice, {}, bypassed (true), false, {}, true },
-        { "bypass off, from the start", Feed::voice, { bypassed (true) }, bypassed (false), false, {}, true },
-        { "bypass off after converting", Feed::voice, { bypassed (false), bypassed (true) }, bypassed (false), false,
-          {}, true },
-        { "bypass on with the offset gain", Feed::voice, { offset (6.0f) }, bypassed (true), false, quieter, true },
-        { "bypass off with the offset gain", Feed::voice, { offset (6.0f), bypassed (true) }, bypassed (false),
-          false, quieter, true },
+        { .name = "offset gain up",
+          .feed = Feed::voice,
+          .from = { offset (-12.0f) },
+          .to = offset (12.0f),
+          .settings = quieter },
+        { .name = "offset gain down",
+          .feed = Feed::voice,
+          .from = { offset (12.0f) },
+          .to = offset (-12.0f),
+          .settings = quieter },
+        { .name = "bypass on", .feed = Feed::voice, .to = bypassed (true), .model = true },
+        { .name = "bypass off, from the start",
+          .feed = Feed::voice,
+          .from = { bypassed (true) },
+          .to = bypassed (false),
+          .model = true },
+        { .name = "bypass off after converting",
+          .feed = Feed::voice,
+          .from = { bypassed (false), bypassed (true) },
+          .to = bypassed (false),
+          .model = true },
+        { .name = "bypass on with the offset gain",
+          .feed = Feed::voice,
+          .from = { offset (6.0f) },
+          .to = bypassed (true),
+          .settings = quieter,
+          .model = true },
+        { .name = "bypass off with the offset gain",
+          .feed = Feed::voice,
+          .from = { offset (6.0f), bypassed (true) },
+          .to = bypassed (false),
+          .settings = quieter,
+          .model = true },
     };
 }
 
@@ -279,7 +302,8 @@ void expectNoClick (const Move& move, const Timing& timing, Pupack* package, int
     const auto after = player.largestStep (end - window, end);
     const auto around = player.largestStep (moved - window, end - window);
     ASSERT_GT (juce::jmax (before, after), 0.0f) << "no sound either side of the move";
-    EXPECT_LE (player.largestSample (moved - window, end), 0.891f) << "within -1 dBFS, where the peak guard changes nothing";
+    EXPECT_LE (player.largestSample (moved - window, end), 0.891f)
+        << "within -1 dBFS, where the peak guard changes nothing";
     EXPECT_LE (around, 1.5f * juce::jmax (before, after))
         << "steady steps: before " << before << ", after " << after << "; the largest "
         << player.largestStepAt (moved - window, end - window) - moved << " samples after the move";
@@ -362,14 +386,36 @@ TEST (ClickFreeControls, QuickSuccessionOfMoves)
     };
     const std::vector<Move> moves = {
         { "muted and un-muted five times between two blocks", Feed::background, {}, flicker },
-        { "mute, back 2 ms later", Feed::background, {}, mute, false, {}, false, unmute, 0.002 },
-        { "output level down, back up 3 ms later", Feed::background, {}, level (T::Mixer, 2, 0.0f), false, {}, false,
-          level (T::Mixer, 2, 1.0f), 0.003 },
-        { "bypass on, off again 2 ms later", Feed::voice, {}, bypassed (true), false, {}, true, bypassed (false), 0.002 },
-        { "bypass off, on again while warming up", Feed::voice, { bypassed (true) }, bypassed (false), false, {}, true,
-          bypassed (true), 0.05 },
-        { "bypass off, on again while fading in", Feed::voice, { bypassed (false), bypassed (true) }, bypassed (false),
-          false, {}, true, bypassed (true), 0.152 },
+        { .name = "mute, back 2 ms later",
+          .feed = Feed::background,
+          .to = mute,
+          .back = unmute,
+          .backAfterSeconds = 0.002 },
+        { .name = "output level down, back up 3 ms later",
+          .feed = Feed::background,
+          .to = level (T::Mixer, 2, 0.0f),
+          .back = level (T::Mixer, 2, 1.0f),
+          .backAfterSeconds = 0.003 },
+        { .name = "bypass on, off again 2 ms later",
+          .feed = Feed::voice,
+          .to = bypassed (true),
+          .model = true,
+          .back = bypassed (false),
+          .backAfterSeconds = 0.002 },
+        { .name = "bypass off, on again while warming up",
+          .feed = Feed::voice,
+          .from = { bypassed (true) },
+          .to = bypassed (false),
+          .model = true,
+          .back = bypassed (true),
+          .backAfterSeconds = 0.05 },
+        { .name = "bypass off, on again while fading in",
+          .feed = Feed::voice,
+          .from = { bypassed (false), bypassed (true) },
+          .to = bypassed (false),
+          .model = true,
+          .back = bypassed (true),
+          .backAfterSeconds = 0.152 },
     };
     const auto package = testsupport::identityPackage ({ 16000 });
     for (const auto& move : moves)

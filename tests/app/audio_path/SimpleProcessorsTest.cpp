@@ -292,9 +292,9 @@ TEST (GainRamps, LinearOverFiveMillisecondsAndBackFromWhereTheyAre)
         const char* name;
         std::function<std::unique_ptr<juce::AudioProcessor>()> make;
         int inputs, outputs;
-        int fedChannel;    // the others stay silent
+        int fedChannel; // the others stay silent
         int parameter;
-        float from, to;    // normalised values
+        float from, to; // normalised values
         float gainFrom, gainTo;
     };
     const auto mute = [] { return std::make_unique<MuteProcessor>(); };
@@ -342,7 +342,8 @@ TEST (GainRamps, LinearOverFiveMillisecondsAndBackFromWhereTheyAre)
 
         for (int i = 0; i < backAt - moved; ++i)
         {
-            const auto expected = c.gainFrom + (c.gainTo - c.gainFrom) * (float) juce::jmin (i, rampSamples) / rampSamples;
+            const auto expected = c.gainFrom
+                                  + (c.gainTo - c.gainFrom) * (float) juce::jmin (i, rampSamples) / rampSamples;
             ASSERT_NEAR (gains[(size_t) (moved + i)], expected, 1e-5f) << "sample " << i << " after the move";
         }
         const auto turned = c.gainFrom + (c.gainTo - c.gainFrom) * (float) (backAt - moved) / rampSamples;
