@@ -96,7 +96,8 @@ const Larynth& LarynthProcessor::getEngine() const
 void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const juce::ScopedLock sl (controlLock);
-    bypassFade.prepare (sampleRate);
+    fadeRate.store (sampleRate, std::memory_order_relaxed);
+    fadeToPrepare.store (true, std::memory_order_release);
 
     // The graph prepares a node it has just been given, after the hand-over that built its
     // engine for the same device: that engine stands.
@@ -191,9 +192,16 @@ void LarynthProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
     render (buffer, false);
 }
 
+void LarynthProcessor::followBypass (bool converted)
+{
+    if (fadeToPrepare.exchange (false, std::memory_order_acquire))
+        bypassFade.prepare (fadeRate.load (std::memory_order_relaxed));
+    bypassFade.follow (converted);
+}
+
 void LarynthProcessor::render (juce::AudioBuffer<float>& buffer, bool converted)
 {
-    bypassFade.follow (converted);
+    followBypass (converted);
     // Bypassed and faded out: the voice passes as it came and the engine waits, parameters and all.
     if (! bypassFade.convertedNeeded())
         return;
@@ -263,7 +271,7 @@ void LarynthProcessor::convertChunk (Conversion& c, float* samples, int count)
 
 void LarynthProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    bypassFade.follow (true);
+    followBypass (true);
     auto& c = *conversions.acquire();
 
     if (buffer.getNumChannels() < 1 || c.hostBlockSize <= 0)

@@ -90,6 +90,7 @@ private:
     void build (double sampleRate, int maximumExpectedSamplesPerBlock);
     std::unique_ptr<Conversion> buildConversion (Pupack* pupack) const;
     void render (juce::AudioBuffer<float>& buffer, bool converted);
+    void followBypass (bool converted);
     void process (Conversion& c, juce::AudioBuffer<float>& buffer);
     void mirrorParameters (Larynth& engine);
     static void convertChunk (Conversion& c, float* samples, int count);
@@ -117,8 +118,11 @@ private:
 
     orvik::HandOver<Conversion> conversions;
 
-    // Audio thread, after prepareToPlay (which the graph calls while it does not render the node).
+    // Audio thread. A preparation leaves its rate here, and the next block prepares the crossfade
+    // with it, as it takes up a new engine.
     BypassCrossfade bypassFade;
+    std::atomic<double> fadeRate { 0.0 };
+    std::atomic<bool> fadeToPrepare { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarynthProcessor)
 };
