@@ -472,3 +472,35 @@ TEST (ClickFreeControls, MovesWhileTheGraphRests)
         EXPECT_NEAR (player.largestSample (start, start + 240), c.level, 0.02f) << "at its new level from the start";
     }
 }
+
+// A new graph, as after a device change, starts at the stored state: a mute or a level of zero is
+// exact silence from its first block on, not the end of a ramp from the defaults.
+TEST (ClickFreeControls, ANewGraphStartsAtTheStoredState)
+{
+    using T = ProcessorType;
+    struct Case
+    {
+        const char* name;
+        Feed feed;
+        Action set;
+    };
+    const Case cases[] = {
+        { "muted", Feed::background, [] (auto& s) { s.setMute (true); } },
+        { "voice muted", Feed::voice, [] (auto& s) { s.setVoiceMute (true); } },
+        { "mix level at zero", Feed::background, level (T::Mixer, 1, 0.0f) },
+        { "output level at zero", Feed::voice, level (T::Mixer, 2, 0.0f) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testsupport::CapturedLines quiet;
+        ServiceOnFakeDevice card;
+        ASSERT_TRUE (card.open (48000.0, 256));
+        c.set (card.service);
+        ASSERT_TRUE (card.reopen());
+
+        Player player (card, c.feed, 48000.0, 256);
+        player.play (4800);
+        EXPECT_EQ (player.largestSample (0, 4800), 0.0f);
+    }
+}

@@ -202,18 +202,6 @@ TEST (Mute, SilencesFromHalfUpAfterTheRamp)
     }
 }
 
-// A new graph starts at its stored values: the first block after a preparation takes the mute as
-// it is, without a ramp from the default.
-TEST (Mute, FirstBlockAfterPreparationTakesTheStateAtOnce)
-{
-    MuteProcessor mute;
-    mute.getParameters()[0]->setValue (1.0f);
-    mute.prepareToPlay (48000.0, 64);
-    auto block = constantBlock (1, 64, 0.7f);
-    process (mute, block);
-    EXPECT_EQ (block.getMagnitude (0, 64), 0.0f);
-}
-
 TEST (Mute, ResetUnmutesAndTellsListenersOnlyWhenMuted)
 {
     const std::pair<float, int> cases[] = { { 1.0f, 1 }, { 0.0f, 0 } };
