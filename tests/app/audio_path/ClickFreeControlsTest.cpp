@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using ambrel::ZephyneAudioService;
@@ -46,7 +47,7 @@ juce::AudioProcessorParameter& parameterOf (ZephyneAudioService& s, ProcessorTyp
     return *s.getProcessorNode (type)->getProcessor()->getParameters()[index];
 }
 
-// The sine on one input, block after block, and what came out on the left.
+// The sine on one input, block after block, and what came out on both sides.
 class Player
 {
 public:
@@ -87,25 +88,9 @@ public:
 
     int position() const { return (int) left.size(); }
 
-    // The largest change from one sample to the next within [from, to), on either side.
-    float largestStep (int from, int to) const
-    {
-        float largest = 0.0f;
-        for (const auto* side : { &left, &right })
-            for (int i = juce::jmax (1, from); i < juce::jmin (to, (int) side->size()); ++i)
-                largest = juce::jmax (largest, std::abs ((*side)[(size_t) i] - (*side)[(size_t) i - 1]));
-        return largest;
-    }
-
-    int largestStepAt (int from, int to) const
-    {
-        int at = from;
-        for (int i = juce::jmax (1, from); i < juce::jmin (to, (int) left.size()); ++i)
-            for (const auto* side : { &left, &right })
-                if (std::abs ((*side)[(size_t) i] - (*side)[(size_t) i - 1]) > largestStep (at, at + 1))
-                    at = i;
-        return at;
-    }
+    // The largest change from one sample to the next within [from, to), on either side, and where.
+    float largestStep (int from, int to) const { return step (from, to).first; }
+    int largestStepAt (int from, int to) const { return step (from, to).second; }
 
     float largestSample (int from, int to) const
     {
@@ -119,6 +104,16 @@ public:
     std::vector<float> left, right;
 
 private:
+    std::pair<float, int> step (int from, int to) const
+    {
+        std::pair<float, int> largest { 0.0f, from };
+        for (const auto* side : { &left, &right })
+            for (int i = juce::jmax (1, from); i < juce::jmin (to, (int) side->size()); ++i)
+                if (const auto d = std::abs ((*side)[(size_t) i] - (*side)[(size_t) i - 1]); d > largest.first)
+                    largest = { d, i };
+        return largest;
+    }
+
     ServiceOnFakeDevice& card;
     Feed feed;
     double rate;
@@ -244,7 +239,6 @@ struct Timing
     int block;
 };
 
-// The level of 20 ms windows: the lowest around the move against the steady ones either side.
 float rms (const std::vector<float>& x, int from, int to)
 {
     double sum = 0;
@@ -253,6 +247,7 @@ float rms (const std::vector<float>& x, int from, int to)
     return (float) std::sqrt (sum / juce::jmax (1, to - from));
 }
 
+// The lowest level among windows of the length, each a quarter of one after the last.
 float quietestWindow (const std::vector<float>& x, int from, int to, int window)
 {
     float quietest = std::numeric_limits<float>::max();
