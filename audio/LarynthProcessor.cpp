@@ -96,6 +96,8 @@ const Larynth& LarynthProcessor::getEngine() const
 void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const juce::ScopedLock sl (controlLock);
+    fadeRate.store (sampleRate, std::memory_order_relaxed);
+    fadeToPrepare.store (true, std::memory_order_release);
 
     // The graph prepares a node it has just been given, after the hand-over that built its
     // engine for the same device: that engine stands.
@@ -139,6 +141,7 @@ std::unique_ptr<LarynthProcessor::Conversion> LarynthProcessor::buildConversion 
     c->engineWork.setSize (1, engineSamples);
     c->engineWorkFloat.setSize (1, engineSamples);
     c->doubleBridge.setSize (1, hostBlockSize);
+    c->dryVoice.setSize (1, hostBlockSize);
 
     auto& engine = c->engine;
     c->builtGateOn = mirroredGateOn;
@@ -182,8 +185,26 @@ void LarynthProcessor::mirrorParameters (Larynth& engine)
     }
 }
 
-void LarynthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void LarynthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { render (buffer, true); }
+
+void LarynthProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    render (buffer, false);
+}
+
+void LarynthProcessor::followBypass (bool converted)
+{
+    if (fadeToPrepare.exchange (false, std::memory_order_acquire))
+        bypassFade.prepare (fadeRate.load (std::memory_order_relaxed));
+    bypassFade.follow (converted);
+}
+
+void LarynthProcessor::render (juce::AudioBuffer<float>& buffer, bool converted)
+{
+    followBypass (converted);
+    // Bypassed and faded out: the voice passes as it came and the engine waits, parameters and all.
+    if (! bypassFade.convertedNeeded())
+        return;
     process (*conversions.acquire(), buffer);
 }
 
@@ -199,7 +220,19 @@ void LarynthProcessor::process (Conversion& c, juce::AudioBuffer<float>& buffer)
     // past either buffer.
     auto* samples = buffer.getWritePointer (0);
     for (int start = 0; start < buffer.getNumSamples(); start += c.hostBlockSize)
-        convertChunk (c, samples + start, juce::jmin (c.hostBlockSize, buffer.getNumSamples() - start));
+    {
+        const auto count = juce::jmin (c.hostBlockSize, buffer.getNumSamples() - start);
+        if (! bypassFade.dryNeeded())
+        {
+            convertChunk (c, samples + start, count);
+            continue;
+        }
+        float* chunk[] = { samples + start };
+        juce::AudioBuffer<float> converted (chunk, 1, count);
+        c.dryVoice.copyFrom (0, 0, converted, 0, 0, count);
+        convertChunk (c, chunk[0], count);
+        bypassFade.mix (converted, c.dryVoice, 1, count, ! c.engine.isStarting());
+    }
 }
 
 void LarynthProcessor::convertChunk (Conversion& c, float* samples, int count)
@@ -238,6 +271,7 @@ void LarynthProcessor::convertChunk (Conversion& c, float* samples, int count)
 
 void LarynthProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
+    followBypass (true);
     auto& c = *conversions.acquire();
 
     if (buffer.getNumChannels() < 1 || c.hostBlockSize <= 0)

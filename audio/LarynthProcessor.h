@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/BypassCrossfade.h"
 #include "audio/ProcessorBase.h"
 
 #include "engine/Larynth.h"
@@ -15,8 +16,9 @@ namespace ambrel
 
 // Runs the voice-conversion engine on the mono voice: each block is
 // resampled from the device rate to the model's engine rate, converted in
-// place and resampled back. Bypass is the graph node's flag, so a bypassed
-// voice never reaches processBlock.
+// place and resampled back. Bypass is the graph node's flag, which makes the
+// graph call processBlockBypassed: the voice crossfades to its dry form while
+// the conversion runs on, which then stops until the bypass ends.
 //
 // A model hand-over or a preparation builds a whole new engine on the calling
 // thread while the current one keeps playing, and hands it to the audio thread,
@@ -45,6 +47,8 @@ public:
     // Audio thread.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using ProcessorBase::processBlockBypassed;
 
     // Message thread: of the latest hand-over or preparation.
     double getModelSampleRate() const;
@@ -75,6 +79,7 @@ private:
         juce::AudioBuffer<double> engineWork;     // 1 x engineBlockSize
         juce::AudioBuffer<float> engineWorkFloat; // 1 x engineBlockSize
         juce::AudioBuffer<float> doubleBridge;    // 1 x hostBlockSize, for double-precision blocks
+        juce::AudioBuffer<float> dryVoice;        // 1 x hostBlockSize, while the bypass crossfades
         juce::LagrangeInterpolator toEngine;
         juce::LagrangeInterpolator fromEngine;
         // Device samples in a row that came in and went out as zeros while the engine rested.
@@ -84,6 +89,8 @@ private:
     // Caller holding controlLock.
     void build (double sampleRate, int maximumExpectedSamplesPerBlock);
     std::unique_ptr<Conversion> buildConversion (Pupack* pupack) const;
+    void render (juce::AudioBuffer<float>& buffer, bool converted);
+    void followBypass (bool converted);
     void process (Conversion& c, juce::AudioBuffer<float>& buffer);
     void mirrorParameters (Larynth& engine);
     static void convertChunk (Conversion& c, float* samples, int count);
@@ -110,6 +117,12 @@ private:
     std::atomic<bool> mirroredLimiterOn;
 
     orvik::HandOver<Conversion> conversions;
+
+    // Audio thread. A preparation leaves its rate here, and the next block prepares the crossfade
+    // with it, as it takes up a new engine.
+    BypassCrossfade bypassFade;
+    std::atomic<double> fadeRate { 0.0 };
+    std::atomic<bool> fadeToPrepare { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarynthProcessor)
 };

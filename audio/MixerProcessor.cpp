@@ -25,6 +25,8 @@ const juce::String MixerProcessor::getName() const { return "Mixer"; }
 
 void MixerProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    for (auto* ramp : { &channelARamp, &channelBRamp, &outputRamp })
+        ramp->prepare (sampleRate);
     peakGuard.setSampleRate (sampleRate);
     peakGuard.reset();
     const auto size = juce::jmax (1, maximumExpectedSamplesPerBlock);
@@ -55,10 +57,15 @@ void MixerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void MixerProcessor::mixChunk (juce::AudioBuffer<float>& buffer, int start, int length)
 {
-    const auto a = channelAGain->get();
-    const auto b = channelBGain->get();
-    const auto out = outputGain->get();
+    channelARamp.setTarget (channelAGain->get());
+    channelBRamp.setTarget (channelBGain->get());
+    outputRamp.setTarget (outputGain->get());
+    // Steady gains go into the copies and sums as before; a ramp scales afterwards.
+    const auto a = channelARamp.foldableGain();
+    const auto b = channelBRamp.foldableGain();
+    const auto out = outputRamp.foldableGain();
     const auto numChannels = buffer.getNumChannels();
+    const auto numPairs = juce::jmin (numPairChannels, numChannels);
 
     voiceScratch.clear();
     backgroundScratch.clear();
@@ -70,13 +77,16 @@ void MixerProcessor::mixChunk (juce::AudioBuffer<float>& buffer, int start, int 
         if (c + numPairChannels < numChannels)
             backgroundScratch.copyFrom (c, 0, buffer.getReadPointer (c + numPairChannels, start), length, b);
     }
+    channelARamp.applyUnfolded (voiceScratch, numPairChannels, 0, length);
+    channelBRamp.applyUnfolded (backgroundScratch, numPairChannels, 0, length);
 
     for (int c = 0; c < numChannels; ++c)
         buffer.clear (c, start, length);
 
-    for (int c = 0; c < juce::jmin (numPairChannels, numChannels); ++c)
+    for (int c = 0; c < numPairs; ++c)
     {
         buffer.addFrom (c, start, voiceScratch, c, 0, length, out);
         buffer.addFrom (c, start, backgroundScratch, c, 0, length, out);
     }
+    outputRamp.applyUnfolded (buffer, numPairs, start, length);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/GainRamp.h"
 #include "audio/ProcessorBase.h"
 
 #include "toolkit/MixPeakGuard.h"
@@ -8,6 +9,8 @@
 // into one stereo output: (A x voice + B x background) x Out. The sum can
 // go beyond full scale; a peak guard keeps the output within it, so the
 // device, the recorder and the output meter all get the same bounded mix.
+// A change of any of the three gains ramps over a few milliseconds, carried
+// from one block, and one chunk, to the next.
 class MixerProcessor : public ProcessorBase
 {
 public:
@@ -27,6 +30,9 @@ private:
     juce::AudioParameterFloat* channelAGain = nullptr; // owned by the processor's parameter list
     juce::AudioParameterFloat* channelBGain = nullptr;
     juce::AudioParameterFloat* outputGain = nullptr;
+
+    // Audio thread, after prepareToPlay.
+    ambrel::GainRamp channelARamp, channelBRamp, outputRamp;
 
     // Sized in prepareToPlay, used only on the audio thread.
     juce::AudioBuffer<float> voiceScratch;

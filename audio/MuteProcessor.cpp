@@ -9,6 +9,8 @@ MuteProcessor::MuteProcessor()
 
 const juce::String MuteProcessor::getName() const { return "Mute"; }
 
+void MuteProcessor::prepareToPlay (double sampleRate, int) { gain.prepare (sampleRate); }
+
 void MuteProcessor::reset()
 {
     if (enable->get())
@@ -17,6 +19,6 @@ void MuteProcessor::reset()
 
 void MuteProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (enable->get())
-        buffer.clear();
+    gain.setTarget (enable->get() ? 0.0f : 1.0f);
+    gain.apply (buffer, buffer.getNumChannels(), 0, buffer.getNumSamples());
 }

@@ -23,3 +23,4 @@ bool Larynth::isNoiseGateEnabled() const { return impl->noiseGateEnabled; }
 bool Larynth::isAdaptiveLimiterEnabled() const { return impl->adaptiveLimiterEnabled; }
 bool Larynth::isReady() const { return impl->engineReady; }
 bool Larynth::isResting() const { return impl->getSilenceIdle().isResting(); }
+bool Larynth::isStarting() const { return impl->isStarting(); }

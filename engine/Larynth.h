@@ -45,6 +45,9 @@ public:
     // Resting on silent input: no analysis or synthesis until input comes, and zeros out once the
     // last converted frame has left.
     bool isResting() const;
+    // Still starting after its build: the silent frames, or the fade-in of its first sound, are
+    // still to come. Whoever crossfades to it waits for this to end.
+    bool isStarting() const;
 
     // For inspection.
     const Larynth_private& getPrivate() const { return *impl; }

@@ -60,6 +60,7 @@ public:
     int getFrameLength() const { return frameLength; }
     int getFill() const { return fill; }
     int getSilentFrames() const { return mSilence; }
+    bool isStarting() const { return engineReady && (mSilence > 0 || onsetFade.isActive()); }
     const orvik::NoiseGate* getNoiseGate() const { return noiseGate.get(); }
     const orvik::PitchShifter* getPitchShifter() const { return pitchShifter.get(); }
     const adaptiveLimiter* getLimiter() const { return limiter.get(); }

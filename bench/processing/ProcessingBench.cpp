@@ -1,16 +1,17 @@
 // Runs the voice chain the audio service builds (input meter, noise gate, voice conversion with a
 // built-in package, offset gain, mute, mono-to-stereo, reverb, the background pair through ducking
 // and its mute, mixer, recorder writing a real file, output meter) offline at 48000 Hz with 128-
-// and 480-sample blocks, on recorded speech. For each block size it prints the per-block time as
-// a fraction of the block's real-time period (median, 99th percentile, maximum), each processor's
-// share, and the heap allocations made on the processing thread after preparation.
+// and 480-sample blocks, on recorded speech, once with the levels at rest and once with them
+// ramping. For each block size and run it prints the per-block time as a fraction of the block's
+// real-time period (median, 99th percentile, maximum), each processor's share, and the heap
+// allocations made on the processing thread after preparation.
 //
 //   processing_bench [--passes N] [--speech file.wav] [--cpu N] [--trap-allocations]
 //
 // --passes repeats the speech (default 5); --cpu pins the processing thread to one core;
 // --trap-allocations stops at the first allocation made while processing, for a debugger.
-// Ends with one line per block size for scripts:
-//   summary rate=48000 block=128 p50_fraction=0.021 p99_fraction=0.048 max_fraction=0.2 allocs_per_block=0
+// Ends with one line per block size and run for scripts:
+//   summary rate=48000 block=128 mode=rest p50_fraction=0.021 p99_fraction=0.048 max_fraction=0.2 allocs_per_block=0
 
 #include "audio/AudioRecorderProcessor.h"
 #include "audio/DuckingProcessor.h"
@@ -240,6 +241,7 @@ constexpr StageLayout layouts[numStages] = {
 struct Result
 {
     int block = 0;
+    bool ramping = false;
     long blocks = 0;
     double p50 = 0, p99 = 0, max = 0;
     double allocsPerBlock = 0;
@@ -304,13 +306,22 @@ constexpr KnobMove knobMoves[] = {
     { reverb, 1, 0.5f },          // wet level
 };
 
+// In the ramping runs these move every block, so that every block ramps each of them, and the
+// voice conversion's bypass flips every half second: its crossfades, its rest while bypassed and
+// its warm-up are all in the run.
+constexpr KnobMove rampMoves[] = {
+    { voiceMute, 0, 1.0f }, { backgroundMute, 0, 1.0f }, { mixer, 0, 0.5f },
+    { mixer, 1, 0.5f },     { mixer, 2, 0.5f },          { offsetGain, 0, 0.6f },
+};
+constexpr double bypassFlipSeconds = 0.5;
+
 float peakOf (const juce::AudioProcessor& meter)
 {
     return static_cast<const ambrel::LevelMeterProcessor&> (meter).peakLevel.load();
 }
 
-Result runChain (int block, const std::vector<float>& speech, int passes, Pupack& package, const juce::File& folder,
-                 int cpu)
+Result runChain (int block, bool ramping, const std::vector<float>& speech, int passes, Pupack& package,
+                 const juce::File& folder, int cpu)
 {
     std::unique_ptr<juce::AudioProcessor> stages[numStages];
     stages[inputMeter] = std::make_unique<ambrel::LevelMeterProcessor>();
@@ -365,6 +376,7 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
     float inputPeak = 0.0f, outputPeak = 0.0f;
 
     const auto blocksPerSecond = juce::jmax (1L, (long) (rate / block));
+    const auto blocksPerBypassFlip = juce::jmax (1L, (long) (bypassFlipSeconds * rate / block));
     GuardTiming guardTiming (block, blocks);
 
     // The device callback's player flushes denormals to zero around every block; so does this loop.
@@ -387,6 +399,17 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
             }
             countingAllocations = true;
         }
+        if (ramping)
+        {
+            countingAllocations = false;
+            for (const auto& m : rampMoves)
+            {
+                auto* p = stages[m.stage]->getParameters()[m.parameter];
+                p->setValue (b % 2 == 1 ? m.other : p->getDefaultValue());
+            }
+            countingAllocations = true;
+        }
+        const bool bypassed = ramping && (b / blocksPerBypassFlip) % 2 == 1;
 
         const auto start = Clock::now();
         bus.clear();
@@ -409,7 +432,10 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
         for (int s = 0; s < numStages; ++s)
         {
             const auto allocsBefore = allocationCount;
-            stages[s]->processBlock (*views[s], midi);
+            if (bypassed && (s == voiceConversion || s == offsetGain))
+                stages[s]->processBlockBypassed (*views[s], midi);
+            else
+                stages[s]->processBlock (*views[s], midi);
             stageAllocations[(size_t) s] += allocationCount - allocsBefore;
             const auto now = Clock::now();
             perStage[(size_t) s][(size_t) b] = std::chrono::duration<double> (now - previous).count();
@@ -435,14 +461,16 @@ Result runChain (int block, const std::vector<float>& speech, int passes, Pupack
 
     Result r;
     r.block = block;
+    r.ramping = ramping;
     r.blocks = blocks;
     r.p50 = quantile (chain, 0.5);
     r.p99 = quantile (chain, 0.99);
     r.max = chain.empty() ? 0.0 : *std::max_element (chain.begin(), chain.end());
     r.allocsPerBlock = blocks > 0 ? (double) allocations / (double) blocks : 0.0;
 
-    std::printf ("\nrate=%d block=%d blocks=%ld period_us=%.1f engine_rate=%g engine_block=%d\n", (int) rate, block,
-                 blocks, period * 1e6, conversion.getModelSampleRate(), conversion.getEngineBlockSize());
+    std::printf ("\nrate=%d block=%d mode=%s blocks=%ld period_us=%.1f engine_rate=%g engine_block=%d\n", (int) rate,
+                 block, ramping ? "ramping" : "rest", blocks, period * 1e6, conversion.getModelSampleRate(),
+                 conversion.getEngineBlockSize());
     std::printf ("  %-18s %9s %9s %9s %8s\n", "stage", "p50_us", "p99_us", "max_us", "allocs");
     for (int s = 0; s < numStages; ++s)
     {
@@ -554,15 +582,16 @@ int main (int argc, char** argv)
 
     std::vector<Result> results;
     for (auto block : blockSizes)
-        results.push_back (runChain (block, speech, passes, package, folder, cpu));
+        for (const bool ramping : { false, true })
+            results.push_back (runChain (block, ramping, speech, passes, package, folder, cpu));
 
     folder.deleteRecursively();
 
     std::printf ("\n");
     for (const auto& r : results)
-        std::printf (
-            "summary rate=%d block=%d p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f allocs_per_block=%g "
-            "guard_p99_us=%.2f guard_working_p99_us=%.2f\n",
-            (int) rate, r.block, r.p50, r.p99, r.max, r.allocsPerBlock, r.guardP99Us, r.guardWorkingP99Us);
+        std::printf ("summary rate=%d block=%d mode=%s p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f "
+                     "allocs_per_block=%g guard_p99_us=%.2f guard_working_p99_us=%.2f\n",
+                     (int) rate, r.block, r.ramping ? "ramping" : "rest", r.p50, r.p99, r.max, r.allocsPerBlock,
+                     r.guardP99Us, r.guardWorkingP99Us);
     return 0;
 }

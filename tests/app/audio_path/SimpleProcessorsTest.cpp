@@ -9,6 +9,9 @@
 #include "tests/support/ProcessBlock.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -173,17 +176,29 @@ TEST (LevelMeter, UnpreparedMeterIgnoresBlocks)
     EXPECT_EQ (block.getSample (0, 10), 0.5f);
 }
 
-TEST (Mute, SilencesFromHalfUp)
+// A change reaches the next block as a 5 ms ramp (240 samples at 48000 Hz); the block after it is
+// exact silence from half up.
+TEST (Mute, SilencesFromHalfUpAfterTheRamp)
 {
     const std::pair<float, bool> cases[] = { { 0.0f, false }, { 0.49f, false }, { 0.5f, true }, { 1.0f, true } };
 
     for (const auto& [value, silenced] : cases)
     {
         MuteProcessor mute;
+        mute.prepareToPlay (48000.0, 256);
+        auto before = constantBlock (2, 256, 0.7f);
+        process (mute, before);
+        ASSERT_EQ (before.getMagnitude (0, 256), 0.7f);
+
         mute.getParameters()[0]->setValue (value);
-        auto block = constantBlock (2, 64, 0.7f);
-        process (mute, block);
-        EXPECT_EQ (block.getMagnitude (0, 64), silenced ? 0.0f : 0.7f) << value;
+        auto ramp = constantBlock (2, 256, 0.7f);
+        process (mute, ramp);
+        auto after = constantBlock (2, 256, 0.7f);
+        process (mute, after);
+
+        EXPECT_EQ (ramp.getSample (1, 0), 0.7f) << value;
+        EXPECT_EQ (ramp.getMagnitude (240, 16), silenced ? 0.0f : 0.7f) << value;
+        EXPECT_EQ (after.getMagnitude (0, 256), silenced ? 0.0f : 0.7f) << value;
     }
 }
 
@@ -240,6 +255,7 @@ TEST (OffsetGain, AppliesDecibelsToEveryChannel)
         GainProcessor gain;
         auto& p = parameter (gain, 0);
         p.setValue (p.convertTo0to1 (db));
+        gain.prepareToPlay (48000.0, 16);
 
         auto block = constantBlock (1, 16, 0.2f);
         process (gain, block);
@@ -251,6 +267,82 @@ TEST (OffsetGain, AppliesDecibelsToEveryChannel)
         else
         {
             EXPECT_NEAR (block.getSample (0, 3), 0.2f * factor, 1e-6f) << db;
+        }
+    }
+}
+
+// Every gain of the simple processors moves in a straight line over 5 ms (240 samples at
+// 48000 Hz), block boundaries or not, and a move back during the ramp starts from where it is.
+TEST (GainRamps, LinearOverFiveMillisecondsAndBackFromWhereTheyAre)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<juce::AudioProcessor>()> make;
+        int inputs, outputs;
+        int fedChannel; // the others stay silent
+        int parameter;
+        float from, to; // normalised values
+        float gainFrom, gainTo;
+    };
+    const auto mute = [] { return std::make_unique<MuteProcessor>(); };
+    const auto offset = [] { return std::make_unique<GainProcessor>(); };
+    const auto mixer = [] { return std::make_unique<MixerProcessor>(); };
+    const Case cases[] = {
+        { "mute", mute, 1, 1, 0, 0, 0.0f, 1.0f, 1.0f, 0.0f },
+        { "un-mute", mute, 2, 2, 1, 0, 1.0f, 0.0f, 0.0f, 1.0f },
+        { "offset gain", offset, 1, 1, 0, 0, 0.0f, 1.0f, 0.25118864f, 3.9810717f },
+        { "voice level", mixer, 4, 2, 0, 0, 1.0f, 0.25f, 1.0f, 0.25f },
+        { "background level", mixer, 4, 2, 3, 1, 0.0f, 1.0f, 0.0f, 1.0f },
+        { "output level", mixer, 4, 2, 2, 2, 1.0f, 0.0f, 1.0f, 0.0f },
+    };
+    constexpr int rampSamples = 240, block = 100, backAt = 3 * block;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = c.make();
+        processor->setPlayConfigDetails (c.inputs, c.outputs, 48000.0, block);
+        processor->prepareToPlay (48000.0, block);
+        auto* p = processor->getParameters()[c.parameter];
+        p->setValue (c.from);
+
+        // The gain each output sample shows, fed 0.5 on one input.
+        std::vector<float> gains;
+        const auto play = [&] (int blocks)
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                juce::AudioBuffer<float> buffer (c.inputs, block);
+                buffer.clear();
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c.fedChannel), 0.5f, block);
+                process (*processor, buffer);
+                for (int i = 0; i < block; ++i)
+                    gains.push_back (buffer.getSample (c.fedChannel % c.outputs, i) / 0.5f);
+            }
+        };
+        play (1);
+        const auto moved = (int) gains.size();
+        p->setValue (c.to);
+        play (2);
+        p->setValue (c.from); // back, with the ramp 60 samples from its end
+        play (4);
+
+        for (int i = 0; i < backAt - moved; ++i)
+        {
+            const auto expected = c.gainFrom
+                                  + (c.gainTo - c.gainFrom) * (float) juce::jmin (i, rampSamples) / rampSamples;
+            ASSERT_NEAR (gains[(size_t) (moved + i)], expected, 1e-5f) << "sample " << i << " after the move";
+        }
+        const auto turned = c.gainFrom + (c.gainTo - c.gainFrom) * (float) (backAt - moved) / rampSamples;
+        for (int i = 0; i < (int) gains.size() - backAt; ++i)
+        {
+            const auto expected = turned + (c.gainFrom - turned) * (float) juce::jmin (i, rampSamples) / rampSamples;
+            ASSERT_NEAR (gains[(size_t) (backAt + i)], expected, 1e-5f) << "sample " << i << " after the move back";
+        }
+        if (c.gainFrom == 0.0f)
+        {
+            EXPECT_EQ (gains.back(), 0.0f) << "exact zeros at the end";
         }
     }
 }

@@ -232,13 +232,13 @@ TEST_F (AudioServiceTest, VoicePathLevelsMuteBypassAndDucking)
     EXPECT_NEAR (rms (out, 0, n / 2), 0.5 * rms (tone, 0, n / 2), 1e-3);
     EXPECT_NEAR (rms (out, 1, n / 2), 0.5 * rms (tone, 0, n / 2), 1e-3);
 
-    // Mute silences voice and background alike.
+    // Mute silences voice and background alike, exactly, once its 5 ms ramp is over.
     juce::AudioBuffer<float> both (tone);
     for (int c : { 2, 3 })
         both.copyFrom (c, 0, tone, 0, 0, n);
     EXPECT_TRUE (service.setMute (true));
     out = process (service, both);
-    EXPECT_EQ (out.getMagnitude (0, n), 0.0f);
+    EXPECT_EQ (out.getMagnitude (240, n - 240), 0.0f);
     EXPECT_FALSE (service.setMute (false));
 
     // The voice keys the ducking even with the voice muted: the background drops to STRONG.
