@@ -56,7 +56,7 @@ public:
     };
 
     // releaseNotes may hold the two characters backslash and n for a line break. Everything is
-    // shown as plain text, as notesAsShown gives it.
+    // shown as plain text, at most maximumNotesLength characters of it.
     UpdateDialog (const juce::String& currentVersion, const juce::String& releaseNotes, const juce::String& infoAddress,
                   bool required, bool skipTicked, platform::WebBrowser* browser = nullptr);
 
@@ -70,10 +70,6 @@ public:
     static constexpr int maximumNotesLength = 350;
     static constexpr const char* cutMark = "\xe2\x80\xa6"; // an ellipsis
 
-    // The release notes with each backslash-n as a line break, cut after maximumNotesLength
-    // characters (never inside one) with cutMark appended.
-    static juce::String notesAsShown (const juce::String& releaseNotes);
-
     // Runs the modal loop until it ends with one of the two answers.
     int runUntilAnswered();
 
@@ -81,6 +77,10 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
 private:
+    // The release notes with each backslash-n as a line break, cut after maximumNotesLength
+    // characters (never inside one) with cutMark appended.
+    static juce::String notesAsShown (const juce::String& releaseNotes);
+
     UpdateComponent* content = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateDialog)
