@@ -294,7 +294,7 @@ TEST (UpdateDialog, ShowsAtMostABoundedTextOfWholeCharacters)
     {
         const char* unit;
         int times;
-        int shownUnits;          // of the unit before the mark; all of them: no mark
+        int shownUnits;        // of the unit before the mark; all of them: no mark
         const char* tail = ""; // shown after those units, before the mark
     };
 
@@ -303,7 +303,7 @@ TEST (UpdateDialog, ShowsAtMostABoundedTextOfWholeCharacters)
         { "a", most + 1, most },
         { "\xc3\xa9\xe3\x81\x82", most / 2, most / 2 },
         { "\xc3\xa9\xe3\x81\x82", most / 2 + 1, most / 2 },
-        { "a" "\xf0\x9f\x98\x80" "\xe3\x81\x82", most, most / 3, "a" "\xf0\x9f\x98\x80" },
+        { "a\xf0\x9f\x98\x80\xe3\x81\x82", most, most / 3, "a\xf0\x9f\x98\x80" },
         { "x\\n", most / 2 + 1, most / 2 },
         // A megabyte in one unbroken run, and one of line breaks, as no real notes are.
         { "\xe3\x81\x82", 350000, most },
@@ -331,7 +331,8 @@ TEST (UpdateDialog, CutNotesKeepTheDialogWithinTheSmallestWindow)
     for (const char* language : { "en", "ja" })
     {
         ScopedLanguage scoped (language);
-        for (const char* line : { "a\\n", "\xe3\x81\x82\\n", "\xe3\x81\x82\xe3\x81\x82\xe3\x81\x82\\n", "word word\\n" })
+        for (const char* line :
+             { "a\\n", "\xe3\x81\x82\\n", "\xe3\x81\x82\xe3\x81\x82\xe3\x81\x82\\n", "word word\\n" })
         {
             SCOPED_TRACE (juce::String (language) + " " + juce::String::fromUTF8 (line).quoted());
             juce::String notes;

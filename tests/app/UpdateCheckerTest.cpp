@@ -436,7 +436,8 @@ TEST (UpdateChecker, AMegabyteOfNotesReachesTheDialogCut)
               << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started) << " ms\n";
 
     ASSERT_EQ (check.dialogs, 1);
-    EXPECT_EQ (shown, notes.substring (0, UpdateDialog::maximumNotesLength) + juce::String::fromUTF8 (UpdateDialog::cutMark));
+    EXPECT_EQ (shown,
+               notes.substring (0, UpdateDialog::maximumNotesLength) + juce::String::fromUTF8 (UpdateDialog::cutMark));
 }
 
 TEST (UpdateChecker, HostileAddressesFromTheDocumentOpenNothing)

@@ -511,7 +511,10 @@ TEST (CommandInvoker, MuteCommandsSentTogetherEndInTheLastStateSent)
     // Counts what the receiver hands on, so the test knows when all of it has been performed.
     struct Counting : ambrel::CommandSink
     {
-        explicit Counting (ambrel::CommandSink& sink) : next (sink) {}
+        explicit Counting (ambrel::CommandSink& sink)
+            : next (sink)
+        {
+        }
         bool performCommand (int id) override
         {
             ++performed;
@@ -544,8 +547,13 @@ TEST (CommandInvoker, MuteCommandsSentTogetherEndInTheLastStateSent)
     };
     constexpr size_t capacity = ambrel::ZephyneOSCReciever::commandQueueCapacity;
     const std::vector<bool> cases[] {
-        { true, false },           { false, true }, { true, true, false }, sequence (100, 1, true),
-        sequence (capacity - 1, 2, false), sequence (capacity, 3, true), sequence (capacity, 4, false),
+        { true, false },
+        { false, true },
+        { true, true, false },
+        sequence (100, 1, true),
+        sequence (capacity - 1, 2, false),
+        sequence (capacity, 3, true),
+        sequence (capacity, 4, false),
     };
 
     for (const auto& on : cases)

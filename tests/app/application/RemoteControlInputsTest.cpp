@@ -246,14 +246,15 @@ TEST (RemoteControlInputs, AfterAFloodTheProgramObeysAndQuits)
 
     // "/VOICE2" finds room once the waiting commands are done; until then it is dropped, so it
     // goes again. Each Ctrl+, opens or closes the settings panel, which writes the settings.
-    EXPECT_TRUE (waitUntil ("the second model chosen by /VOICE2 after the flood",
-                            [&] { return chosenInSlotA() == "brindlelow"; }, generousMs,
-                            [&]
-                            {
-                                sendDatagram (sender, port, oscMessage ("/VOICE2"));
-                                pressKeys (program.window, "ctrl+comma");
-                                std::this_thread::sleep_for (std::chrono::milliseconds (200));
-                            }));
+    EXPECT_TRUE (waitUntil (
+        "the second model chosen by /VOICE2 after the flood", [&] { return chosenInSlotA() == "brindlelow"; },
+        generousMs,
+        [&]
+        {
+            sendDatagram (sender, port, oscMessage ("/VOICE2"));
+            pressKeys (program.window, "ctrl+comma");
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        }));
 
     const auto quitRequested = juce::Time::getMillisecondCounter();
     parlune.signal (SIGTERM);

@@ -117,16 +117,14 @@ TEST (MutedVoiceChange, AddsNothingToTheOutput)
     const Case cases[] {
         { "muted by its command", mutedvoice::inTheHall, [] (Rig& rig) { rig.perform (CommandID::changeMuteOn); } },
         { "muted from the stored values at start", mutedvoice::mutedInTheHall, [] (Rig&) {} },
-        { "muted, then the graph rebuilt from its snapshot",
-          mutedvoice::inTheHall,
+        { "muted, then the graph rebuilt from its snapshot", mutedvoice::inTheHall,
           [] (Rig& rig)
           {
               rig.perform (CommandID::changeMuteOn);
               ASSERT_TRUE (rig.card.reopen());
               pump (100); // the graph's own rebuild, posted already, takes the new nodes
           } },
-        { "muted while the conversion is bypassed, which the choice ends",
-          mutedvoice::inTheHall,
+        { "muted while the conversion is bypassed, which the choice ends", mutedvoice::inTheHall,
           [] (Rig& rig)
           {
               rig.perform (CommandID::changeMuteOn);
