@@ -3,6 +3,7 @@
 #include "services/CommandID.h"
 #include "services/CommandSink.h"
 
+#include "toolkit/Diagnostics.h"
 #include "toolkit/OscMessage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -123,8 +124,9 @@ void ZephyneOSCReciever::stopReading()
     stopThread (-1);
     socket.reset();
 
-    // A command that arrived before the end is dropped with the connection.
-    pendingCommand = -1;
+    // Commands still waiting go with the connection.
+    waitingFifo.reset();
+    reportDroppedCommands();
 }
 
 void ZephyneOSCReciever::run()
@@ -143,18 +145,39 @@ void ZephyneOSCReciever::run()
         if (command < 0 || command == CommandID::noCommand)
             continue;
 
-        // Replaces a command still waiting; the message thread is told once for both.
-        pendingCommand = command;
+        // When the queue is full the newest command is the one dropped: those waiting keep
+        // their order.
+        if (const auto slot = waitingFifo.write (1); slot.blockSize1 > 0)
+            waitingCommands[(size_t) slot.startIndex1] = command;
+        else
+            droppedCommands.fetch_add (1, std::memory_order_relaxed);
+
         triggerAsyncUpdate();
     }
 }
 
 void ZephyneOSCReciever::handleAsyncUpdate()
 {
-    const int command = pendingCommand.exchange (-1);
+    int command = -1;
+    if (const auto slot = waitingFifo.read (1); slot.blockSize1 > 0)
+        command = waitingCommands[(size_t) slot.startIndex1];
 
     if (command >= 0 && commandSink != nullptr)
         commandSink->performCommand (command);
+
+    // One command per message: whatever was posted meanwhile (a quit, a repaint) runs before
+    // the next, so a full queue never holds the program up.
+    if (waitingFifo.getNumReady() > 0)
+        triggerAsyncUpdate();
+    else
+        reportDroppedCommands();
+}
+
+void ZephyneOSCReciever::reportDroppedCommands()
+{
+    if (const auto dropped = droppedCommands.exchange (0); dropped > 0)
+        orvik::diag::print (orvik::diag::Stream::err, "OSC: %llu commands dropped, %d were already waiting\n",
+                            (unsigned long long) dropped, commandQueueCapacity);
 }
 
 bool ZephyneOSCReciever::setPortNumber (int port)

@@ -5,7 +5,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -23,13 +25,16 @@ class CommandSink;
 //
 // While connected, a thread of its own ("Zephyne OSC Reciever") reads the socket and checks every
 // datagram in full before it looks at the address (any local program can send them); malformed
-// ones are dropped. It hands over at most one command at a time: a command that arrives while an
-// earlier one still waits for the message thread takes its place, so a flood never queues work
-// there. Everything else, the commands included, runs on the message thread.
+// ones are dropped. Every command is handed to the message thread, in the order it arrived,
+// through a queue of commandQueueCapacity entries; commands that find it full are dropped and
+// counted, and the count is reported in one diagnostic line once the queue has been worked
+// through, so a flood queues bounded work. Everything else, the commands included, runs on the
+// message thread.
 class ZephyneOSCReciever : public PropertiesFileManager::Listener, private juce::Thread, private juce::AsyncUpdater
 {
 public:
     static constexpr int defaultPortNumber = 53800;
+    static constexpr int commandQueueCapacity = 256;
     static constexpr const char* defaultBindAddress = "127.0.0.1";
 
     using ErrorPresenter =
@@ -92,6 +97,7 @@ private:
     void run() override;
     void handleAsyncUpdate() override;
     void stopReading();
+    void reportDroppedCommands();
 
     PropertiesFileManager& store;
     RunMode runMode;
@@ -106,8 +112,12 @@ private:
     std::unique_ptr<juce::DatagramSocket> socket;
     std::vector<char> datagram;
 
-    // The command waiting for the message thread, -1 when none.
-    std::atomic<int> pendingCommand { -1 };
+    // Commands waiting for the message thread: written by the reading thread only, read by the
+    // message thread only. The fifo keeps one slot free, hence the one more.
+    juce::AbstractFifo waitingFifo { commandQueueCapacity + 1 };
+    std::array<int, commandQueueCapacity + 1> waitingCommands {};
+    // Commands that found the queue full, since the last report.
+    std::atomic<std::uint64_t> droppedCommands { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ZephyneOSCReciever)
 };

@@ -143,9 +143,22 @@ UpdateDialog::UpdateDialog (const juce::String& currentVersion, const juce::Stri
     : SingleAlertWindow (TRANS ("VerChk_Title"), TRANS ("VerChk_Available").replace ("%s", currentVersion),
                          juce::MessageBoxIconType::InfoIcon)
 {
-    addTextBlock (releaseNotes.replace ("\\n", "\n"));
+    addTextBlock (notesAsShown (releaseNotes));
 
     content = &setContent (std::make_unique<UpdateComponent> (*this, infoAddress, required, skipTicked, browser));
+}
+
+juce::String UpdateDialog::notesAsShown (const juce::String& releaseNotes)
+{
+    // Each character shown takes at most two of the notes, so no more are looked at: replacing
+    // costs a copy of the text per line break, and counting walks it. Counted and cut in
+    // characters, so a multi-byte one stays whole.
+    const auto notes = releaseNotes.substring (0, 2 * (maximumNotesLength + 1)).replace ("\\n", "\n");
+
+    if (notes.length() <= maximumNotesLength)
+        return notes;
+
+    return notes.substring (0, maximumNotesLength) + juce::String::fromUTF8 (cutMark);
 }
 
 int UpdateDialog::runUntilAnswered()

@@ -56,11 +56,19 @@ public:
     };
 
     // releaseNotes may hold the two characters backslash and n for a line break. Everything is
-    // shown as plain text.
+    // shown as plain text, at most maximumNotesLength characters of it.
     UpdateDialog (const juce::String& currentVersion, const juce::String& releaseNotes, const juce::String& infoAddress,
                   bool required, bool skipTicked, platform::WebBrowser* browser = nullptr);
 
     UpdateComponent& getContent() noexcept { return *content; }
+
+    // The framework's text block lays out every character it holds when the dialog is made (an
+    // unbroken run again for each line it wraps onto), and the dialog grows with the text until
+    // its answers fall off the screen. So the notes are cut after this many characters, and the
+    // cut is marked: notes of that length in lines as short as they come make a dialog no taller
+    // than the main window's smallest content, so it fits wherever the window does.
+    static constexpr int maximumNotesLength = 350;
+    static constexpr const char* cutMark = "\xe2\x80\xa6"; // an ellipsis
 
     // Runs the modal loop until it ends with one of the two answers.
     int runUntilAnswered();
@@ -69,6 +77,10 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
 private:
+    // The release notes with each backslash-n as a line break, cut after maximumNotesLength
+    // characters (never inside one) with cutMark appended.
+    static juce::String notesAsShown (const juce::String& releaseNotes);
+
     UpdateComponent* content = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateDialog)

@@ -6,12 +6,14 @@
 #include "ui/OSSCreditsDialog.h"
 #include "ui/SafeHyperlinkButton.h"
 #include "ui/UpdateDialog.h"
+#include "ui/WindowSizes.h"
 
 #include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 using ambrel::AboutDialog;
 using ambrel::OSSCreditsDialog;
@@ -96,6 +98,15 @@ void savePicture (juce::AlertWindow& dialog, const char* titleKey, const juce::S
     EXPECT_FALSE (testsupport::isOneFlatColour (image.getClippedImage (texts))) << "no title drawn";
 }
 
+// The text block that shows an update dialog's release notes.
+juce::TextEditor* notesOf (UpdateDialog& dialog)
+{
+    for (auto* child : dialog.getChildren())
+        if (auto* text = dynamic_cast<juce::TextEditor*> (child))
+            return text;
+    return nullptr;
+}
+
 void renderDialogs (const juce::String& language, const juce::String& notes)
 {
     ScopedLanguage scoped (language);
@@ -117,6 +128,13 @@ void renderDialogs (const juce::String& language, const juce::String& notes)
     {
         UpdateDialog skippable ("1.3.0", notes, "https://example.com/info", false, false, &browser);
         savePicture (skippable, "VerChk_Title", "dialog-update-skippable-" + language);
+    }
+    {
+        juce::String longNotes;
+        while (longNotes.length() <= UpdateDialog::maximumNotesLength)
+            longNotes << notes << "\\n";
+        UpdateDialog cut ("1.3.0", longNotes, "https://example.com/info", false, false, &browser);
+        savePicture (cut, "VerChk_Title", "dialog-update-cut-" + language);
     }
 
     // The boxes the application shows: a warning, and a notice.
@@ -253,6 +271,86 @@ TEST (UpdateDialog, NamesTheNewVersionInItsMessage)
         if (auto* label = dynamic_cast<juce::Label*> (child))
             message << label->getText();
     EXPECT_TRUE (message.contains ("Version 1.3.0 available")) << message;
+}
+
+// Notes longer than the dialog shows are cut after whole characters, however many bytes each
+// takes, and marked; shorter ones are shown whole. Backslash-n counts as the one line break it
+// becomes.
+TEST (UpdateDialog, ShowsAtMostABoundedTextOfWholeCharacters)
+{
+    constexpr int most = UpdateDialog::maximumNotesLength;
+    static_assert (most % 3 == 2, "the three-character unit below is cut after its four-byte character");
+    const auto mark = juce::String::fromUTF8 (UpdateDialog::cutMark);
+    const auto repeated = [] (const char* unit, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += unit;
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    };
+
+    // Units of characters of one to four bytes, mixed so that a count of bytes lands inside one.
+    struct Case
+    {
+        const char* unit;
+        int times;
+        int shownUnits;        // of the unit before the mark; all of them: no mark
+        const char* tail = ""; // shown after those units, before the mark
+    };
+
+    const Case cases[] {
+        { "a", most, most },
+        { "a", most + 1, most },
+        { "\xc3\xa9\xe3\x81\x82", most / 2, most / 2 },
+        { "\xc3\xa9\xe3\x81\x82", most / 2 + 1, most / 2 },
+        { "a\xf0\x9f\x98\x80\xe3\x81\x82", most, most / 3, "a\xf0\x9f\x98\x80" },
+        { "x\\n", most / 2 + 1, most / 2 },
+        // A megabyte in one unbroken run, and one of line breaks, as no real notes are.
+        { "\xe3\x81\x82", 350000, most },
+        { "\\n", 500000, most },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::fromUTF8 (c.unit).quoted() + " x " + juce::String (c.times));
+        UpdateDialog dialog ("1.3.0", repeated (c.unit, c.times), "https://example.com/info", false, false);
+
+        auto* notes = notesOf (dialog);
+        ASSERT_NE (notes, nullptr);
+        const auto shown = notes->getText();
+
+        const auto expected = (repeated (c.unit, c.shownUnits) + juce::String::fromUTF8 (c.tail)).replace ("\\n", "\n");
+        EXPECT_EQ (shown, c.shownUnits == c.times ? expected : expected + mark);
+    }
+}
+
+// The dialog grows with its notes: cut, the notes that make it tallest, lines as short as they
+// come, leave it no taller than the main window's smallest content and its answers inside it.
+TEST (UpdateDialog, CutNotesKeepTheDialogWithinTheSmallestWindow)
+{
+    for (const char* language : { "en", "ja" })
+    {
+        ScopedLanguage scoped (language);
+        for (const char* line :
+             { "a\\n", "\xe3\x81\x82\\n", "\xe3\x81\x82\xe3\x81\x82\xe3\x81\x82\\n", "word word\\n" })
+        {
+            SCOPED_TRACE (juce::String (language) + " " + juce::String::fromUTF8 (line).quoted());
+            juce::String notes;
+            while (notes.length() <= UpdateDialog::maximumNotesLength * 2)
+                notes << juce::String::fromUTF8 (line);
+
+            UpdateDialog dialog ("1.3.0", notes, "https://example.com/info", false, false);
+            EXPECT_LE (dialog.getHeight(), getMinimumWindowHeight (juce::Rectangle<int>()));
+
+            auto& content = dialog.getContent();
+            for (int i = 0; i < content.getNumButtons(); ++i)
+            {
+                const auto* button = content.getButton (i);
+                EXPECT_TRUE (dialog.getLocalBounds().contains (dialog.getLocalArea (button, button->getLocalBounds())))
+                    << button->getButtonText();
+            }
+        }
+    }
 }
 
 TEST (AlertBoxes, DrawTheirIconInsideTheBoxLeftOfTheText)

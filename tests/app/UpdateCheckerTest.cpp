@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
+#include <string>
 
 using ambrel::PropertiesFileManager;
 using ambrel::UpdateDialog;
@@ -402,6 +404,40 @@ TEST (UpdateChecker, TheDialogShowsTheNotesAsTextAndAnswersEscapeAndReturn)
             EXPECT_EQ (stored->getStringAttribute ("SkipVersion"), "0.0.0");
         }
     }
+}
+
+// Nearly a megabyte of notes in one unbroken run, as no real notes are: the dialog comes with
+// their first characters, marked as cut, rather than after minutes of layout.
+TEST (UpdateChecker, AMegabyteOfNotesReachesTheDialogCut)
+{
+    UpdateServer server;
+    ASSERT_TRUE (server.isRunning());
+
+    std::string run;
+    for (int i = 0; i < 330000; ++i)
+        run += "\xe3\x81\x82";
+    const auto notes = juce::String::fromUTF8 (run.data(), (int) run.size());
+    const Language placeholder { "en", "NOTES", "https://example.com/info", "https://example.com/download" };
+    server.serve ("huge.xml", trackerDocument ("1.3.0", "1.0.0", { placeholder }).replace ("NOTES", notes));
+
+    Check check;
+    juce::String shown;
+    check.answer = [&] (UpdateDialog& dialog)
+    {
+        for (auto* child : dialog.getChildren())
+            if (auto* text = dynamic_cast<juce::TextEditor*> (child))
+                shown = text->getText();
+        return 0;
+    };
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    check.run (true, server.address ("huge.xml"));
+    std::cout << "the check with " << run.size() << " bytes of notes took "
+              << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started) << " ms\n";
+
+    ASSERT_EQ (check.dialogs, 1);
+    EXPECT_EQ (shown,
+               notes.substring (0, UpdateDialog::maximumNotesLength) + juce::String::fromUTF8 (UpdateDialog::cutMark));
 }
 
 TEST (UpdateChecker, HostileAddressesFromTheDocumentOpenNothing)

@@ -13,11 +13,17 @@
 #include "ui/UpdateDialog.h"
 
 #include "tests/support/JackTestSupport.h"
+#include "tests/support/OscDatagrams.h"
 #include "tests/support/PupackTestSupport.h"
+#include "tests/support/RemoteControlSupport.h"
 #include "tests/support/ServiceOnFakeDevice.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/WebPages.h"
 #include "tests/support/WidgetPictures.h"
+
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace testsupport;
 using ambrel::ZephyneCommandInvoker;
@@ -541,6 +547,79 @@ TEST (CommandInvoker, OscMessagesDriveTheCommands)
     EXPECT_TRUE (pumpUntil ("/MUTEOFF to unmute the background",
                             [&] { return session.parameter (ProcessorType::BGMMute) == 0.0f; }));
     EXPECT_EQ (session.parameter (ProcessorType::VoiceMute), 0.0f);
+}
+
+// Mute commands sent together, fewer than the receiver keeps waiting, while the program is busy:
+// once they are performed, voice and background are in the state the last one sent.
+TEST (CommandInvoker, MuteCommandsSentTogetherEndInTheLastStateSent)
+{
+    Session session (RunMode::client);
+
+    // Counts what the receiver hands on, so the test knows when all of it has been performed.
+    struct Counting : ambrel::CommandSink
+    {
+        explicit Counting (ambrel::CommandSink& sink)
+            : next (sink)
+        {
+        }
+        bool performCommand (int id) override
+        {
+            ++performed;
+            return next.performCommand (id);
+        }
+        ambrel::CommandSink& next;
+        size_t performed = 0;
+    } counting (*session.invoker);
+
+    ambrel::ZephyneOSCReciever::Environment environment;
+    environment.runMode = RunMode::client;
+    environment.store = &session.launch.store;
+    ambrel::ZephyneOSCReciever receiver (environment);
+    receiver.setCommandInvoker (&counting);
+    const int port = freeUdpPort();
+    ASSERT_TRUE (receiver.setPortNumber (port));
+    receiver.connect();
+    ASSERT_TRUE (receiver.isConnected());
+    juce::DatagramSocket sender;
+
+    // Mute on or off at random, ending one way or the other; the longest fills the queue exactly.
+    const auto sequence = [] (size_t length, unsigned seed, bool last)
+    {
+        std::mt19937 random (seed);
+        std::vector<bool> on (length);
+        for (size_t i = 0; i + 1 < length; ++i)
+            on[i] = random() % 2 == 0;
+        on.back() = last;
+        return on;
+    };
+    constexpr size_t capacity = ambrel::ZephyneOSCReciever::commandQueueCapacity;
+    const std::vector<bool> cases[] {
+        { true, false },
+        { false, true },
+        { true, true, false },
+        sequence (100, 1, true),
+        sequence (capacity - 1, 2, false),
+        sequence (capacity, 3, true),
+        sequence (capacity, 4, false),
+    };
+
+    for (const auto& on : cases)
+    {
+        SCOPED_TRACE (std::to_string (on.size()) + " commands, the last " + (on.back() ? "on" : "off"));
+        session.service.setMute (! on.back());
+        counting.performed = 0;
+
+        // The message loop does not run while they arrive.
+        std::vector<std::string> datagrams;
+        for (const bool mute : on)
+            datagrams.push_back (oscMessage (mute ? "/MUTEON" : "/MUTEOFF"));
+        ASSERT_TRUE (sendAllRead (sender, port, datagrams));
+
+        ASSERT_TRUE (pumpUntil ("every mute command performed", [&] { return counting.performed == on.size(); }));
+        const float expected = on.back() ? 1.0f : 0.0f;
+        EXPECT_EQ (session.parameter (ProcessorType::VoiceMute), expected);
+        EXPECT_EQ (session.parameter (ProcessorType::BGMMute), expected);
+    }
 }
 
 TEST (MenuBar, TheSameTwoMenusInEveryRunMode)

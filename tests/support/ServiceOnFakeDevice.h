@@ -31,7 +31,10 @@ inline FakeDeviceSpec fourInTwoOutCard()
 class ServiceOnFakeDevice
 {
 public:
-    explicit ServiceOnFakeDevice (FakeDeviceSpec spec = fourInTwoOutCard())
+    // processorValues: a stored PROCESSORSETUP element the service starts from, as it does from
+    // the settings file; none: the defaults.
+    explicit ServiceOnFakeDevice (FakeDeviceSpec spec = fourInTwoOutCard(), const char* processorValues = nullptr)
+        : storedRouting (processorValues)
     {
         auto owned = std::make_unique<FakeAudioDeviceType> (std::vector { spec }, "Fake");
         type = owned.get();
@@ -87,16 +90,20 @@ public:
     }
 
 private:
-    // Before the service exists: it reads the routing when it is made.
+    // Before the service exists: it reads the routing and its processor values when it is made.
     struct StoredRouting
     {
-        StoredRouting()
+        explicit StoredRouting (const char* processorValues)
         {
-            auto* store = ambrel::PropertiesFileManager::getInstance();
+            using ambrel::PropertiesFileManager;
+            auto* store = PropertiesFileManager::getInstance();
             store->clearSections();
-            store->setSection (
-                ambrel::PropertiesFileManager::getSectionName (ambrel::PropertiesFileManager::AudioRoutingSetup),
-                juce::parseXML (jackRoutingText()));
+            store->setSection (PropertiesFileManager::getSectionName (PropertiesFileManager::AudioRoutingSetup),
+                               juce::parseXML (jackRoutingText()));
+            if (processorValues != nullptr)
+                store->setSection (
+                    PropertiesFileManager::getSectionName (PropertiesFileManager::AudioProcessorParameters),
+                    juce::parseXML (processorValues));
         }
     };
 

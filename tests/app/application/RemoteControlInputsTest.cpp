@@ -1,64 +1,52 @@
-// Remote control against what any local program can send: malformed datagrams, addresses that
-// are no UTF-8, and floods; the receiver in process, and the program itself under a flood.
+// Remote control against what any local program can send: commands sent together, malformed
+// datagrams, addresses that are no UTF-8, and floods; the receiver in process, and the program
+// itself under a flood.
 #include "services/CommandID.h"
 #include "services/ZephyneOSCReciever.h"
 
+#include "tests/support/CapturedDiagnostics.h"
 #include "tests/support/OscDatagrams.h"
 #include "tests/support/RemoteControlProgram.h"
 #include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <chrono>
 #include <iostream>
 #include <random>
-#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace testsupport;
 
 namespace
 {
-// Bytes waiting in the receive queue of the UDP socket bound to 127.0.0.1:port; -1 when there is
-// no such socket.
-long waitingBytes (int port)
+// A datagram and the command it asks for: -1 for none (malformed, or another address).
+struct Datagram
 {
-    std::ifstream table ("/proc/net/udp");
-    std::string line;
-    char local[32];
-    std::snprintf (local, sizeof (local), "0100007F:%04X", port);
-    while (std::getline (table, line))
-    {
-        std::istringstream fields (line);
-        std::string slot, address, remote, state, queues;
-        if (fields >> slot >> address >> remote >> state >> queues && address == local)
-            return std::stol (queues.substr (queues.find (':') + 1), nullptr, 16);
-    }
-    return -1;
-}
-
-bool drained (int port)
-{
-    return waitUntil ("the receiver to read every datagram", [port] { return waitingBytes (port) == 0; });
-}
+    std::string bytes;
+    int command;
+};
 
 // Datagrams of every kind, from a fixed seed: commands, other addresses, addresses that are no
 // UTF-8, malformed and cut-off messages, bundles and noise.
-std::vector<std::string> flood (size_t count)
+std::vector<Datagram> flood (size_t count)
 {
     std::mt19937 random (25);
-    const std::string kinds[] = {
-        oscMessage ("/VOICE1"),
-        oscMessage ("/MUTEON", "i"),
-        oscMessage ("/MUTEOFF", "sf"),
-        oscMessage ("/VOICE[1-9]"),
-        oscMessage ("/\xc0\xaf\xc0\xaf"),
-        oscMessage ("/\xed\xa0\x80/\xff\xfe"),
-        oscMessage ("/VOICE\xe2\x82"),
-        oscMessage ("/VOICE3", "b").substr (0, 16),
-        oscMessage ("#bundle") + std::string (8, '\0') + oscMessage ("/VOICE9"),
-        "/VOICE4",
+    const Datagram kinds[] = {
+        { oscMessage ("/VOICE1"), CommandID::selectModelOrder1 },
+        { oscMessage ("/MUTEON", "i"), CommandID::changeMuteOn },
+        { oscMessage ("/MUTEOFF", "sf"), CommandID::changeMuteOff },
+        { oscMessage ("/VOICE[1-9]"), -1 },
+        { oscMessage ("/\xc0\xaf\xc0\xaf"), -1 },
+        { oscMessage ("/\xed\xa0\x80/\xff\xfe"), -1 },
+        { oscMessage ("/VOICE\xe2\x82"), -1 },
+        { oscMessage ("/VOICE3", "b").substr (0, 16), -1 },
+        { oscMessage ("#bundle") + std::string (8, '\0') + oscMessage ("/VOICE9"), -1 },
+        { "/VOICE4", -1 },
     };
-    std::vector<std::string> datagrams;
+    std::vector<Datagram> datagrams;
     for (size_t i = 0; i < count; ++i)
     {
         if (random() % 8 == 0)
@@ -66,7 +54,7 @@ std::vector<std::string> flood (size_t count)
             std::string noise (1 + random() % 96, '\0');
             for (auto& b : noise)
                 b = char (random());
-            datagrams.push_back (noise);
+            datagrams.push_back ({ noise, -1 });
         }
         else
         {
@@ -76,59 +64,164 @@ std::vector<std::string> flood (size_t count)
     return datagrams;
 }
 
-void sendDatagram (juce::DatagramSocket& socket, int port, const std::string& datagram)
+std::vector<int> commandsIn (const std::vector<Datagram>& datagrams)
 {
-    socket.write ("127.0.0.1", port, datagram.data(), (int) datagram.size());
+    std::vector<int> commands;
+    for (const auto& d : datagrams)
+        if (d.command >= 0)
+            commands.push_back (d.command);
+    return commands;
+}
+
+// A receiver in the client mode, connected on a free port, handing its commands to a recording
+// sink.
+struct ConnectedReceiver
+{
+    ConnectedReceiver()
+    {
+        receiver.setCommandInvoker (&sink);
+        EXPECT_TRUE (receiver.setPortNumber (port));
+        receiver.connect();
+    }
+
+    static ambrel::ZephyneOSCReciever::Environment environmentFor (ambrel::PropertiesFileManager& store)
+    {
+        ambrel::ZephyneOSCReciever::Environment environment;
+        environment.runMode = RunMode::client;
+        environment.store = &store;
+        environment.showError = [] (const juce::String&, const juce::String&, const juce::String&) {};
+        return environment;
+    }
+
+    void send (const std::string& datagram) { sendDatagram (sender, port, datagram); }
+
+    ::testing::AssertionResult sendAll (const std::vector<Datagram>& datagrams)
+    {
+        std::vector<std::string> bytes;
+        for (const auto& d : datagrams)
+            bytes.push_back (d.bytes);
+        return sendAllRead (sender, port, bytes);
+    }
+
+    ambrel::PropertiesFileManager store;
+    ambrel::ZephyneOSCReciever receiver { environmentFor (store) };
+    RecordingSink sink;
+    const int port = freeUdpPort();
+    juce::DatagramSocket sender;
+};
+
+// The diagnostic lines that report commands dropped.
+std::vector<std::string> dropReports (CapturedDiagnostics& diagnostics)
+{
+    std::vector<std::string> reports;
+    for (const auto& line : diagnostics.err)
+        if (line.rfind ("OSC:", 0) == 0)
+            reports.push_back (line);
+    return reports;
+}
+
+std::string dropReport (size_t dropped)
+{
+    return "OSC: " + std::to_string (dropped) + " commands dropped, "
+           + std::to_string (ambrel::ZephyneOSCReciever::commandQueueCapacity) + " were already waiting\n";
 }
 } // namespace
 
-// While the message thread is busy, a flood only ever leaves one command waiting: the latest.
-// Nothing queues up behind it, and nothing malformed gets through.
-TEST (RemoteControlInputs, AFloodLeavesOnlyTheLatestCommandWaiting)
+// Commands sent together, 200 bursts of "/MUTEON" and a "/VOICEn" with no pause between them,
+// all reach the command sink in the order they were sent.
+TEST (RemoteControlInputs, CommandsSentTogetherAllArriveInTheirOrder)
 {
-    ambrel::PropertiesFileManager store;
-    ambrel::ZephyneOSCReciever::Environment environment;
-    environment.runMode = RunMode::client;
-    environment.store = &store;
-    environment.showError = [] (const juce::String&, const juce::String&, const juce::String&) {};
-    ambrel::ZephyneOSCReciever receiver (environment);
-    RecordingSink sink;
-    receiver.setCommandInvoker (&sink);
+    ConnectedReceiver rig;
+    ASSERT_TRUE (rig.receiver.isConnected());
 
-    const int port = freeUdpPort();
-    ASSERT_TRUE (receiver.setPortNumber (port));
-    receiver.connect();
-    ASSERT_TRUE (receiver.isConnected());
+    std::vector<int> sent;
+    for (int burst = 0; burst < 200; ++burst)
+        for (int command : { (int) CommandID::changeMuteOn, CommandID::selectModelOrder1 + burst % 9 })
+            sent.push_back (command);
+
+    // From a thread of its own while the message loop runs, as from another program. Between
+    // bursts it waits only for the socket's queue to be read, never for a command to be performed.
+    bool socketKeptUp = true;
+    std::thread sender (
+        [&]
+        {
+            juce::DatagramSocket socket;
+            for (int burst = 0; burst < 200; ++burst)
+            {
+                sendDatagram (socket, rig.port, oscMessage ("/MUTEON"));
+                sendDatagram (socket, rig.port, oscMessage (("/VOICE" + std::to_string (1 + burst % 9)).c_str()));
+                socketKeptUp = socketKeptUp && drained (rig.port);
+            }
+        });
+
+    const auto arrived = pumpUntil ("every command sent", [&] { return rig.sink.commands.size() >= sent.size(); });
+    sender.join();
+    ASSERT_TRUE (socketKeptUp);
+    ASSERT_TRUE (arrived);
+    pump (50);
+    EXPECT_EQ (rig.sink.commands, sent);
+}
+
+// While the message thread is busy, a flood fills the queue: the first commands wait there in
+// their order, the rest are dropped and counted in one diagnostic line, and a quit request
+// posted meanwhile is not held up behind the waiting ones. Disconnecting (as quitting does) with
+// a full queue drops what waits. Nothing malformed ever gets through.
+TEST (RemoteControlInputs, AFloodWhileTheProgramIsBusyKeepsTheFirstCommandsAndCountsTheRest)
+{
+    constexpr size_t capacity = ambrel::ZephyneOSCReciever::commandQueueCapacity;
+    CapturedDiagnostics diagnostics;
+    ConnectedReceiver rig;
+    ASSERT_TRUE (rig.receiver.isConnected());
 
     // The message loop does not run while the datagrams arrive, as when the program is busy.
-    juce::DatagramSocket sender;
-    for (const auto& datagram : flood (20000))
-        sendDatagram (sender, port, datagram);
-    ASSERT_TRUE (drained (port));
-    sendDatagram (sender, port, oscMessage ("/VOICE7", "i"));
-    ASSERT_TRUE (drained (port));
+    const auto datagrams = flood (4000);
+    const auto sent = commandsIn (datagrams);
+    ASSERT_GT (sent.size(), capacity);
+    ASSERT_TRUE (rig.sendAll (datagrams));
 
-    ASSERT_TRUE (pumpUntil ("the waiting command", [&] { return ! sink.commands.empty(); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (sink.commands, std::vector<int> { 7 });
+    size_t performedBeforeQuit = 0;
+    bool quitRan = false;
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            performedBeforeQuit = rig.sink.commands.size();
+            quitRan = true;
+        });
+
+    ASSERT_TRUE (pumpUntil ("the waiting commands", [&] { return rig.sink.commands.size() >= capacity; }));
+    pump (50);
+    EXPECT_EQ (rig.sink.commands, std::vector<int> (sent.begin(), sent.begin() + (long) capacity));
+    EXPECT_TRUE (quitRan);
+    EXPECT_LE (performedBeforeQuit, 1u);
+    EXPECT_EQ (dropReports (diagnostics), std::vector<std::string> { dropReport (sent.size() - capacity) });
+
+    // Full again, then disconnected: what waited goes with the connection, and the report comes.
+    diagnostics.err.clear();
+    rig.sink.commands.clear();
+    ASSERT_TRUE (rig.sendAll (datagrams));
+    EXPECT_FALSE (rig.receiver.disconnect());
+    pump (100);
+    EXPECT_TRUE (rig.sink.commands.empty());
+    EXPECT_EQ (dropReports (diagnostics), std::vector<std::string> { dropReport (sent.size() - capacity) });
 
     // Malformed datagrams on their own: none acts, and the receiver goes on.
-    sink.commands.clear();
+    rig.receiver.connect();
+    ASSERT_TRUE (rig.receiver.isConnected());
     for (const auto& datagram : flood (5000))
-        if (datagram.size() % 4 != 0 || datagram.front() != '/' || datagram.find ('\xc0') != std::string::npos
-            || datagram.find ('\xed') != std::string::npos)
-            sendDatagram (sender, port, datagram);
-    ASSERT_TRUE (drained (port));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_TRUE (sink.commands.empty());
+        if (datagram.command < 0)
+            rig.send (datagram.bytes);
+    ASSERT_TRUE (drained (rig.port));
+    pump (50);
+    EXPECT_TRUE (rig.sink.commands.empty());
 
-    sendDatagram (sender, port, oscMessage ("/MUTEOFF"));
-    ASSERT_TRUE (pumpUntil ("the command after the malformed ones", [&] { return ! sink.commands.empty(); }));
-    EXPECT_EQ (sink.commands, std::vector<int> { CommandID::changeMuteOff });
+    rig.send (oscMessage ("/MUTEOFF"));
+    ASSERT_TRUE (pumpUntil ("the command after the malformed ones", [&] { return ! rig.sink.commands.empty(); }));
+    EXPECT_EQ (rig.sink.commands, std::vector<int> { CommandID::changeMuteOff });
 }
 
 // The program in the client mode with its receiver connected, flooded with 50,000 datagrams of
-// every kind: it keeps working, obeys the command sent after the flood, and quits cleanly.
+// every kind: it keeps working, works through the commands the flood left waiting and obeys one
+// sent after them, and quits cleanly.
 TEST (RemoteControlInputs, AfterAFloodTheProgramObeysAndQuits)
 {
     ClientModeProgram program;
@@ -140,19 +233,32 @@ TEST (RemoteControlInputs, AfterAFloodTheProgramObeysAndQuits)
 
     juce::DatagramSocket sender;
     for (const auto& datagram : flood (50000))
-        sendDatagram (sender, port, datagram);
+        sendDatagram (sender, port, datagram.bytes);
     ASSERT_TRUE (drained (port));
-    sendDatagram (sender, port, oscMessage ("/VOICE2"));
-    ASSERT_TRUE (drained (port));
+
+    const auto chosenInSlotA = [&]
+    {
+        auto saved = readSettingsSections (program.machine.settings());
+        auto* slots = saved["PupackSelectorSlotForDevelop"].get();
+        auto* slotA = slots != nullptr ? slots->getChildByName ("SLOT_A") : nullptr;
+        return slotA != nullptr ? slotA->getStringAttribute ("Identifier") : juce::String();
+    };
+
+    // "/VOICE2" finds room once the waiting commands are done; until then it is dropped, so it
+    // goes again. Each Ctrl+, opens or closes the settings panel, which writes the settings.
+    EXPECT_TRUE (waitUntil (
+        "the second model chosen by /VOICE2 after the flood", [&] { return chosenInSlotA() == "brindlelow"; },
+        generousMs,
+        [&]
+        {
+            sendDatagram (sender, port, oscMessage ("/VOICE2"));
+            pressKeys (program.window, "ctrl+comma");
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        }));
 
     const auto quitRequested = juce::Time::getMillisecondCounter();
     parlune.signal (SIGTERM);
     EXPECT_EQ (parlune.waitForExit (generousMs), 0) << parlune.output();
     std::cout << "quit " << juce::Time::getMillisecondCounter() - quitRequested << " ms after the flood\n";
-
-    auto saved = readSettingsSections (program.machine.settings());
-    ASSERT_NE (saved["PupackSelectorSlotForDevelop"], nullptr);
-    auto* slotA = saved["PupackSelectorSlotForDevelop"]->getChildByName ("SLOT_A");
-    ASSERT_NE (slotA, nullptr);
-    EXPECT_EQ (slotA->getStringAttribute ("Identifier"), "brindlelow");
+    EXPECT_EQ (chosenInSlotA(), "brindlelow");
 }
