@@ -51,15 +51,15 @@ bool ZephynePCApplication::canRunHere()
     if (! platform::settleHomeFolder (problem))
         return refuse (problem + "; the settings need a home folder.");
 
-    // Checked before anything shows: an alert without a display ends the process.
+    // Checked before anything shows: an alert without a display ends the process. Without
+    // DISPLAY the framework would try display :0, which may be another session's screen.
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return refuse ("no display: DISPLAY is not set. Start Parlune in a graphical session.");
+
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-    {
-        const char* display = std::getenv ("DISPLAY");
-        return refuse (display == nullptr || *display == '\0'
-                           ? juce::String ("no display: DISPLAY is not set. Start Parlune in a graphical session.")
-                           : "no display: \"" + juce::String::fromUTF8 (display)
-                                 + "\" names no X server that answers. Start Parlune in a graphical session.");
-    }
+        return refuse ("no display: \"" + juce::String::fromUTF8 (display)
+                       + "\" names no X server that answers. Start Parlune in a graphical session.");
 
     return true;
 }

@@ -434,7 +434,10 @@ TEST (StartInputs, AQuitRequestDuringAStartupDialogWaitsUntilStartupHasFinished)
     EXPECT_NE (readSettingsSections (machine.settings())["BootLog"], nullptr) << "start-up did not finish";
 }
 
-// Without a display the program says so and fails, before it makes any window or alert.
+// Without a display the program says so and fails, before it makes any window or alert, and before
+// it lists the audio devices (whose library once spoke first). Without DISPLAY the framework
+// would open display :0, maybe another session's screen: the program refuses there too, also
+// while a server answers at :0 (one of the test's own, when none does).
 TEST (StartInputs, WithoutADisplayTheProgramSaysSoAndFails)
 {
     ScopedHome home;
@@ -443,22 +446,30 @@ TEST (StartInputs, WithoutADisplayTheProgramSaysSoAndFails)
     {
         const char* what;
         const char* display; // null: unset
-    } cases[] = { { "a display with no server", ":4093" }, { "no DISPLAY", nullptr } };
+        const char* said;
+    } cases[] = {
+        { "a display with no server", ":4093", "Parlune: no display: \":4093\" names no X server that answers." },
+        { "no DISPLAY", nullptr, "Parlune: no display: DISPLAY is not set." },
+        { "an empty DISPLAY", "", "Parlune: no display: DISPLAY is not set." },
+    };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ScopedVariable display ("DISPLAY", c.display);
-        // Unset, the framework tries display :0; skipped where a server answers there.
-        if (auto* answering = c.display == nullptr ? XOpenDisplay (":0") : nullptr)
+        std::optional<VirtualDisplay> displayZero;
+        if (c.display == nullptr || *c.display == '\0')
         {
-            XCloseDisplay (answering);
-            continue;
+            if (auto* answering = XOpenDisplay (":0"))
+                XCloseDisplay (answering);
+            else
+                displayZero.emplace ("640x480", ":0");
         }
+        ScopedVariable display ("DISPLAY", c.display);
 
         ApplicationProcess parlune;
         EXPECT_EQ (parlune.waitForExit(), 1) << parlune.output();
-        EXPECT_TRUE (parlune.output().contains ("Parlune: no display")) << parlune.output();
+        EXPECT_TRUE (parlune.output().contains (c.said)) << parlune.output();
+        EXPECT_FALSE (parlune.output().containsIgnoreCase ("jack")) << parlune.output();
         EXPECT_FALSE (home.folder.getChildFile (".config/Parlune").exists());
     }
 }
