@@ -76,6 +76,11 @@ void ZephynePCApplication::initialise (const juce::String&)
         return;
     }
 
+    // Listing the audio devices takes a while (JACK's first client reads the server's whole port
+    // table): it runs on worker threads beside the rest of start-up, until the audio service takes
+    // the list. Only now, as a second instance or a start without a display ends before.
+    deviceScans = std::make_unique<ambrel::DeviceScansAhead>();
+
     startingUp = true;
     startUp();
     finishStartUp();
@@ -84,8 +89,7 @@ void ZephynePCApplication::initialise (const juce::String&)
 void ZephynePCApplication::startUp()
 {
     // The skin's pictures decode on worker threads while the typeface loads, the settings are read
-    // and the window is made, and the device the settings name is made beside the devices' list
-    // (begun as the program started).
+    // and the window is made, and the device the settings name is made beside the devices' list.
     ambrel::PngDecodesAhead decodes;
     // The background first, for the window's first size: its decode is the longest single piece
     // of start-up work. The rest of the large pictures start once the window has its size.
@@ -137,6 +141,7 @@ void ZephynePCApplication::finishStartUp()
 void ZephynePCApplication::shutdown()
 {
     mainWindow.reset();
+    deviceScans.reset();
 
     AppEnvironment::deleteInstance();
     LocalisationManager::deleteInstance();

@@ -474,6 +474,31 @@ TEST (StartInputs, WithoutADisplayTheProgramSaysSoAndFails)
     }
 }
 
+// A JACK server that stopped answering once left the device list's client inside jack_client_close
+// (here a stand-in client library), and the start waited for it without end. The program goes on
+// without the list after a few seconds and says so; it quits as usual when asked, the device the
+// settings name kept for the next start.
+TEST (StartInputs, AJackScanThatNeverReturnsHoldsTheStartOnlyAFewSeconds)
+{
+    Machine machine ("1920x1080", false);
+    ASSERT_TRUE (machine.isReady());
+    writeSettingsSections (machine.settings(), jackDeviceSections());
+    ScopedEnvironment stalling ("LD_LIBRARY_PATH", PARLUNE_STALLING_JACK_FOLDER);
+
+    ApplicationProcess parlune;
+    const auto window = machine.x.waitForWindow (mainWindowTitle);
+    ASSERT_NE (window, 0u) << parlune.output();
+    EXPECT_TRUE (parlune.output().contains ("Parlune: listing the JACK audio devices took longer than"))
+        << parlune.output();
+
+    parlune.signal (SIGTERM);
+    ASSERT_EQ (parlune.waitForExit(), 0) << parlune.output();
+    auto sections = readSettingsSections (machine.settings());
+    ASSERT_NE (sections["AudioDeviceSetup"], nullptr);
+    EXPECT_EQ (sections["AudioDeviceSetup"]->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_NE (sections["BootLog"], nullptr);
+}
+
 // With HOME empty the settings went to the file system's root. The account's home counts then;
 // when the account has none either, the program says so and fails. The account's home is a
 // stand-in here (a preloaded library), so the real one is never touched.
