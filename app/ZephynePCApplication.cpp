@@ -66,15 +66,19 @@ bool ZephynePCApplication::canRunHere()
 
 void ZephynePCApplication::initialise (const juce::String&)
 {
-    diagnosticsDrain = std::make_unique<DiagnosticsDrain>();
-    terminationRequest = std::make_unique<platform::TerminationRequest> ([this] { systemRequestedQuit(); });
-
+    // First, while the program has no other thread: the framework's desktop, made here, may start
+    // a child process (to ask for the desktop's theme) that allocates between fork and exec. Forked
+    // while another thread held an allocator's lock (the sanitizers' does not guard fork), the
+    // child spins for ever instead.
     if (! canRunHere())
     {
         setApplicationReturnValue (1);
         quit();
         return;
     }
+
+    diagnosticsDrain = std::make_unique<DiagnosticsDrain>();
+    terminationRequest = std::make_unique<platform::TerminationRequest> ([this] { systemRequestedQuit(); });
 
     // Listing the audio devices takes a while (JACK's first client reads the server's whole port
     // table): it runs on worker threads beside the rest of start-up, until the audio service takes

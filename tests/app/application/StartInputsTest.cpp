@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <vector>
@@ -79,6 +81,23 @@ private:
     const char* name;
     std::optional<std::string> old;
 };
+
+// The processes whose environment holds this entry, but this one.
+std::vector<pid_t> processesWith (const std::string& entry)
+{
+    std::vector<pid_t> found;
+    for (const auto& folder : std::filesystem::directory_iterator ("/proc"))
+    {
+        const auto name = folder.path().filename().string();
+        if (name.find_first_not_of ("0123456789") != std::string::npos || std::stoi (name) == getpid())
+            continue;
+        std::ifstream environment (folder.path() / "environ");
+        for (std::string variable; std::getline (environment, variable, '\0');)
+            if (variable == entry)
+                found.push_back (std::stoi (name));
+    }
+    return found;
+}
 
 std::string accountHome()
 {
@@ -465,12 +484,22 @@ TEST (StartInputs, WithoutADisplayTheProgramSaysSoAndFails)
                 displayZero.emplace ("640x480", ":0");
         }
         ScopedVariable display ("DISPLAY", c.display);
+        // Marks the program's processes (and no one else's).
+        const auto start = juce::Uuid().toString();
+        ScopedEnvironment marked ("PARLUNE_TEST_START", start);
+        const auto marker = "PARLUNE_TEST_START=" + start.toStdString();
 
         ApplicationProcess parlune;
         EXPECT_EQ (parlune.waitForExit(), 1) << parlune.output();
         EXPECT_TRUE (parlune.output().contains (c.said)) << parlune.output();
         EXPECT_FALSE (parlune.output().containsIgnoreCase ("jack")) << parlune.output();
         EXPECT_FALSE (home.folder.getChildFile (".config/Parlune").exists());
+
+        // A child the program forked (the framework asks for the desktop's theme) once stayed
+        // behind, spinning, when another thread of the program was running at the fork.
+        EXPECT_TRUE (waitUntil ("no process the program started to be left", [&] { return processesWith (marker).empty(); }));
+        for (auto left : processesWith (marker))
+            ::kill (left, SIGKILL);
     }
 }
 
