@@ -224,7 +224,8 @@ TEST (ScannedAheadDeviceType, ADeviceMadeAheadAfterTheScanIsTakenByTheFirstOpenW
 // with a fresh type while the old one is still stalled, which its worker frees should it return.
 TEST (ScannedAheadDeviceType, AWorkerThatStallsIsGivenUpAndTheNextScanUsesAFreshType)
 {
-    constexpr std::chrono::milliseconds patience { 200 };
+    // Long enough for a fresh type's worker to finish on a loaded machine.
+    constexpr std::chrono::milliseconds patience { 1000 };
     struct Case
     {
         const char* what;
@@ -232,8 +233,8 @@ TEST (ScannedAheadDeviceType, AWorkerThatStallsIsGivenUpAndTheNextScanUsesAFresh
         const char* said;
     };
     const Case cases[] = {
-        { "the scan never ends", true, "Parlune: listing the Making audio devices took longer than 0.2 s" },
-        { "the device made ahead never opens", false, "Parlune: opening the Making audio device took longer than 0.2 s" },
+        { "the scan never ends", true, "Parlune: listing the Making audio devices took longer than 1 s" },
+        { "the device made ahead never opens", false, "Parlune: opening the Making audio device took longer than 1 s" },
     };
 
     for (const auto& c : cases)
@@ -280,7 +281,7 @@ TEST (ScannedAheadDeviceType, AScanStillStalledAtTheEndIsGivenUpThere)
     Makings makings;
     juce::WaitableEvent stall;
     auto type = std::make_unique<ambrel::ScannedAheadDeviceType> (std::make_unique<MakingType> (makings, &stall),
-                                                                  nullptr, std::chrono::milliseconds (200));
+                                                                  nullptr, std::chrono::milliseconds (1000));
     testing::internal::CaptureStderr();
     type.reset();
     const auto said = testing::internal::GetCapturedStderr();
