@@ -1,8 +1,7 @@
 #include "app/ZephynePCApplication.h"
 
-#include "audio/DeviceScansAhead.h"
-
 #include "platform/LargeBlocks.h"
+#include "platform/TerminationRequest.h"
 
 namespace
 {
@@ -14,10 +13,10 @@ JUCE_CREATE_APPLICATION_DEFINE (ZephynePCApplication)
 
 int main (int argc, char* argv[])
 {
-    // Listing the audio devices takes a while (JACK's first client reads the server's whole port
-    // table); it runs on worker threads beside the framework's own start, until the audio service
-    // takes the list.
-    const ambrel::DeviceScansAhead deviceScans;
+    // Before any thread exists, so that every thread inherits the block: a termination signal
+    // waits until the application reads it, and is never taken by the framework's own handler or
+    // the default action meanwhile.
+    platform::TerminationRequest::holdSignals();
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

@@ -51,30 +51,39 @@ bool ZephynePCApplication::canRunHere()
     if (! platform::settleHomeFolder (problem))
         return refuse (problem + "; the settings need a home folder.");
 
-    // Checked before anything shows: an alert without a display ends the process.
+    // Checked before anything shows: an alert without a display ends the process. Without
+    // DISPLAY the framework would try display :0, which may be another session's screen.
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return refuse ("no display: DISPLAY is not set. Start Parlune in a graphical session.");
+
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-    {
-        const char* display = std::getenv ("DISPLAY");
-        return refuse (display == nullptr || *display == '\0'
-                           ? juce::String ("no display: DISPLAY is not set. Start Parlune in a graphical session.")
-                           : "no display: \"" + juce::String::fromUTF8 (display)
-                                 + "\" names no X server that answers. Start Parlune in a graphical session.");
-    }
+        return refuse ("no display: \"" + juce::String::fromUTF8 (display)
+                       + "\" names no X server that answers. Start Parlune in a graphical session.");
 
     return true;
 }
 
 void ZephynePCApplication::initialise (const juce::String&)
 {
-    diagnosticsDrain = std::make_unique<DiagnosticsDrain>();
-    terminationRequest = std::make_unique<platform::TerminationRequest> ([this] { systemRequestedQuit(); });
-
+    // First, while the program has no other thread: the framework's desktop, made here, may start
+    // a child process (to ask for the desktop's theme) that allocates between fork and exec. Forked
+    // while another thread held an allocator's lock (the sanitizers' does not guard fork), the
+    // child spins for ever instead.
     if (! canRunHere())
     {
         setApplicationReturnValue (1);
         quit();
         return;
     }
+
+    diagnosticsDrain = std::make_unique<DiagnosticsDrain>();
+    terminationRequest = std::make_unique<platform::TerminationRequest> ([this] { systemRequestedQuit(); });
+
+    // Listing the audio devices takes a while (JACK's first client reads the server's whole port
+    // table): it runs on worker threads beside the rest of start-up, until the audio service takes
+    // the list. Only now, as a second instance or a start without a display ends before.
+    deviceScans = std::make_unique<ambrel::DeviceScansAhead>();
 
     startingUp = true;
     startUp();
@@ -84,8 +93,7 @@ void ZephynePCApplication::initialise (const juce::String&)
 void ZephynePCApplication::startUp()
 {
     // The skin's pictures decode on worker threads while the typeface loads, the settings are read
-    // and the window is made, and the device the settings name is made beside the devices' list
-    // (begun as the program started).
+    // and the window is made, and the device the settings name is made beside the devices' list.
     ambrel::PngDecodesAhead decodes;
     // The background first, for the window's first size: its decode is the longest single piece
     // of start-up work. The rest of the large pictures start once the window has its size.
@@ -137,6 +145,7 @@ void ZephynePCApplication::finishStartUp()
 void ZephynePCApplication::shutdown()
 {
     mainWindow.reset();
+    deviceScans.reset();
 
     AppEnvironment::deleteInstance();
     LocalisationManager::deleteInstance();

@@ -6,6 +6,7 @@
 
 namespace ambrel
 {
+class DeviceScansAhead;
 class LookAndFeel_Zephyne;
 class MainWindow;
 }
@@ -59,5 +60,6 @@ private:
     std::unique_ptr<ambrel::MainWindow> mainWindow;
     std::unique_ptr<ambrel::LookAndFeel_Zephyne> lookAndFeel;
     std::unique_ptr<platform::TerminationRequest> terminationRequest;
+    std::unique_ptr<ambrel::DeviceScansAhead> deviceScans; // until the audio service takes them
     std::unique_ptr<DiagnosticsDrain> diagnosticsDrain;
 };

@@ -8,7 +8,18 @@ namespace ambrel
 namespace
 {
 DeviceScansAhead* current = nullptr;
+
+// Another type of this name, as a device manager makes it.
+std::unique_ptr<juce::AudioIODeviceType> makeType (const juce::String& name)
+{
+    juce::OwnedArray<juce::AudioIODeviceType> made;
+    juce::AudioDeviceManager().createAudioDeviceTypes (made);
+    for (int i = 0; i < made.size(); ++i)
+        if (made[i]->getTypeName() == name)
+            return std::unique_ptr<juce::AudioIODeviceType> (made.removeAndReturn (i));
+    return nullptr;
 }
+} // namespace
 
 DeviceScansAhead::DeviceScansAhead()
 {
@@ -18,7 +29,8 @@ DeviceScansAhead::DeviceScansAhead()
     juce::OwnedArray<juce::AudioIODeviceType> made;
     juce::AudioDeviceManager().createAudioDeviceTypes (made);
     for (auto* type : made)
-        types.add (new ScannedAheadDeviceType (std::unique_ptr<juce::AudioIODeviceType> (type)));
+        types.add (new ScannedAheadDeviceType (std::unique_ptr<juce::AudioIODeviceType> (type),
+                                               [name = type->getTypeName()] { return makeType (name); }));
     made.clear (false);
 }
 

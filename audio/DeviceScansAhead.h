@@ -7,9 +7,9 @@ namespace ambrel
 
 // The device types an audio service would make, each scanning for its devices on a worker thread
 // from the moment this is made (ScannedAheadDeviceType), for the audio service made while it
-// lives: the program makes it first thing, before the framework starts, and the service takes the
-// types, so that its device manager finds the scan done, or nearly. Types no service took go with
-// it. One thread only (the one that becomes the message thread).
+// lives: the application makes it as soon as it knows it will run (a display, no other instance),
+// and the service takes the types, so that its device manager finds the scan done, or nearly.
+// Types no service took go with it. Message thread only.
 class DeviceScansAhead
 {
 public:

@@ -3,10 +3,9 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 
-#include <fcntl.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace platform
@@ -14,20 +13,33 @@ namespace platform
 
 namespace
 {
-// Written only by the signal handler (a single byte, async-signal-safe), read on the message thread.
-int pipeFds[2] { -1, -1 };
 std::atomic<bool> active { false };
-struct sigaction previousTerm
-{
-}, previousInt {};
 
-void handleSignal (int)
+sigset_t terminationSignals()
 {
-    auto savedErrno = errno;
-    char byte = 1;
-    [[maybe_unused]] auto written = ::write (pipeFds[1], &byte, 1);
-    errno = savedErrno;
+    sigset_t signals;
+    sigemptyset (&signals);
+    sigaddset (&signals, SIGTERM);
+    sigaddset (&signals, SIGINT);
+    sigaddset (&signals, SIGHUP);
+    return signals;
 }
+
+// True when at least one signal was read.
+bool drain (int fd)
+{
+    signalfd_siginfo info;
+    bool read = false;
+    while (::read (fd, &info, sizeof (info)) == (ssize_t) sizeof (info))
+        read = true;
+    return read;
+}
+} // namespace
+
+void TerminationRequest::holdSignals()
+{
+    const auto signals = terminationSignals();
+    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
 }
 
 TerminationRequest::TerminationRequest (std::function<void()> callback)
@@ -42,23 +54,19 @@ TerminationRequest::TerminationRequest (std::function<void()> callback)
         return;
     }
 
-    if (::pipe2 (pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+    const auto signals = terminationSignals();
+    pthread_sigmask (SIG_BLOCK, &signals, &previousMask);
+    signalFd = ::signalfd (-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signalFd < 0)
     {
+        // Unread, held signals would make the program deaf to them: their default action is
+        // better than that.
+        pthread_sigmask (SIG_UNBLOCK, &signals, nullptr);
         active = false;
         return;
     }
 
-    juce::LinuxEventLoop::registerFdCallback (pipeFds[0], [this] (int fd) { readPending (fd); });
-
-    struct sigaction action
-    {
-    };
-    action.sa_handler = handleSignal;
-    sigemptyset (&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction (SIGTERM, &action, &previousTerm);
-    sigaction (SIGINT, &action, &previousInt);
-
+    juce::LinuxEventLoop::registerFdCallback (signalFd, [this] (int) { readPending(); });
     installed = true;
 }
 
@@ -67,26 +75,18 @@ TerminationRequest::~TerminationRequest()
     if (! installed)
         return;
 
-    sigaction (SIGTERM, &previousTerm, nullptr);
-    sigaction (SIGINT, &previousInt, nullptr);
-
-    juce::LinuxEventLoop::unregisterFdCallback (pipeFds[0]);
-    ::close (pipeFds[0]);
-    ::close (pipeFds[1]);
-    pipeFds[0] = pipeFds[1] = -1;
+    juce::LinuxEventLoop::unregisterFdCallback (signalFd);
+    drain (signalFd);
+    ::close (signalFd);
+    signalFd = -1;
+    pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
     active = false;
 }
 
-void TerminationRequest::readPending (int fd)
+void TerminationRequest::readPending()
 {
-    char buffer[64];
-    bool requested = false;
-
-    while (::read (fd, buffer, sizeof (buffer)) > 0)
-        requested = true;
-
     // Several signals before the loop runs count as one request.
-    if (requested && onRequest)
+    if (drain (signalFd) && onRequest)
         onRequest();
 }
 

@@ -334,10 +334,8 @@ TEST (PlatformWebBrowser, SpawnPassesArgumentsVerbatimWithoutAShell)
 
 TEST (PlatformTerminationRequest, SignalsBecomeOneCallOnTheMessageThread)
 {
-    struct sigaction before
-    {
-    };
-    sigaction (SIGTERM, nullptr, &before);
+    sigset_t maskBefore;
+    pthread_sigmask (SIG_SETMASK, nullptr, &maskBefore);
 
     int requests = 0;
     bool onMessageThread = false;
@@ -350,24 +348,25 @@ TEST (PlatformTerminationRequest, SignalsBecomeOneCallOnTheMessageThread)
             });
         ASSERT_TRUE (handler.isInstalled());
 
-        std::raise (SIGTERM);
-        std::raise (SIGTERM);
-        EXPECT_EQ (requests, 0); // nothing runs inside the signal handler
-        ASSERT_TRUE (testsupport::pumpUntil ("the call for the two SIGTERMs", [&] { return requests > 0; }));
-        testsupport::pump (100);
-        EXPECT_EQ (requests, 1);
-        EXPECT_TRUE (onMessageThread);
-
-        std::raise (SIGINT);
-        ASSERT_TRUE (testsupport::pumpUntil ("the call for SIGINT", [&] { return requests > 1; }));
-        EXPECT_EQ (requests, 2);
+        // A closed terminal's SIGHUP too; each would end the test process by its default action.
+        for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        {
+            SCOPED_TRACE (signal);
+            const int before = requests;
+            std::raise (signal);
+            std::raise (signal);
+            EXPECT_EQ (requests, before); // nothing runs inside a signal handler
+            ASSERT_TRUE (testsupport::pumpUntil ("the call for the two signals", [&] { return requests > before; }));
+            testsupport::pump (100);
+            EXPECT_EQ (requests, before + 1);
+            EXPECT_TRUE (onMessageThread);
+        }
     }
 
-    struct sigaction after
-    {
-    };
-    sigaction (SIGTERM, nullptr, &after);
-    EXPECT_EQ (after.sa_handler, before.sa_handler);
+    sigset_t maskAfter;
+    pthread_sigmask (SIG_SETMASK, nullptr, &maskAfter);
+    for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        EXPECT_EQ (sigismember (&maskAfter, signal), sigismember (&maskBefore, signal)) << signal;
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 // A device type scanned on a worker thread from the moment it is made: the device manager's own
 // scan waits for that one rather than listing the devices again, and everything else is the
 // wrapped type's. The device start-up will open can be made on that worker after the scan, and
-// the device manager's first open with the same names takes it.
+// the device manager's first open with the same names takes it. A worker that does not finish in
+// time is given up, and the next scan starts over with a fresh type.
 #include "audio/ScannedAheadDeviceType.h"
+
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+using testsupport::waitUntil;
 
 namespace
 {
@@ -48,11 +53,12 @@ private:
     juce::StringArray names;
 };
 
-// What the devices of a MakingType did; outlives the type.
+// What the MakingTypes and their devices did; outlives them.
 struct Makings
 {
     std::atomic<bool> scanned { false }, madeBeforeScan { false };
     std::atomic<int> made { 0 }, gone { 0 };
+    std::atomic<int> typesMade { 0 }, typesGone { 0 };
     std::thread::id madeOn;
 };
 
@@ -91,21 +97,25 @@ private:
     Makings& counts;
 };
 
-// Makes NamedDevices, noting on which thread and whether its first scan had ended; the scan goes
-// on only when released.
+// Makes NamedDevices, noting on which thread and whether its first scan had ended; its scan, and
+// its making of a device, go on only once the events given for them are signalled.
 class MakingType : public juce::AudioIODeviceType
 {
 public:
-    MakingType (Makings& makings, juce::WaitableEvent& scanReleased)
+    MakingType (Makings& makings, juce::WaitableEvent* scanReleased, juce::WaitableEvent* makingReleased = nullptr)
         : juce::AudioIODeviceType ("Making")
         , counts (makings)
-        , released (scanReleased)
+        , scanGate (scanReleased)
+        , makingGate (makingReleased)
     {
+        ++counts.typesMade;
     }
+    ~MakingType() override { ++counts.typesGone; }
 
     void scanForDevices() override
     {
-        released.wait();
+        if (scanGate != nullptr)
+            scanGate->wait();
         counts.scanned = true;
     }
     juce::StringArray getDeviceNames (bool) const override { return { "a", "b" }; }
@@ -114,6 +124,8 @@ public:
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
     {
+        if (makingGate != nullptr)
+            makingGate->wait();
         ++counts.made;
         counts.madeBeforeScan = counts.madeBeforeScan || ! counts.scanned;
         counts.madeOn = std::this_thread::get_id();
@@ -122,7 +134,8 @@ public:
 
 private:
     Makings& counts;
-    juce::WaitableEvent& released;
+    juce::WaitableEvent* scanGate;
+    juce::WaitableEvent* makingGate;
 };
 
 struct ListChanges : juce::AudioIODeviceType::Listener
@@ -138,7 +151,7 @@ TEST (ScannedAheadDeviceType, TheFirstScanIsTheOneBegunAheadLaterOnesAreTheTypes
     juce::WaitableEvent begun, released;
     auto counting = std::make_unique<CountingType> (scans, begun, released);
     auto* inner = counting.get();
-    ambrel::ScannedAheadDeviceType type (std::move (counting));
+    ambrel::ScannedAheadDeviceType type (std::move (counting), nullptr);
     EXPECT_EQ (type.getTypeName(), "Counting");
     ASSERT_TRUE (begun.wait (60000)) << "the first scan never began on its own (waited 60 s)";
 
@@ -183,7 +196,8 @@ TEST (ScannedAheadDeviceType, ADeviceMadeAheadAfterTheScanIsTakenByTheFirstOpenW
         SCOPED_TRACE (c.what);
         Makings makings;
         juce::WaitableEvent released;
-        auto type = std::make_unique<ambrel::ScannedAheadDeviceType> (std::make_unique<MakingType> (makings, released));
+        auto type = std::make_unique<ambrel::ScannedAheadDeviceType> (std::make_unique<MakingType> (makings, &released),
+                                                                      nullptr);
         type->createAhead ("a", "b");
         released.signal();
         type->scanForDevices();
@@ -203,4 +217,77 @@ TEST (ScannedAheadDeviceType, ADeviceMadeAheadAfterTheScanIsTakenByTheFirstOpenW
         EXPECT_FALSE (makings.madeBeforeScan) << "a device was made before the devices were listed";
         EXPECT_EQ (makings.made, c.made);
     }
+}
+
+// A server that stops answering once kept the start waiting for the worker without end. The wait
+// now ends after the patience, says so, and leaves the type without devices; the next scan lists
+// with a fresh type while the old one is still stalled, which its worker frees should it return.
+TEST (ScannedAheadDeviceType, AWorkerThatStallsIsGivenUpAndTheNextScanUsesAFreshType)
+{
+    // Long enough for a fresh type's worker to finish on a loaded machine.
+    constexpr std::chrono::milliseconds patience { 1000 };
+    struct Case
+    {
+        const char* what;
+        bool stallsInScan; // else in making the device asked for ahead
+        const char* said;
+    };
+    const Case cases[] = {
+        { "the scan never ends", true, "Parlune: listing the Making audio devices took longer than 1 s" },
+        { "the device made ahead never opens", false, "Parlune: opening the Making audio device took longer than 1 s" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Makings makings;
+        juce::WaitableEvent stall;
+        auto type = std::make_unique<ambrel::ScannedAheadDeviceType> (
+            std::make_unique<MakingType> (makings, c.stallsInScan ? &stall : nullptr, c.stallsInScan ? nullptr : &stall),
+            [&makings] { return std::make_unique<MakingType> (makings, nullptr); }, patience);
+        type->createAhead ("a", "b");
+
+        testing::internal::CaptureStderr();
+        type->scanForDevices();
+        std::unique_ptr<juce::AudioIODevice> opened (type->createDevice ("a", "b"));
+        const auto said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ (opened, nullptr);
+        EXPECT_NE (said.find (c.said), std::string::npos) << said;
+        EXPECT_TRUE (type->getDeviceNames (true).isEmpty());
+        EXPECT_TRUE (type->getDeviceNames (false).isEmpty());
+        EXPECT_EQ (makings.typesMade, 1);
+
+        type->scanForDevices();
+        EXPECT_EQ (makings.typesMade, 2) << "the next scan made a fresh type";
+        EXPECT_EQ (type->getDeviceNames (true), juce::StringArray ({ "a", "b" }));
+        opened.reset (type->createDevice ("a", "b"));
+        EXPECT_NE (opened, nullptr) << "the fresh type opens devices";
+        opened.reset();
+
+        // Neither the type nor its end waits for the stalled worker.
+        type.reset();
+        EXPECT_EQ (makings.typesGone, 1);
+        stall.signal();
+        EXPECT_TRUE (waitUntil ("the stalled worker to free its type once it returned",
+                                [&] { return makings.typesGone == 2 && makings.gone == makings.made; }));
+    }
+}
+
+// A program that quits while the first scan still stalls waits for it no longer than any other
+// wait does.
+TEST (ScannedAheadDeviceType, AScanStillStalledAtTheEndIsGivenUpThere)
+{
+    Makings makings;
+    juce::WaitableEvent stall;
+    auto type = std::make_unique<ambrel::ScannedAheadDeviceType> (std::make_unique<MakingType> (makings, &stall),
+                                                                  nullptr, std::chrono::milliseconds (1000));
+    testing::internal::CaptureStderr();
+    type.reset();
+    const auto said = testing::internal::GetCapturedStderr();
+    EXPECT_NE (said.find ("listing the Making audio devices took longer"), std::string::npos) << said;
+    EXPECT_EQ (makings.typesGone, 0);
+
+    stall.signal();
+    EXPECT_TRUE (waitUntil ("the stalled worker to free its type once it returned", [&] { return makings.typesGone == 1; }));
 }

@@ -27,8 +27,9 @@ namespace testsupport
 class VirtualDisplay
 {
 public:
-    // The screen's size as "WIDTHxHEIGHT".
-    explicit VirtualDisplay (const std::string& screen = "1920x1080")
+    // The screen's size as "WIDTHxHEIGHT"; the display's name (":N") when it must be that one,
+    // else the first free one.
+    explicit VirtualDisplay (const std::string& screen = "1920x1080", const std::string& fixedName = {})
     {
         if (const char* previous = std::getenv ("DISPLAY"))
             oldDisplay = previous;
@@ -37,7 +38,11 @@ public:
         if (::pipe (fds) != 0)
             return;
 
-        pid = spawnWith ({ "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screen + "x24" },
+        std::vector<std::string> arguments { "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset",
+                                             "-screen", "0", screen + "x24" };
+        if (! fixedName.empty())
+            arguments.insert (arguments.begin() + 1, fixedName);
+        pid = spawnWith (arguments,
                          [&fds] (posix_spawn_file_actions_t& actions)
                          {
                              posix_spawn_file_actions_adddup2 (&actions, fds[1], 3);

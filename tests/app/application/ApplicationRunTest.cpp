@@ -11,6 +11,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 using ambrel::PropertiesFileManager;
@@ -58,6 +63,20 @@ std::vector<float> toneOf400Hz()
         period[i] = 0.25f
                     * (float) std::sin (2 * juce::MathConstants<double>::pi * (double) i / (double) period.size());
     return period;
+}
+
+// Whether the process's main thread blocks SIGTERM, SIGINT and SIGHUP, as /proc shows it.
+bool holdsTerminationSignals (pid_t pid)
+{
+    std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("SigBlk:", 0) == 0)
+        {
+            const auto blocked = std::stoull (line.substr (7), nullptr, 16);
+            const auto wanted = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+            return (blocked & wanted) == wanted;
+        }
+    return false;
 }
 
 // Holds once the listening client has heard nothing above -60 dBFS for a second on end.
@@ -164,6 +183,8 @@ TEST (ApplicationRun, SettingsOfANewerVersionStayUntouchedWhenTheUserQuits)
     EXPECT_TRUE (after == before);
 }
 
+// A second instance ends before it touches the audio devices: with a JACK client library that
+// never finishes closing a client (a stand-in), one that listed them would wait for it.
 TEST (ApplicationRun, ASecondInstanceEndsAtOnce)
 {
     Machine machine;
@@ -173,14 +194,61 @@ TEST (ApplicationRun, ASecondInstanceEndsAtOnce)
     const auto window = machine.x.waitForWindow (mainWindowTitle);
     ASSERT_NE (window, 0u) << first.output();
 
-    ApplicationProcess second;
-    ASSERT_TRUE (waitUntil ("the second instance to end", [&] { return ! second.isRunning(); }));
-    EXPECT_EQ (second.waitForExit (0), 0) << second.output();
+    for (bool stallingJack : { false, true })
+    {
+        SCOPED_TRACE (stallingJack ? "a JACK that never answers" : "JACK");
+        std::optional<ScopedEnvironment> jackLibrary;
+        if (stallingJack)
+            jackLibrary.emplace ("LD_LIBRARY_PATH", PARLUNE_STALLING_JACK_FOLDER);
+        ApplicationProcess second;
+        ASSERT_TRUE (waitUntil ("the second instance to end", [&] { return ! second.isRunning(); }));
+        EXPECT_EQ (second.waitForExit (0), 0) << second.output();
+    }
     EXPECT_TRUE (first.isRunning());
     EXPECT_EQ (machine.x.findWindow (mainWindowTitle), window);
 
     first.signal (SIGTERM);
     EXPECT_EQ (first.waitForExit(), 0) << first.output();
+}
+
+// SIGTERM from the session, SIGINT from the terminal (Ctrl+C) and SIGHUP from a closed terminal
+// each end the program as its quit command does, settings saved and exit code 0: the moment it
+// can first take one (long before its window), and once it runs. Early ones killed it, or reached
+// the framework's own handler, which quits without saving; SIGHUP killed it at any time.
+TEST (ApplicationRun, TerminationSignalsEarlyOrLateEndItAsAQuitDoes)
+{
+    Machine machine;
+    ASSERT_TRUE (machine.isReady());
+
+    for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        for (bool early : { true, false })
+        {
+            SCOPED_TRACE (std::string (::strsignal (signal)) + (early ? ", early" : ", late"));
+            machine.settings().deleteFile();
+
+            ApplicationProcess parlune;
+            if (early)
+            {
+                ASSERT_TRUE (waitUntil ("the program to hold the termination signals",
+                                        [&] { return holdsTerminationSignals (parlune.getPid()); }, generousMs,
+                                        [] { std::this_thread::sleep_for (std::chrono::milliseconds (1)); }))
+                    << parlune.output();
+            }
+            else
+            {
+                ASSERT_NE (machine.x.waitForWindow (mainWindowTitle), 0u) << parlune.output();
+                ASSERT_TRUE (waitUntil ("the settings file that start-up saves",
+                                        [&] { return machine.settings().existsAsFile(); }));
+                // So that only the quit can write it again.
+                ASSERT_TRUE (machine.settings().deleteFile());
+            }
+            parlune.signal (signal);
+
+            EXPECT_EQ (parlune.waitForExit(), 0) << parlune.output();
+            auto sections = readSettingsSections (machine.settings());
+            EXPECT_NE (sections["BootLog"], nullptr) << parlune.output();
+            EXPECT_NE (sections["AudioProcessorParameters"], nullptr) << parlune.output();
+        }
 }
 
 TEST (ApplicationRun, ClosingLosingTheFocusAndSIGTERMSaveEverything)

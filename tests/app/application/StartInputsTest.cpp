@@ -26,6 +26,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <vector>
@@ -86,6 +88,23 @@ private:
     const char* name;
     std::optional<std::string> old;
 };
+
+// The processes whose environment holds this entry, but this one.
+std::vector<pid_t> processesWith (const std::string& entry)
+{
+    std::vector<pid_t> found;
+    for (const auto& folder : std::filesystem::directory_iterator ("/proc"))
+    {
+        const auto name = folder.path().filename().string();
+        if (name.find_first_not_of ("0123456789") != std::string::npos || std::stoi (name) == getpid())
+            continue;
+        std::ifstream environment (folder.path() / "environ");
+        for (std::string variable; std::getline (environment, variable, '\0');)
+            if (variable == entry)
+                found.push_back (std::stoi (name));
+    }
+    return found;
+}
 
 std::string accountHome()
 {
@@ -629,7 +648,10 @@ TEST (StartInputs, AQuitRequestDuringAStartupDialogWaitsUntilStartupHasFinished)
     EXPECT_NE (readSettingsSections (machine.settings())["BootLog"], nullptr) << "start-up did not finish";
 }
 
-// Without a display the program says so and fails, before it makes any window or alert.
+// Without a display the program says so and fails, before it makes any window or alert, and before
+// it lists the audio devices (whose library once spoke first). Without DISPLAY the framework
+// would open display :0, maybe another session's screen: the program refuses there too, also
+// while a server answers at :0 (one of the test's own, when none does).
 TEST (StartInputs, WithoutADisplayTheProgramSaysSoAndFails)
 {
     ScopedHome home;
@@ -638,24 +660,67 @@ TEST (StartInputs, WithoutADisplayTheProgramSaysSoAndFails)
     {
         const char* what;
         const char* display; // null: unset
-    } cases[] = { { "a display with no server", ":4093" }, { "no DISPLAY", nullptr } };
+        const char* said;
+    } cases[] = {
+        { "a display with no server", ":4093", "Parlune: no display: \":4093\" names no X server that answers." },
+        { "no DISPLAY", nullptr, "Parlune: no display: DISPLAY is not set." },
+        { "an empty DISPLAY", "", "Parlune: no display: DISPLAY is not set." },
+    };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ScopedVariable display ("DISPLAY", c.display);
-        // Unset, the framework tries display :0; skipped where a server answers there.
-        if (auto* answering = c.display == nullptr ? XOpenDisplay (":0") : nullptr)
+        std::optional<VirtualDisplay> displayZero;
+        if (c.display == nullptr || *c.display == '\0')
         {
-            XCloseDisplay (answering);
-            continue;
+            if (auto* answering = XOpenDisplay (":0"))
+                XCloseDisplay (answering);
+            else
+                displayZero.emplace ("640x480", ":0");
         }
+        ScopedVariable display ("DISPLAY", c.display);
+        // Marks the program's processes (and no one else's).
+        const auto start = juce::Uuid().toString();
+        ScopedEnvironment marked ("PARLUNE_TEST_START", start);
+        const auto marker = "PARLUNE_TEST_START=" + start.toStdString();
 
         ApplicationProcess parlune;
         EXPECT_EQ (parlune.waitForExit(), 1) << parlune.output();
-        EXPECT_TRUE (parlune.output().contains ("Parlune: no display")) << parlune.output();
+        EXPECT_TRUE (parlune.output().contains (c.said)) << parlune.output();
+        EXPECT_FALSE (parlune.output().containsIgnoreCase ("jack")) << parlune.output();
         EXPECT_FALSE (home.folder.getChildFile (".config/Parlune").exists());
+
+        // A child the program forked (the framework asks for the desktop's theme) once stayed
+        // behind, spinning, when another thread of the program was running at the fork.
+        EXPECT_TRUE (waitUntil ("no process the program started to be left", [&] { return processesWith (marker).empty(); }));
+        for (auto left : processesWith (marker))
+            ::kill (left, SIGKILL);
     }
+}
+
+// A JACK server that stopped answering once left the device list's client inside jack_client_close
+// (here a stand-in client library), and the start waited for it without end. The program goes on
+// without the list after a few seconds and says so; it quits as usual when asked, the device the
+// settings name kept for the next start.
+TEST (StartInputs, AJackScanThatNeverReturnsHoldsTheStartOnlyAFewSeconds)
+{
+    Machine machine ("1920x1080", false);
+    ASSERT_TRUE (machine.isReady());
+    writeSettingsSections (machine.settings(), jackDeviceSections());
+    ScopedEnvironment stalling ("LD_LIBRARY_PATH", PARLUNE_STALLING_JACK_FOLDER);
+
+    ApplicationProcess parlune;
+    const auto window = machine.x.waitForWindow (mainWindowTitle);
+    ASSERT_NE (window, 0u) << parlune.output();
+    EXPECT_TRUE (parlune.output().contains ("Parlune: listing the JACK audio devices took longer than"))
+        << parlune.output();
+
+    parlune.signal (SIGTERM);
+    ASSERT_EQ (parlune.waitForExit(), 0) << parlune.output();
+    auto sections = readSettingsSections (machine.settings());
+    ASSERT_NE (sections["AudioDeviceSetup"], nullptr);
+    EXPECT_EQ (sections["AudioDeviceSetup"]->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_NE (sections["BootLog"], nullptr);
 }
 
 // With HOME empty the settings went to the file system's root. The account's home counts then;
