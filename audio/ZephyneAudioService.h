@@ -109,6 +109,8 @@ private:
     void setParameterValue (juce::AudioProcessorParameter& p, float value);
     bool addConnection (NodePtr source, int sourceChannel, NodePtr destination, int destinationChannel);
     void stopRecordingOnDeviceChange();
+    // Message thread, before the graph is prepared again for another block size.
+    void buildEngineAhead (double sampleRate, int blockSize);
     void setVoiceBypassFlags (bool bypassed);
     static void call (const std::function<void()>& callback);
 
