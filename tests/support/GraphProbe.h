@@ -1,13 +1,15 @@
 #pragma once
-// A node of the test's own beside the service's processors: it counts the blocks the graph hands
-// it and notes the floating-point mode of the thread that runs them. The graph runs every node
-// once per block, connected or not.
+// A node of the caller's own beside the service's processors: it counts the blocks the graph
+// hands it and notes the floating-point mode of the thread that runs them. The graph runs every
+// node once per block, connected or not. What it sees goes to a record of the caller's, which
+// outlives the probe when the service rebuilds its graph.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <xmmintrin.h>
 
 #include <atomic>
+#include <memory>
 
 namespace testsupport
 {
@@ -21,28 +23,31 @@ public:
     static constexpr unsigned denormalsAreZero = 0x0040;
     static unsigned floatMode() { return _mm_getcsr() & (flushToZero | denormalsAreZero); }
 
-    GraphProbe()
+    struct Seen
+    {
+        std::atomic<long> blocks { 0 };
+        std::atomic<unsigned> mode { 0 }; // in the last block
+    };
+
+    explicit GraphProbe (Seen& record)
         : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::mono(), true))
+        , seen (record)
     {
     }
 
-    // Added to the graph, which owns it; the graph's next block runs it.
-    static GraphProbe& addTo (juce::AudioProcessorGraph& graph)
+    // A probe added to the graph, which owns it: with a synchronous update the graph's next block
+    // runs it.
+    static void addTo (juce::AudioProcessorGraph& graph, Seen& record,
+                       juce::AudioProcessorGraph::UpdateKind update = juce::AudioProcessorGraph::UpdateKind::sync)
     {
-        auto probe = std::make_unique<GraphProbe>();
-        auto& added = *probe;
-        graph.addNode (std::move (probe));
-        return added;
+        graph.addNode (std::make_unique<GraphProbe> (record), {}, update);
     }
 
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
     {
-        modeSeen.store (floatMode());
-        blocks.fetch_add (1);
+        seen.mode.store (floatMode());
+        seen.blocks.fetch_add (1);
     }
-
-    std::atomic<long> blocks { 0 };
-    std::atomic<unsigned> modeSeen { 0 };
 
     const juce::String getName() const override { return "GraphProbe"; }
     void prepareToPlay (double, int) override {}
@@ -59,6 +64,9 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
+
+private:
+    Seen& seen;
 };
 
 } // namespace testsupport

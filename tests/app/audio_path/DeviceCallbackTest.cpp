@@ -15,7 +15,8 @@ TEST (DeviceCallback, TheGraphRunsOncePerBlockWithDenormalsFlushedToZero)
 {
     testsupport::ServiceOnFakeDevice card;
     ASSERT_TRUE (card.open (48000.0, 256));
-    auto& probe = GraphProbe::addTo (card.service.getGraph());
+    GraphProbe::Seen probe;
+    GraphProbe::addTo (card.service.getGraph(), probe);
 
     juce::AudioBuffer<float> tone (4, 256);
     for (int c = 0; c < 4; ++c)
@@ -28,6 +29,6 @@ TEST (DeviceCallback, TheGraphRunsOncePerBlockWithDenormalsFlushedToZero)
         card.process (tone);
 
     EXPECT_EQ (probe.blocks.load(), blocks);
-    EXPECT_EQ (probe.modeSeen.load(), GraphProbe::flushToZero | GraphProbe::denormalsAreZero);
+    EXPECT_EQ (probe.mode.load(), GraphProbe::flushToZero | GraphProbe::denormalsAreZero);
     EXPECT_EQ (GraphProbe::floatMode(), modeBefore);
 }
