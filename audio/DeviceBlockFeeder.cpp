@@ -23,10 +23,11 @@ constexpr std::int64_t restAfterAtLeast = 65536;
 // Long enough that a full-scale tone steps little more than it does on its own, short enough to
 // keep the silence around a new block size short.
 constexpr double fadeSeconds = 0.005;
-// How long the message thread waits for the fade-out: a few periods of the device's new size,
-// after which a device that stopped calling is not waited for.
-constexpr double fadeWaitPeriods = 3.0;
-constexpr double fadeWaitAtLeastMs = 20.0;
+// How long the message thread waits for the fade-out, which takes a period or two: long enough
+// for an audio thread a busy machine holds up, after which a device that stopped calling is not
+// waited for.
+constexpr double fadeWaitPeriods = 4.0;
+constexpr double fadeWaitAtLeastMs = 250.0;
 
 bool onMessageThread() { return juce::MessageManager::existsAndIsCurrentThread(); }
 } // namespace

@@ -221,17 +221,19 @@ struct Seam
     float largestStep = 0.0f;
     size_t stepAt = 0;
     int inputJumps = 0;
-    std::vector<size_t> silences; // runs of two or more zero samples at the output
+    std::vector<size_t> silences; // runs of two or more zero samples at the output while the input sounded
 };
 
 Seam seamOf (const std::vector<float>& in, const std::vector<float>& out, size_t length, float ownStep)
 {
     Seam s;
     size_t run = 0;
+    bool inputSounded = false;
     for (size_t i = 1; i < length; ++i)
     {
         run = out[i] == 0.0f ? run + 1 : 0;
-        if (run >= 2 && (i + 1 == length || out[i + 1] != 0.0f))
+        inputSounded = run > 0 && (inputSounded || in[i] != 0.0f);
+        if (run >= 2 && inputSounded && (i + 1 == length || out[i + 1] != 0.0f))
             s.silences.push_back (run);
 
         if (std::fabs (in[i] - in[i - 1]) > 1.01f * ownStep)
