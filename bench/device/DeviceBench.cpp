@@ -149,11 +149,15 @@ void printFractions (const char* what, const std::vector<double>& v)
                  quantile (v, 0.99), v.empty() ? 0.0 : *std::max_element (v.begin(), v.end()));
 }
 
+// The service makes the connections other programs made to its ports again when its device
+// opens anew, so from the second round on the clicks may be connected already.
 bool connectClicksTo (const std::string& port)
 {
+    const std::string server = std::getenv ("JACK_DEFAULT_SERVER");
     for (int i = 0; i < 100; ++i)
     {
-        if (testsupport::run ({ "jack_connect", clickPort, port }) == 0)
+        if (testsupport::jackConnections (server, port).contains (clickPort)
+            || testsupport::run ({ "jack_connect", clickPort, port }) == 0)
             return true;
         juce::Thread::sleep (50);
     }
