@@ -119,22 +119,60 @@ TEST (BlockSizeChange, BlocksOfAnySizeGoThroughAndTheGraphFollowsTheDevice)
     EXPECT_TRUE (playsAt (2048));
 }
 
+namespace
+{
+// The service with its device feeder in reach, for a stand-in.
+struct ServiceWithFeeder : ambrel::ZephyneAudioService
+{
+    using AudioService::feeder;
+};
+
+// A JACK dummy server of the test's own (48000 Hz, 256 samples) and the service playing on it.
+struct ServiceOnJack
+{
+    // The first graph is built from the message loop, once the device has announced itself.
+    ServiceOnJack()
+    {
+        service.onGraphRebuilt = [this] { ++rebuilt; };
+    }
+    ~ServiceOnJack() { service.onGraphRebuilt = nullptr; }
+
+    ::testing::AssertionResult started()
+    {
+        if (! server.isRunning())
+            return ::testing::AssertionFailure() << server.whyNotRunning();
+        return testsupport::pumpUntil ("the first graph", [this] { return rebuilt > 0; });
+    }
+
+    ambrel::LevelMeterProcessor& outputMeter()
+    {
+        return dynamic_cast<ambrel::LevelMeterProcessor&> (
+            *service.getProcessorNode (ProcessorType::OutputMeter)->getProcessor());
+    }
+
+    testsupport::JackDummyServer server;
+    struct StoredSetup
+    {
+        StoredSetup()
+        {
+            auto* store = ambrel::PropertiesFileManager::getInstance();
+            store->clearSections();
+            testsupport::storeJackDeviceSetup (*store);
+        }
+    } storedSetup; // before the service, which reads it
+    ServiceWithFeeder service;
+    int rebuilt = 0;
+};
+} // namespace
+
 // On JACK's dummy device the period changes as a patchbay changes it, while a client plays into
 // the voice input and records the output.
 TEST (BlockSizeChange, JackPeriodChangesWhileAudioFlows)
 {
-    testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
-    auto* store = ambrel::PropertiesFileManager::getInstance();
-    store->clearSections();
-    testsupport::storeJackDeviceSetup (*store);
-
-    ambrel::ZephyneAudioService service;
-    int rebuilt = 0;
-    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (testsupport::pumpUntil ("the first graph", [&] { return rebuilt > 0; }));
-    auto& meter = dynamic_cast<ambrel::LevelMeterProcessor&> (
-        *service.getProcessorNode (ProcessorType::OutputMeter)->getProcessor());
+    ServiceOnJack jack;
+    ASSERT_TRUE (jack.started());
+    auto& service = jack.service;
+    auto& meter = jack.outputMeter();
 
     std::vector<float> period (480);
     for (size_t i = 0; i < period.size(); ++i)
@@ -161,12 +199,6 @@ TEST (BlockSizeChange, JackPeriodChangesWhileAudioFlows)
 
 namespace
 {
-// The service with its device feeder in reach, for a stand-in.
-struct ServiceWithFeeder : ambrel::ZephyneAudioService
-{
-    using AudioService::feeder;
-};
-
 // In the feeder's place: records one input and the first output of every device block, as the
 // program takes and gives them.
 class RecordedBlocks final : public testsupport::InPlaceOfTheFeeder
@@ -256,16 +288,9 @@ Seam seamOf (const std::vector<float>& in, const std::vector<float>& out, size_t
 // it, never stepping much more than the tone does itself, and the silence between is reported.
 TEST (BlockSizeChange, JackPeriodChangesFadeOutAndIn)
 {
-    testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
-    auto* store = ambrel::PropertiesFileManager::getInstance();
-    store->clearSections();
-    testsupport::storeJackDeviceSetup (*store);
-
-    ServiceWithFeeder service;
-    int rebuilt = 0;
-    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (testsupport::pumpUntil ("the first graph", [&] { return rebuilt > 0; }));
+    ServiceOnJack jack;
+    ASSERT_TRUE (jack.started());
+    auto& service = jack.service;
     // The engine's build is the costliest part of a preparation.
     const auto table = embeddedResources();
     const auto packages = scanBySuffix (table, ".ppc");
@@ -288,8 +313,7 @@ TEST (BlockSizeChange, JackPeriodChangesFadeOutAndIn)
     ASSERT_TRUE (source.isActive());
     ASSERT_TRUE (source.connectPorts (source.voicePort(), "Parlune:in_3"));
     ASSERT_TRUE (source.connectPorts (source.voicePort(), "Parlune:in_4"));
-    auto& meter = dynamic_cast<ambrel::LevelMeterProcessor&> (
-        *service.getProcessorNode (ProcessorType::OutputMeter)->getProcessor());
+    auto& meter = jack.outputMeter();
     auto toneAtTheOutput = [&]
     {
         meter.peakLevel.store (0.0f);
