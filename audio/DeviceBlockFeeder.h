@@ -56,7 +56,7 @@ public:
     // Message thread: prepares the player again when blocks of another size arrived and the
     // device now reports another size. A timer calls it every 500 ms. The sound has faded out
     // when the preparation starts; a device that has stopped calling is waited for no longer
-    // than a few of its periods.
+    // than a quarter of a second and a few of its periods.
     void followBlockSize();
 
     // Called on the message thread before the player is prepared again for another block size
@@ -84,7 +84,7 @@ private:
     // Sizes this feeder's buffers for the device and starts its state afresh.
     void prepare (juce::AudioIODevice& newDevice, bool fadeIn);
     // Message thread: asks for the fade-out and waits for the audio thread to finish it; false
-    // when the device did not call within a few periods.
+    // when it did not within the time a device that still calls needs.
     bool fadeOut (double sampleRate, int blockSize);
     // Audio thread: the ramp on the outputs of a block the player filled; true when a fade-out
     // has reached silence.

@@ -91,7 +91,8 @@ ZephyneAudioService::ZephyneAudioService (DeviceOpening opening)
         s->removeListener (this);
         s->addListener (this);
     }
-    feeder.onBlockSizeChanging = [this] (double sampleRate, int blockSize) { buildEngineAhead (sampleRate, blockSize); };
+    feeder.onBlockSizeChanging = [this] (double sampleRate, int blockSize)
+    { buildEngineAhead (sampleRate, blockSize); };
     if (opening == DeviceOpening::now)
         followDevices();
 }

@@ -93,7 +93,10 @@ public:
     size_t recordedCount() const { return std::min (stopwatch.count.load(), stopwatch.callbacks.size()); }
 
     // After every rebuild, which leaves only the service's own nodes.
-    void addProbe() { testsupport::GraphProbe::addTo (graph, playerRuns, juce::AudioProcessorGraph::UpdateKind::async); }
+    void addProbe()
+    {
+        testsupport::GraphProbe::addTo (graph, playerRuns, juce::AudioProcessorGraph::UpdateKind::async);
+    }
 
     // Device blocks and the player's runs so far.
     long deviceBlocks() const { return stopwatch.blocks.load(); }
@@ -109,7 +112,8 @@ private:
         }
 
         void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
-                                               int numSamples, const juce::AudioIODeviceCallbackContext& context) override
+                                               int numSamples,
+                                               const juce::AudioIODeviceCallbackContext& context) override
         {
             const auto start = nowSeconds();
             const auto cpuStart = threadCpuSeconds();

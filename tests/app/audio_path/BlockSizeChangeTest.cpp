@@ -218,7 +218,7 @@ public:
                                            const juce::AudioIODeviceCallbackContext& context) override
     {
         InPlaceOfTheFeeder::audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples,
-                                                             context);
+                                                              context);
         if (! recording.load() || numInputs <= inputChannel || numOutputs < 1)
             return;
         const auto start = written.load();

@@ -406,9 +406,7 @@ TEST (DeviceBlockFeeder, FadesOutBeforePreparingForAnotherSizeAndInAfter)
                 }
             });
         const auto blocksOfNewSizeReach = [&] (long count)
-        {
-            return testsupport::waitUntil ("blocks of the new size", [&] { return blocksOfNewSize.load() >= count; });
-        };
+        { return testsupport::waitUntil ("blocks of the new size", [&] { return blocksOfNewSize.load() >= count; }); };
 
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
         feeding.devices.device()->changeBufferSizeOnItsOwn (c.to);
@@ -433,7 +431,7 @@ TEST (DeviceBlockFeeder, FadesOutBeforePreparingForAnotherSizeAndInAfter)
         }
         EXPECT_LE (largestStep, 1.5f * HalfScaleTone::ownStep);
         EXPECT_GE (longestSilence, 2u) << "the tone has no two zeros in a row: no fade to silence";
-        EXPECT_NEAR (juce::FloatVectorOperations::findMaximum (out.data() + out.size() - 500, 500), HalfScaleTone::amplitude,
-                     0.01f);
+        EXPECT_NEAR (juce::FloatVectorOperations::findMaximum (out.data() + out.size() - 500, 500),
+                     HalfScaleTone::amplitude, 0.01f);
     }
 }
