@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ambrel
 {
@@ -18,6 +19,15 @@ constexpr int sizeCheckMs = 500;
 // (some 47000 samples at any rate), the engine's and the reverb's own rests and the meters' window.
 constexpr double restAfterSeconds = 2.0;
 constexpr std::int64_t restAfterAtLeast = 65536;
+
+// Long enough that a full-scale tone steps little more than it does on its own, short enough to
+// keep the silence around a new block size short.
+constexpr double fadeSeconds = 0.005;
+// How long the message thread waits for the fade-out, which takes a period or two: long enough
+// for an audio thread a busy machine holds up, after which a device that stopped calling is not
+// waited for.
+constexpr double fadeWaitPeriods = 4.0;
+constexpr double fadeWaitAtLeastMs = 250.0;
 
 bool onMessageThread() { return juce::MessageManager::existsAndIsCurrentThread(); }
 } // namespace
@@ -36,7 +46,7 @@ void DeviceBlockFeeder::sanitise (const float* in, float* out, int numSamples) n
     for (int i = 0; i < numSamples; ++i)
     {
         const auto x = in[i];
-        out[i] = std::isfinite (x) ? std::clamp (x, -1.0f, 1.0f) : 0.0f;
+        out[i] = std::isnormal (x) ? std::clamp (x, -1.0f, 1.0f) : 0.0f;
     }
 }
 
@@ -45,6 +55,19 @@ void DeviceBlockFeeder::audioDeviceIOCallbackWithContext (const float* const* in
                                                           int numSamples,
                                                           const juce::AudioIODeviceCallbackContext& context)
 {
+    const ScopedFloatMode floatMode;
+
+    // Faded out for a preparation on the message thread: silence, touching nothing of the
+    // player's or of this feeder's own until the preparation lets go.
+    const auto fadingOut = fadeOutRequested.load (std::memory_order_acquire);
+    if (fadingOut && fadedOut.load (std::memory_order_acquire))
+    {
+        for (int c = 0; c < numOutputChannels; ++c)
+            if (outputChannelData[c] != nullptr)
+                std::fill_n (outputChannelData[c], numSamples, 0.0f);
+        return;
+    }
+
     const auto prepared = preparedBlockSize;
     if (numSamples != prepared)
         otherSizeSeen.store (true, std::memory_order_relaxed);
@@ -74,6 +97,8 @@ void DeviceBlockFeeder::audioDeviceIOCallbackWithContext (const float* const* in
             if (outputChannelData[c] != nullptr)
                 std::fill_n (outputChannelData[c], numSamples, 0.0f);
         resting.store (true, std::memory_order_relaxed);
+        if (fadingOut)
+            fadedOut.store (true, std::memory_order_release); // last: the preparation may begin
         return;
     }
     resting.store (false, std::memory_order_relaxed);
@@ -98,10 +123,48 @@ void DeviceBlockFeeder::audioDeviceIOCallbackWithContext (const float* const* in
                                                  start == 0 ? context : juce::AudioIODeviceCallbackContext {});
     }
 
+    const auto silenced = fade (fadingOut, outputChannelData, outs, numSamples);
+
     bool silentOut = silentIn;
     for (int c = 0; c < outs && silentOut; ++c)
         silentOut = outputChannelData[c] == nullptr || isAllZero (outputChannelData[c], numSamples);
     quietSamples = silentOut ? quietSamples + numSamples : 0;
+
+    if (silenced)
+        fadedOut.store (true, std::memory_order_release); // last: the preparation may begin
+}
+
+bool DeviceBlockFeeder::fade (bool fadingOut, float* const* outputs, int numOutputs, int numSamples) noexcept
+{
+    const auto ramp = [&] (auto gainAt)
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            if (auto* out = outputs[c])
+                for (int i = 0; i < numSamples; ++i)
+                    out[i] *= gainAt (i);
+    };
+
+    if (fadingOut)
+    {
+        // Over whole blocks, so that the last one ends silent and the next can be the first after
+        // the preparation.
+        if (fadeOutLength == 0)
+            fadeOutLength = (fadeSamples + numSamples - 1) / numSamples * numSamples;
+        const auto done = fadeOutDone;
+        const auto length = (float) fadeOutLength;
+        ramp ([&] (int i) { return std::max (0.0f, 1.0f - (float) (done + i + 1) / length); });
+        fadeOutDone += numSamples;
+        return fadeOutDone >= fadeOutLength;
+    }
+
+    if (fadeInDone < fadeSamples)
+    {
+        const auto done = fadeInDone;
+        const auto length = (float) fadeSamples;
+        ramp ([&] (int i) { return std::min (1.0f, (float) (done + i) / length); });
+        fadeInDone = std::min (fadeSamples, fadeInDone + numSamples);
+    }
+    return false;
 }
 
 void DeviceBlockFeeder::wake() noexcept { wakeRequests.fetch_add (1, std::memory_order_release); }
@@ -112,11 +175,12 @@ void DeviceBlockFeeder::keepAwake (bool stayAwake) noexcept
     wake();
 }
 
-void DeviceBlockFeeder::audioDeviceAboutToStart (juce::AudioIODevice* newDevice)
+void DeviceBlockFeeder::prepare (juce::AudioIODevice& newDevice, bool fadeIn)
 {
-    preparedBlockSize = std::max (0, newDevice->getCurrentBufferSizeSamples());
-    const auto numInputs = newDevice->getActiveInputChannels().countNumberOfSetBits();
-    const auto numOutputs = newDevice->getActiveOutputChannels().countNumberOfSetBits();
+    preparedBlockSize = std::max (0, newDevice.getCurrentBufferSizeSamples());
+    const auto numInputs = newDevice.getActiveInputChannels().countNumberOfSetBits();
+    const auto numOutputs = newDevice.getActiveOutputChannels().countNumberOfSetBits();
+    const auto rate = newDevice.getCurrentSampleRate();
 
     inputs.setSize (std::max (1, numInputs), std::max (1, preparedBlockSize));
     inputs.clear();
@@ -126,22 +190,30 @@ void DeviceBlockFeeder::audioDeviceAboutToStart (juce::AudioIODevice* newDevice)
     outputPointers.assign ((size_t) numOutputs, nullptr);
     otherSizeSeen.store (false);
     quietSamples = 0;
-    restAfterSamples = std::max (restAfterAtLeast,
-                                 (std::int64_t) std::ceil (restAfterSeconds * newDevice->getCurrentSampleRate()));
+    restAfterSamples = std::max (restAfterAtLeast, (std::int64_t) std::ceil (restAfterSeconds * rate));
     resting.store (false);
-    device.store (newDevice);
+    fadeSamples = std::max (1, (int) std::ceil (fadeSeconds * rate));
+    fadeOutLength = fadeOutDone = 0;
+    fadeInDone = fadeIn ? 0 : fadeSamples;
+    device.store (&newDevice);
+}
 
+void DeviceBlockFeeder::audioDeviceAboutToStart (juce::AudioIODevice* newDevice)
+{
+    // A device starts from silence: nothing to fade in.
+    prepare (*newDevice, false);
+    fadeOutRequested.store (false);
+    fadedOut.store (false);
     player.audioDeviceAboutToStart (newDevice);
 
-    if (! preparingAgain && onDeviceStarted && onMessageThread())
+    if (onDeviceStarted && onMessageThread())
         onDeviceStarted (*newDevice);
 }
 
 void DeviceBlockFeeder::audioDeviceStopped()
 {
     // A device that stops itself (a JACK server going away) may do so from its own thread.
-    if (auto* stopping = device.load();
-        stopping != nullptr && ! preparingAgain && onDeviceStopping && onMessageThread())
+    if (auto* stopping = device.load(); stopping != nullptr && onDeviceStopping && onMessageThread())
         onDeviceStopping (*stopping);
 
     player.audioDeviceStopped();
@@ -150,6 +222,22 @@ void DeviceBlockFeeder::audioDeviceStopped()
 }
 
 void DeviceBlockFeeder::audioDeviceError (const juce::String& message) { player.audioDeviceError (message); }
+
+bool DeviceBlockFeeder::fadeOut (double sampleRate, int blockSize)
+{
+    // The audio thread reads fadedOut only while the request stands.
+    fadedOut.store (false, std::memory_order_relaxed);
+    fadeOutRequested.store (true, std::memory_order_release);
+    const auto limitMs = fadeWaitAtLeastMs + fadeWaitPeriods * 1000.0 * blockSize / std::max (1.0, sampleRate);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! fadedOut.load (std::memory_order_acquire))
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - start >= limitMs)
+            return false;
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
 
 void DeviceBlockFeeder::timerCallback() { followBlockSize(); }
 
@@ -163,11 +251,23 @@ void DeviceBlockFeeder::followBlockSize()
     if (current == nullptr || current != device.load() || current->getCurrentBufferSizeSamples() == preparedBlockSize)
         return;
 
-    // Taken off the device manager and put back: the player stops and starts again on the same
-    // device, which now reports its new size, while the device plays silence in between.
-    const juce::ScopedValueSetter<bool> again (preparingAgain, true);
-    deviceManager.removeAudioCallback (this);
-    deviceManager.addAudioCallback (this);
+    const auto rate = current->getCurrentSampleRate();
+    const auto newSize = current->getCurrentBufferSizeSamples();
+    if (onBlockSizeChanging)
+        onBlockSizeChanging (rate, newSize);
+
+    // The feeder stays the device's callback and its blocks go out silent while the player is
+    // prepared again, so the device never waits for the preparation. A device that stopped
+    // calling before the fade ended is kept out by its callback lock instead.
+    const auto faded = fadeOut (rate, newSize);
+    std::optional<juce::ScopedLock> late;
+    if (! faded)
+        late.emplace (deviceManager.getAudioCallbackLock());
+
+    player.audioDeviceStopped();
+    prepare (*current, true);
+    player.audioDeviceAboutToStart (current);
+    fadeOutRequested.store (false, std::memory_order_release); // the audio thread goes on
 }
 
 } // namespace ambrel

@@ -14,9 +14,15 @@ namespace ambrel
 // when the server's period changes, without restarting its callback, and the player copies every
 // block into buffers it sized when the device started. So each device block is handed on in
 // pieces no longer than the size the player was prepared for, and once the device reports
-// another size the player is prepared again for it, on the message thread. On the way in every
-// input sample is made finite and kept within full scale, so nothing the device delivers can
-// push the graph out of range.
+// another size the player is prepared again for it, on the message thread. The sound fades out
+// (over whole device blocks, at least 5 ms) before that preparation and in (5 ms) after it, so
+// the gap is silence between two fades rather than two cuts. On the way in every input sample is
+// made finite and kept within full scale, so nothing the device delivers can push the graph out
+// of range.
+//
+// The whole graph runs in ScopedFloatMode: denormals are flushed to zero and read as zero, so
+// filters and envelopes decaying towards silence never reach the range where every operation
+// costs many times more.
 //
 // Once every input has been silent and the player has given back silence for a while (two
 // seconds, and at least 65536 samples, which outlasts every release in the graph), the player
@@ -30,6 +36,9 @@ class DeviceBlockFeeder : public juce::AudioIODeviceCallback, private juce::Time
 public:
     DeviceBlockFeeder (juce::AudioDeviceManager& deviceManager, juce::AudioIODeviceCallback& player);
     ~DeviceBlockFeeder() override;
+
+    // Set for the span of every device block, around everything the player does.
+    using ScopedFloatMode = juce::ScopedNoDenormals;
 
     // Audio thread.
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
@@ -45,15 +54,22 @@ public:
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
     // Message thread: prepares the player again when blocks of another size arrived and the
-    // device now reports another size. A timer calls it every 500 ms.
+    // device now reports another size. A timer calls it every 500 ms. The sound has faded out
+    // when the preparation starts; a device that has stopped calling is waited for no longer
+    // than a quarter of a second and a few of its periods.
     void followBlockSize();
+
+    // Called on the message thread before the player is prepared again for another block size
+    // (the device's sample rate, the new size), while the sound still goes on: whatever can be
+    // made ready for the new size without stopping the audio shortens the silence.
+    std::function<void (double, int)> onBlockSizeChanging;
 
     // Called on the message thread when the device starts, and when it is about to stop (the
     // device is still open then), but not around a preparation for another block size.
     std::function<void (juce::AudioIODevice&)> onDeviceStarted;
     std::function<void (juce::AudioIODevice&)> onDeviceStopping;
 
-    // Non-finite samples become 0, finite ones are clamped to -1 .. 1.
+    // Non-finite and subnormal samples become 0, others are clamped to -1 .. 1.
     static void sanitise (const float* in, float* out, int numSamples) noexcept;
 
     // Any thread: the player runs again from the next block.
@@ -65,6 +81,14 @@ public:
 
 private:
     void timerCallback() override;
+    // Sizes this feeder's buffers for the device and starts its state afresh.
+    void prepare (juce::AudioIODevice& newDevice, bool fadeIn);
+    // Message thread: asks for the fade-out and waits for the audio thread to finish it; false
+    // when it did not within the time a device that still calls needs.
+    bool fadeOut (double sampleRate, int blockSize);
+    // Audio thread: the ramp on the outputs of a block the player filled; true when a fade-out
+    // has reached silence.
+    bool fade (bool fadingOut, float* const* outputs, int numOutputs, int numSamples) noexcept;
 
     juce::AudioDeviceManager& deviceManager;
     juce::AudioIODeviceCallback& player;
@@ -76,7 +100,6 @@ private:
     int preparedBlockSize = 0;
 
     std::atomic<juce::AudioIODevice*> device { nullptr }; // the started one
-    bool preparingAgain = false;                          // message thread
 
     // Set on the audio thread when a block of another size than prepared arrived.
     std::atomic<bool> otherSizeSeen { false };
@@ -89,6 +112,17 @@ private:
     std::uint32_t wakeRequestsSeen = 0;
     std::atomic<bool> awake { false };
     std::atomic<bool> resting { false };
+
+    // Around a preparation for another block size. The message thread asks for the fade-out; the
+    // audio thread fades over fadeOutLength samples and says when it is silent, after which its
+    // blocks go out silent without touching the player or the members above until the request
+    // is withdrawn; after the preparation it fades in over fadeSamples. Lengths and progress are
+    // the audio thread's, set by prepare.
+    std::atomic<bool> fadeOutRequested { false };
+    std::atomic<bool> fadedOut { false };
+    int fadeSamples = 1;
+    int fadeOutLength = 0, fadeOutDone = 0;
+    int fadeInDone = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceBlockFeeder)
 };

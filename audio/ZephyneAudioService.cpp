@@ -91,6 +91,8 @@ ZephyneAudioService::ZephyneAudioService (DeviceOpening opening)
         s->removeListener (this);
         s->addListener (this);
     }
+    feeder.onBlockSizeChanging = [this] (double sampleRate, int blockSize)
+    { buildEngineAhead (sampleRate, blockSize); };
     if (opening == DeviceOpening::now)
         followDevices();
 }
@@ -116,6 +118,7 @@ void ZephyneAudioService::followDevices()
 
 ZephyneAudioService::~ZephyneAudioService()
 {
+    feeder.onBlockSizeChanging = nullptr;
     cancelPendingUpdate();
     stopTimer();
     for (auto* type : deviceManager.getAvailableDeviceTypes())
@@ -287,6 +290,16 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
 
     call (onGraphRebuilt);
     platform::StartupTrace::signalPathWired();
+}
+
+void ZephyneAudioService::buildEngineAhead (double sampleRate, int blockSize)
+{
+    // The engine's build is most of what preparing the graph costs. The voice-conversion
+    // processor builds while its current engine plays on, so the engine for the new size is
+    // built before the sound fades out, and the graph's preparation then finds it standing.
+    const juce::ScopedLock sl (lock);
+    if (auto* conversion = processorAs<LarynthProcessor> (ProcessorType::Larynth))
+        conversion->prepareToPlay (sampleRate, blockSize);
 }
 
 bool ZephyneAudioService::followActiveInputs (juce::AudioIODevice& device, bool changedByDevice)

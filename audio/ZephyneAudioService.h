@@ -125,6 +125,8 @@ private:
     // Looks at the running take, and at the device it needs.
     void timerCallback() override;
     static constexpr int takeCheckMilliseconds = 200;
+    // Message thread, before the graph is prepared again for another block size.
+    void buildEngineAhead (double sampleRate, int blockSize);
     void setVoiceBypassFlags (bool bypassed);
     static void call (const std::function<void()>& callback);
 

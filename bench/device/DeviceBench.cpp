@@ -4,8 +4,10 @@
 //
 // - rounds of the bare client and of the service take turns, and the server's missed deadlines
 //   (xruns) are counted for each;
-// - every service callback is timed in the callback thread's CPU time (the code's cost) and in
-//   wall time (which also holds the time the machine gave to other threads);
+// - every call of the service's device callback, the device block feeder (a stopwatch stands in
+//   its place and hands each block on to it), is timed in the callback thread's CPU time (the
+//   code's cost) and in wall time (which also holds the time the machine gave to other
+//   threads), and a probe node in the graph checks that the player runs once per device block;
 // - a last phase changes the voice model every half second while audio runs, through all the
 //   built-in packages, and reports the costliest callback within a period of each change.
 //
@@ -18,6 +20,8 @@
 #include "resources/EmbeddedResources.h"
 #include "services/PropertiesFileManager.h"
 
+#include "tests/support/GraphProbe.h"
+#include "tests/support/InPlaceOfTheFeeder.h"
 #include "tests/support/JackTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,58 +69,74 @@ struct Callback
     double wall;
 };
 
-// The service with a stopwatch between the device and the player.
-class TimedService : public ambrel::ZephyneAudioService, private juce::AudioIODeviceCallback
+// The service with a stopwatch in the device feeder's place, timing the feeder's callback as the
+// device calls it, and a probe in its graph, rebuilt with the graph, that counts the player's runs.
+class TimedService : public ambrel::ZephyneAudioService
 {
 public:
     explicit TimedService (size_t capacity)
-        : callbacks (capacity)
+        : stopwatch (*this, capacity)
     {
-        deviceManager.removeAudioCallback (&player);
-        deviceManager.addAudioCallback (this);
+        stopwatch.takePlace();
     }
 
-    ~TimedService() override
-    {
-        deviceManager.removeAudioCallback (this);
-        deviceManager.addAudioCallback (&player);
-    }
-
-    void setRecording (bool on) { recording = on; }
+    void setRecording (bool on) { stopwatch.recording = on; }
 
     // The callbacks recorded from index from on.
     std::vector<Callback> recorded (size_t from = 0) const
     {
-        const auto n = std::min (count.load(), callbacks.size());
-        return from < n ? std::vector<Callback> (callbacks.begin() + (long) from, callbacks.begin() + (long) n)
+        const auto n = recordedCount();
+        return from < n ? std::vector<Callback> (stopwatch.callbacks.begin() + (long) from,
+                                                 stopwatch.callbacks.begin() + (long) n)
                         : std::vector<Callback> {};
     }
-    size_t recordedCount() const { return std::min (count.load(), callbacks.size()); }
+    size_t recordedCount() const { return std::min (stopwatch.count.load(), stopwatch.callbacks.size()); }
 
-private:
-    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
-                                           int numSamples, const juce::AudioIODeviceCallbackContext& context) override
+    // After every rebuild, which leaves only the service's own nodes.
+    void addProbe()
     {
-        const auto start = nowSeconds();
-        const auto cpuStart = threadCpuSeconds();
-        player.audioDeviceIOCallbackWithContext (in, numIn, out, numOut, numSamples, context);
-        const auto cpu = threadCpuSeconds() - cpuStart;
-        const auto wall = nowSeconds() - start;
-        if (! recording.load())
-            return;
-        const auto i = count.fetch_add (1);
-        const auto length = numSamples / rate;
-        if (i < callbacks.size())
-            callbacks[i] = { start, cpu / length, wall / length };
+        testsupport::GraphProbe::addTo (graph, playerRuns, juce::AudioProcessorGraph::UpdateKind::async);
     }
 
-    void audioDeviceAboutToStart (juce::AudioIODevice* device) override { player.audioDeviceAboutToStart (device); }
-    void audioDeviceStopped() override { player.audioDeviceStopped(); }
-    void audioDeviceError (const juce::String& message) override { player.audioDeviceError (message); }
+    // Device blocks and the player's runs so far.
+    long deviceBlocks() const { return stopwatch.blocks.load(); }
+    long playerRunCount() const { return playerRuns.blocks.load(); }
 
-    std::vector<Callback> callbacks;
-    std::atomic<size_t> count { 0 };
-    std::atomic<bool> recording { false };
+private:
+    struct Stopwatch : testsupport::InPlaceOfTheFeeder
+    {
+        Stopwatch (TimedService& service, size_t capacity)
+            : InPlaceOfTheFeeder (service.deviceManager, service.feeder)
+            , callbacks (capacity)
+        {
+        }
+
+        void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
+                                               int numSamples,
+                                               const juce::AudioIODeviceCallbackContext& context) override
+        {
+            const auto start = nowSeconds();
+            const auto cpuStart = threadCpuSeconds();
+            InPlaceOfTheFeeder::audioDeviceIOCallbackWithContext (in, numIn, out, numOut, numSamples, context);
+            const auto cpu = threadCpuSeconds() - cpuStart;
+            const auto wall = nowSeconds() - start;
+            blocks.fetch_add (1);
+            if (! recording.load())
+                return;
+            const auto i = count.fetch_add (1);
+            const auto length = numSamples / rate;
+            if (i < callbacks.size())
+                callbacks[i] = { start, cpu / length, wall / length };
+        }
+
+        std::vector<Callback> callbacks;
+        std::atomic<size_t> count { 0 };
+        std::atomic<long> blocks { 0 };
+        std::atomic<bool> recording { false };
+    };
+
+    testsupport::GraphProbe::Seen playerRuns;
+    Stopwatch stopwatch;
 };
 
 double quantile (std::vector<double> v, double q)
@@ -132,11 +153,15 @@ void printFractions (const char* what, const std::vector<double>& v)
                  quantile (v, 0.99), v.empty() ? 0.0 : *std::max_element (v.begin(), v.end()));
 }
 
+// The service makes the connections other programs made to its ports again when its device
+// opens anew, so from the second round on the clicks may be connected already.
 bool connectClicksTo (const std::string& port)
 {
+    const std::string server = std::getenv ("JACK_DEFAULT_SERVER");
     for (int i = 0; i < 100; ++i)
     {
-        if (testsupport::run ({ "jack_connect", clickPort, port }) == 0)
+        if (testsupport::jackConnections (server, port).contains (clickPort)
+            || testsupport::run ({ "jack_connect", clickPort, port }) == 0)
             return true;
         juce::Thread::sleep (50);
     }
@@ -189,7 +214,11 @@ int runBench (const Options& o)
     const auto seconds = (size_t) (o.rounds * o.roundSeconds + o.switchSeconds + 10);
     auto service = std::make_unique<TimedService> (seconds * (size_t) (rate / block) * 2);
     bool rebuilt = false;
-    service->onGraphRebuilt = [&rebuilt] { rebuilt = true; };
+    service->onGraphRebuilt = [&rebuilt, &service]
+    {
+        rebuilt = true;
+        service->addProbe();
+    };
     waitForTheGraph (rebuilt);
     auto& devices = service->getDeviceManager();
     if (! rebuilt || devices.getCurrentAudioDevice() == nullptr || packages.empty())
@@ -206,6 +235,10 @@ int runBench (const Options& o)
     int bareXruns = 0, serviceXruns = 0;
     double cpuSum = 0;
     int cpuSamples = 0;
+    // The device's blocks and the player's runs while rounds are timed, and how far apart the
+    // two were at the most (a block in flight as they are read counts in one and not yet in the
+    // other).
+    long timedBlocks = 0, timedPlayerRuns = 0, mostApart = 0;
     for (int round = 1; round <= o.rounds && status == 0; ++round)
     {
         devices.closeAudioDevice();
@@ -235,6 +268,8 @@ int runBench (const Options& o)
         }
         testsupport::pump (settleMs);
         const int serviceBefore = device->getXRunCount();
+        const auto blocksBefore = service->deviceBlocks();
+        const auto runsBefore = service->playerRunCount();
         service->setRecording (true);
         for (int s = 0; s < o.roundSeconds; ++s)
         {
@@ -243,6 +278,11 @@ int runBench (const Options& o)
             ++cpuSamples;
         }
         service->setRecording (false);
+        const auto blocks = service->deviceBlocks() - blocksBefore;
+        const auto runs = service->playerRunCount() - runsBefore;
+        timedBlocks += blocks;
+        timedPlayerRuns += runs;
+        mostApart = std::max (mostApart, std::abs (runs - blocks));
         const int serviceRound = device->getXRunCount() - serviceBefore;
         std::printf ("round %d: bare_xruns=%d xruns=%d\n", round, bareRound, serviceRound);
         std::fflush (stdout);
@@ -260,6 +300,14 @@ int runBench (const Options& o)
             wall.push_back (c.wall);
         }
         std::printf ("service callbacks=%zu in %d rounds of %d s\n", callbacks.size(), o.rounds, o.roundSeconds);
+        const auto runsPerBlock = timedBlocks > 0 ? (double) timedPlayerRuns / (double) timedBlocks : 0.0;
+        std::printf ("  the player ran %ld times in %ld device blocks (%.4f a block)\n", timedPlayerRuns, timedBlocks,
+                     runsPerBlock);
+        if (timedBlocks == 0 || mostApart > 2)
+        {
+            std::fprintf (stderr, "the player did not run once per device block\n");
+            status = 1;
+        }
         printFractions ("thread cpu", cpu);
         printFractions ("wall time", wall);
 
@@ -296,9 +344,9 @@ int runBench (const Options& o)
         std::printf ("goals: switch_max_fraction below 0.5 %s; xruns at most 1.5 x bare_xruns + 10 %s\n",
                      switchMet ? "met" : "missed", xrunsMet ? "met" : "missed");
         std::printf ("summary rate=%d block=%d cpu=%.3f xruns=%d bare_xruns=%d p99_fraction=%.3f "
-                     "switch_max_fraction=%.3f\n",
+                     "switch_max_fraction=%.3f player_runs_per_block=%.3f\n",
                      (int) rate, block, cpuSamples > 0 ? cpuSum / cpuSamples : 0.0, serviceXruns, bareXruns,
-                     quantile (cpu, 0.99), switchCpu);
+                     quantile (cpu, 0.99), switchCpu, runsPerBlock);
     }
 
     testsupport::stop (metro);

@@ -4,16 +4,24 @@
 // and 480-sample blocks, on recorded speech, once with the levels at rest and once with them
 // ramping. For each block size and run it prints the per-block time as a fraction of the block's
 // real-time period (median, 99th percentile, maximum), each processor's share, and the heap
-// allocations made on the processing thread after preparation.
+// allocations made on the processing thread after preparation. Every block
+// runs in the floating-point mode the device feeder sets around the graph for each device block
+// (DeviceBlockFeeder::ScopedFloatMode), as in the program.
+//
+// A last case plays the speech once and then 30 s of faint noise, below the noise gate's
+// trigger level, so that nothing rests while the gate, the engine and the envelopes decay
+// towards silence; it reports the per-block cost over the noise with that mode and without it.
 //
 //   processing_bench [--passes N] [--speech file.wav] [--cpu N] [--trap-allocations]
 //
 // --passes repeats the speech (default 5); --cpu pins the processing thread to one core;
 // --trap-allocations stops at the first allocation made while processing, for a debugger.
-// Ends with one line per block size and run for scripts:
+// Ends with one line per block size and run, and one per mode for the faint noise, for scripts:
 //   summary rate=48000 block=128 mode=rest p50_fraction=0.021 p99_fraction=0.048 max_fraction=0.2 allocs_per_block=0
+//   summary rate=48000 block=128 case=faint_noise denormals=flushed p50_fraction=0.004 p99_fraction=0.006 max_fraction=0.02
 
 #include "audio/AudioRecorderProcessor.h"
+#include "audio/DeviceBlockFeeder.h"
 #include "audio/DuckingProcessor.h"
 #include "audio/GainProcessor.h"
 #include "audio/LarynthProcessor.h"
@@ -45,6 +53,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -320,46 +329,110 @@ float peakOf (const juce::AudioProcessor& meter)
     return static_cast<const ambrel::LevelMeterProcessor&> (meter).peakLevel.load();
 }
 
+void pinTo (int cpu)
+{
+    if (cpu < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO (&set);
+    CPU_SET (cpu, &set);
+    if (pthread_setaffinity_np (pthread_self(), sizeof (set), &set) != 0)
+        std::printf ("  could not pin to cpu %d\n", cpu);
+}
+
+// The chain's processors, made, configured and prepared as the service does, with the first
+// built-in package handed over.
+struct Chain
+{
+    Chain (int blockSize, Pupack& package)
+        : block (blockSize)
+        , bus (5, blockSize)
+    {
+        stages[inputMeter] = std::make_unique<ambrel::LevelMeterProcessor>();
+        stages[noiseGate] = std::make_unique<ambrel::NoiseGateProcessor>();
+        stages[voiceConversion] = std::make_unique<ambrel::LarynthProcessor>();
+        stages[offsetGain] = std::make_unique<GainProcessor>();
+        stages[voiceMute] = std::make_unique<MuteProcessor>();
+        stages[monoToStereo] = std::make_unique<MonoToStereoProcessor>();
+        stages[reverb] = std::make_unique<ReverbProcessor>();
+        stages[ducking] = std::make_unique<DuckingProcessor>();
+        stages[backgroundMute] = std::make_unique<MuteProcessor>();
+        stages[mixer] = std::make_unique<MixerProcessor>();
+        stages[recorder] = std::make_unique<AudioRecorderProcessor>();
+        stages[outputMeter] = std::make_unique<ambrel::LevelMeterProcessor>();
+
+        for (int s = 0; s < numStages; ++s)
+        {
+            stages[s]->disableNonMainBuses();
+            stages[s]->setPlayConfigDetails (layouts[s].inputs, layouts[s].outputs, rate, block);
+            stages[s]->prepareToPlay (rate, block);
+        }
+        conversion().setPupack (&package);
+        static_cast<ReverbProcessor&> (*stages[reverb]).applyProgram (1);
+    }
+
+    ambrel::LarynthProcessor& conversion() { return static_cast<ambrel::LarynthProcessor&> (*stages[voiceConversion]); }
+
+    // One block of voice through every stage, in the mode the device feeder sets for a device
+    // block (or without it); each stage's time ends at the clock reading after it. The voice goes
+    // to channel 0 (the voice pair is 0-1), the background pair on 2-3 is silent, the ducking's
+    // key on channel 4 is the voice before the gate.
+    void process (const float* voice, bool flushDenormals, Clock::time_point* stageEnds, long* stageAllocations,
+                  bool bypassed = false)
+    {
+        std::optional<ambrel::DeviceBlockFeeder::ScopedFloatMode> mode;
+        if (flushDenormals)
+            mode.emplace();
+
+        bus.clear();
+        bus.copyFrom (0, 0, voice, block);
+        bus.copyFrom (4, 0, bus, 0, 0, block);
+
+        float* voicePair[] = { bus.getWritePointer (0), bus.getWritePointer (1) };
+        float* background[] = { bus.getWritePointer (2), bus.getWritePointer (3), bus.getWritePointer (4) };
+        float* mix[] = { voicePair[0], voicePair[1], background[0], background[1] };
+        juce::AudioBuffer<float> mono (voicePair, 1, block);
+        juce::AudioBuffer<float> pair (voicePair, 2, block);
+        juce::AudioBuffer<float> keyed (background, 3, block);
+        juce::AudioBuffer<float> backgroundPair (background, 2, block);
+        juce::AudioBuffer<float> mixed (mix, 4, block);
+
+        juce::AudioBuffer<float>* views[numStages] = { &mono, &mono,  &mono,           &mono,  &mono, &pair,
+                                                       &pair, &keyed, &backgroundPair, &mixed, &pair, &pair };
+        for (int s = 0; s < numStages; ++s)
+        {
+            const auto allocsBefore = allocationCount;
+            if (bypassed && (s == voiceConversion || s == offsetGain))
+                stages[s]->processBlockBypassed (*views[s], midi);
+            else
+                stages[s]->processBlock (*views[s], midi);
+            stageAllocations[s] += allocationCount - allocsBefore;
+            stageEnds[s] = Clock::now();
+        }
+    }
+
+    // The stereo mix after the last block.
+    juce::AudioBuffer<float> mixOut() { return juce::AudioBuffer<float> (bus.getArrayOfWritePointers(), 2, block); }
+
+    const int block;
+    std::unique_ptr<juce::AudioProcessor> stages[numStages];
+    juce::AudioBuffer<float> bus;
+    juce::MidiBuffer midi;
+};
+
 Result runChain (int block, bool ramping, const std::vector<float>& speech, int passes, Pupack& package,
                  const juce::File& folder, int cpu)
 {
-    std::unique_ptr<juce::AudioProcessor> stages[numStages];
-    stages[inputMeter] = std::make_unique<ambrel::LevelMeterProcessor>();
-    stages[noiseGate] = std::make_unique<ambrel::NoiseGateProcessor>();
-    stages[voiceConversion] = std::make_unique<ambrel::LarynthProcessor>();
-    stages[offsetGain] = std::make_unique<GainProcessor>();
-    stages[voiceMute] = std::make_unique<MuteProcessor>();
-    stages[monoToStereo] = std::make_unique<MonoToStereoProcessor>();
-    stages[reverb] = std::make_unique<ReverbProcessor>();
-    stages[ducking] = std::make_unique<DuckingProcessor>();
-    stages[backgroundMute] = std::make_unique<MuteProcessor>();
-    stages[mixer] = std::make_unique<MixerProcessor>();
-    stages[recorder] = std::make_unique<AudioRecorderProcessor>();
-    stages[outputMeter] = std::make_unique<ambrel::LevelMeterProcessor>();
-
-    for (int s = 0; s < numStages; ++s)
-    {
-        stages[s]->disableNonMainBuses();
-        stages[s]->setPlayConfigDetails (layouts[s].inputs, layouts[s].outputs, rate, block);
-        stages[s]->prepareToPlay (rate, block);
-    }
-    auto& conversion = static_cast<ambrel::LarynthProcessor&> (*stages[voiceConversion]);
-    conversion.setPupack (&package);
-    static_cast<ReverbProcessor&> (*stages[reverb]).applyProgram (1);
+    Chain processors (block, package);
+    auto& stages = processors.stages;
+    auto& conversion = processors.conversion();
 
     auto& writer = static_cast<AudioRecorderProcessor&> (*stages[recorder]);
     const auto take = AudioRecorderProcessor::chooseRecordingFile (folder);
     if (! writer.startRecording (take))
         std::printf ("  could not start recording to %s\n", take.getFullPathName().toRawUTF8());
 
-    if (cpu >= 0)
-    {
-        cpu_set_t set;
-        CPU_ZERO (&set);
-        CPU_SET (cpu, &set);
-        if (pthread_setaffinity_np (pthread_self(), sizeof (set), &set) != 0)
-            std::printf ("  could not pin to cpu %d\n", cpu);
-    }
+    pinTo (cpu);
 
     const auto blocksPerPass = (long) speech.size() / block;
     const auto blocks = blocksPerPass * passes;
@@ -367,10 +440,6 @@ Result runChain (int block, bool ramping, const std::vector<float>& speech, int 
     std::vector<std::vector<double>> perStage (numStages, std::vector<double> ((size_t) blocks));
     std::vector<long> stageAllocations (numStages, 0);
 
-    // Voice on channel 0, the voice pair on 0-1, the background pair on 2-3 (silent here), the
-    // voice key for the ducking on channel 4.
-    juce::AudioBuffer<float> bus (5, block);
-    juce::MidiBuffer midi;
     const double period = block / rate;
     long allocationsBefore = allocationCount;
     float inputPeak = 0.0f, outputPeak = 0.0f;
@@ -378,9 +447,7 @@ Result runChain (int block, bool ramping, const std::vector<float>& speech, int 
     const auto blocksPerSecond = juce::jmax (1L, (long) (rate / block));
     const auto blocksPerBypassFlip = juce::jmax (1L, (long) (bypassFlipSeconds * rate / block));
     GuardTiming guardTiming (block, blocks);
-
-    // The device callback's player flushes denormals to zero around every block; so does this loop.
-    const juce::ScopedNoDenormals noDenormals;
+    Clock::time_point ends[numStages];
 
     rusage usageBefore {};
     getrusage (RUSAGE_THREAD, &usageBefore);
@@ -412,37 +479,16 @@ Result runChain (int block, bool ramping, const std::vector<float>& speech, int 
         const bool bypassed = ramping && (b / blocksPerBypassFlip) % 2 == 1;
 
         const auto start = Clock::now();
-        bus.clear();
-        bus.copyFrom (0, 0, speech.data() + (b % blocksPerPass) * block, block);
-        bus.copyFrom (4, 0, bus, 0, 0, block); // the ducking key is the voice before the gate
-
-        float* voice[] = { bus.getWritePointer (0), bus.getWritePointer (1) };
-        float* background[] = { bus.getWritePointer (2), bus.getWritePointer (3), bus.getWritePointer (4) };
-        float* mix[] = { voice[0], voice[1], background[0], background[1] };
-        juce::AudioBuffer<float> mono (voice, 1, block);
-        juce::AudioBuffer<float> pair (voice, 2, block);
-        juce::AudioBuffer<float> keyed (background, 3, block);
-        juce::AudioBuffer<float> backgroundPair (background, 2, block);
-        juce::AudioBuffer<float> mixed (mix, 4, block);
-
-        juce::AudioBuffer<float>* views[numStages] = { &mono, &mono,  &mono,           &mono,  &mono, &pair,
-                                                       &pair, &keyed, &backgroundPair, &mixed, &pair, &pair };
-
+        processors.process (speech.data() + (b % blocksPerPass) * block, true, ends, stageAllocations.data(),
+                            bypassed);
         auto previous = start;
         for (int s = 0; s < numStages; ++s)
         {
-            const auto allocsBefore = allocationCount;
-            if (bypassed && (s == voiceConversion || s == offsetGain))
-                stages[s]->processBlockBypassed (*views[s], midi);
-            else
-                stages[s]->processBlock (*views[s], midi);
-            stageAllocations[(size_t) s] += allocationCount - allocsBefore;
-            const auto now = Clock::now();
-            perStage[(size_t) s][(size_t) b] = std::chrono::duration<double> (now - previous).count();
-            previous = now;
+            perStage[(size_t) s][(size_t) b] = std::chrono::duration<double> (ends[s] - previous).count();
+            previous = ends[s];
         }
         chain[(size_t) b] = std::chrono::duration<double> (previous - start).count() / period;
-        guardTiming.time (pair, b);
+        guardTiming.time (processors.mixOut(), b);
         inputPeak = std::max (inputPeak, peakOf (*stages[inputMeter]));
         outputPeak = std::max (outputPeak, peakOf (*stages[outputMeter]));
     }
@@ -508,6 +554,90 @@ Result runChain (int block, bool ramping, const std::vector<float>& speech, int 
                      : "");
     std::printf ("  p99 target %.2f at %d: %s\n", targetP99, block, r.p99 < targetP99 ? "met" : "missed");
     return r;
+}
+
+// The voice falls silent and faint noise goes on, below the noise gate's trigger level, so that
+// nothing rests (the device feeder, the engine, the reverb) while the gate, the engine and the
+// meters' and ducking's envelopes decay towards silence. Per block of the noise, with the device
+// feeder's floating-point mode and without it.
+struct FaintNoise
+{
+    static constexpr double seconds = 30.0;
+    static constexpr float peak = 0.002f; // -54 dBFS
+
+    struct Mode
+    {
+        double p50 = 0, p99 = 0, max = 0;
+        std::vector<double> stageP50Us, stageP99Us;
+    };
+    Mode flushed, kept;
+};
+
+FaintNoise::Mode runFaintNoise (int block, const std::vector<float>& speech, Pupack& package, bool flushDenormals)
+{
+    Chain processors (block, package);
+    const auto speechBlocks = (long) speech.size() / block;
+    const auto noiseBlocks = (long) (FaintNoise::seconds * rate) / block;
+    const double period = block / rate;
+
+    std::vector<float> noise ((size_t) block);
+    juce::Random random (1);
+    std::vector<double> chainTimes;
+    std::vector<std::vector<double>> perStage (numStages);
+    std::vector<long> allocations (numStages, 0);
+    Clock::time_point ends[numStages];
+
+    for (long b = 0; b < speechBlocks + noiseBlocks; ++b)
+    {
+        const float* voice = speech.data() + b * block;
+        if (b >= speechBlocks)
+        {
+            for (auto& x : noise)
+                x = FaintNoise::peak * (2.0f * random.nextFloat() - 1.0f);
+            voice = noise.data();
+        }
+        const auto start = Clock::now();
+        processors.process (voice, flushDenormals, ends, allocations.data());
+        if (b < speechBlocks)
+            continue;
+        auto previous = start;
+        for (int s = 0; s < numStages; ++s)
+        {
+            perStage[(size_t) s].push_back (std::chrono::duration<double> (ends[s] - previous).count());
+            previous = ends[s];
+        }
+        chainTimes.push_back (std::chrono::duration<double> (previous - start).count() / period);
+    }
+
+    FaintNoise::Mode m;
+    m.p50 = quantile (chainTimes, 0.5);
+    m.p99 = quantile (chainTimes, 0.99);
+    m.max = *std::max_element (chainTimes.begin(), chainTimes.end());
+    for (const auto& d : perStage)
+    {
+        m.stageP50Us.push_back (quantile (d, 0.5) * 1e6);
+        m.stageP99Us.push_back (quantile (d, 0.99) * 1e6);
+    }
+    return m;
+}
+
+FaintNoise measureFaintNoise (int block, const std::vector<float>& speech, Pupack& package)
+{
+    FaintNoise f;
+    f.flushed = runFaintNoise (block, speech, package, true);
+    f.kept = runFaintNoise (block, speech, package, false);
+
+    std::printf ("\nrate=%d block=%d: speech, then %.0f s of noise peaking at %.4f (the gate opens above %.4f)\n",
+                 (int) rate, block, FaintNoise::seconds, FaintNoise::peak,
+                 ambrel::NoiseGateProcessor::triggerLevelFor (0.5f));
+    std::printf ("  %-18s %20s %20s\n", "stage", "flushed p50/p99_us", "kept p50/p99_us");
+    for (int s = 0; s < numStages; ++s)
+        std::printf ("  %-18s %9.2f/%-10.2f %9.2f/%-10.2f\n", layouts[s].name, f.flushed.stageP50Us[(size_t) s],
+                     f.flushed.stageP99Us[(size_t) s], f.kept.stageP50Us[(size_t) s], f.kept.stageP99Us[(size_t) s]);
+    for (auto [name, m] : { std::pair { "flushed", &f.flushed }, std::pair { "kept", &f.kept } })
+        std::printf ("  chain, denormals %-7s p50_fraction=%.4f p99_fraction=%.4f max_fraction=%.4f\n", name, m->p50,
+                     m->p99, m->max);
+    return f;
 }
 } // namespace
 
@@ -584,6 +714,7 @@ int main (int argc, char** argv)
     for (auto block : blockSizes)
         for (const bool ramping : { false, true })
             results.push_back (runChain (block, ramping, speech, passes, package, folder, cpu));
+    const auto faint = measureFaintNoise (blockSizes[0], speech, package);
 
     folder.deleteRecursively();
 
@@ -593,5 +724,9 @@ int main (int argc, char** argv)
                      "allocs_per_block=%g guard_p99_us=%.2f guard_working_p99_us=%.2f\n",
                      (int) rate, r.block, r.ramping ? "ramping" : "rest", r.p50, r.p99, r.max, r.allocsPerBlock,
                      r.guardP99Us, r.guardWorkingP99Us);
+    for (auto [name, m] : { std::pair { "flushed", &faint.flushed }, std::pair { "kept", &faint.kept } })
+        std::printf ("summary rate=%d block=%d case=faint_noise denormals=%s p50_fraction=%.4f p99_fraction=%.4f "
+                     "max_fraction=%.4f\n",
+                     (int) rate, blockSizes[0], name, m->p50, m->p99, m->max);
     return 0;
 }

@@ -1,11 +1,14 @@
 // Devices that change their block size under the running graph: a fake device that passes
 // blocks of any size the test chooses, and JACK's dummy backend resized with jack_bufsize while
 // audio flows. Nothing may be written past a buffer (the sanitizer stage runs these), and the
-// sound goes on.
+// sound goes on, fading out and in around each preparation for a new size.
 #include "audio/LevelMeterProcessor.h"
 #include "audio/ZephyneAudioService.h"
+#include "package/Pupack.h"
+#include "resources/EmbeddedResources.h"
 #include "services/PropertiesFileManager.h"
 
+#include "tests/support/InPlaceOfTheFeeder.h"
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/JackVoiceClient.h"
 #include "tests/support/ServiceOnFakeDevice.h"
@@ -13,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -113,22 +119,60 @@ TEST (BlockSizeChange, BlocksOfAnySizeGoThroughAndTheGraphFollowsTheDevice)
     EXPECT_TRUE (playsAt (2048));
 }
 
+namespace
+{
+// The service with its device feeder in reach, for a stand-in.
+struct ServiceWithFeeder : ambrel::ZephyneAudioService
+{
+    using AudioService::feeder;
+};
+
+// A JACK dummy server of the test's own (48000 Hz, 256 samples) and the service playing on it.
+struct ServiceOnJack
+{
+    // The first graph is built from the message loop, once the device has announced itself.
+    ServiceOnJack()
+    {
+        service.onGraphRebuilt = [this] { ++rebuilt; };
+    }
+    ~ServiceOnJack() { service.onGraphRebuilt = nullptr; }
+
+    ::testing::AssertionResult started()
+    {
+        if (! server.isRunning())
+            return ::testing::AssertionFailure() << server.whyNotRunning();
+        return testsupport::pumpUntil ("the first graph", [this] { return rebuilt > 0; });
+    }
+
+    ambrel::LevelMeterProcessor& outputMeter()
+    {
+        return dynamic_cast<ambrel::LevelMeterProcessor&> (
+            *service.getProcessorNode (ProcessorType::OutputMeter)->getProcessor());
+    }
+
+    testsupport::JackDummyServer server;
+    struct StoredSetup
+    {
+        StoredSetup()
+        {
+            auto* store = ambrel::PropertiesFileManager::getInstance();
+            store->clearSections();
+            testsupport::storeJackDeviceSetup (*store);
+        }
+    } storedSetup; // before the service, which reads it
+    ServiceWithFeeder service;
+    int rebuilt = 0;
+};
+} // namespace
+
 // On JACK's dummy device the period changes as a patchbay changes it, while a client plays into
 // the voice input and records the output.
 TEST (BlockSizeChange, JackPeriodChangesWhileAudioFlows)
 {
-    testsupport::JackDummyServer server;
-    ASSERT_TRUE (server.isRunning()) << server.whyNotRunning();
-    auto* store = ambrel::PropertiesFileManager::getInstance();
-    store->clearSections();
-    testsupport::storeJackDeviceSetup (*store);
-
-    ambrel::ZephyneAudioService service;
-    int rebuilt = 0;
-    service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
-    ASSERT_TRUE (testsupport::pumpUntil ("the first graph", [&] { return rebuilt > 0; }));
-    auto& meter = dynamic_cast<ambrel::LevelMeterProcessor&> (
-        *service.getProcessorNode (ProcessorType::OutputMeter)->getProcessor());
+    ServiceOnJack jack;
+    ASSERT_TRUE (jack.started());
+    auto& service = jack.service;
+    auto& meter = jack.outputMeter();
 
     std::vector<float> period (480);
     for (size_t i = 0; i < period.size(); ++i)
@@ -151,4 +195,150 @@ TEST (BlockSizeChange, JackPeriodChangesWhileAudioFlows)
                                                  return peak > 0.05f && peak <= 1.0f;
                                              }));
     }
+}
+
+namespace
+{
+// In the feeder's place: records one input and the first output of every device block, as the
+// program takes and gives them.
+class RecordedBlocks final : public testsupport::InPlaceOfTheFeeder
+{
+public:
+    RecordedBlocks (ServiceWithFeeder& service, int channel, size_t capacity)
+        : InPlaceOfTheFeeder (service.getDeviceManager(), service.feeder)
+        , inputChannel (channel)
+        , input (capacity)
+        , output (capacity)
+    {
+        takePlace();
+    }
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override
+    {
+        InPlaceOfTheFeeder::audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples,
+                                                              context);
+        if (! recording.load() || numInputs <= inputChannel || numOutputs < 1)
+            return;
+        const auto start = written.load();
+        const auto count = std::min ((size_t) numSamples, input.size() - start);
+        std::copy_n (inputs[inputChannel], count, input.begin() + (long) start);
+        std::copy_n (outputs[0], count, output.begin() + (long) start);
+        written.store (start + count);
+    }
+
+    void start() { recording.store (true); }
+    // What was recorded; the recording stops.
+    size_t stop()
+    {
+        recording.store (false);
+        return written.load();
+    }
+
+    const int inputChannel;
+    std::vector<float> input, output;
+
+private:
+    std::atomic<bool> recording { false };
+    std::atomic<size_t> written { 0 };
+};
+
+// What the output shows around period changes, against the input it came from. On a loaded
+// machine the server now and then leaves out a client's cycle, and the tone at the input jumps to
+// another point of its cycle: a step there passes on to the output unchanged, and is the
+// server's, counted apart.
+struct Seam
+{
+    float largestStep = 0.0f;
+    size_t stepAt = 0;
+    int inputJumps = 0;
+    std::vector<size_t> silences; // runs of two or more zero samples at the output while the input sounded
+};
+
+Seam seamOf (const std::vector<float>& in, const std::vector<float>& out, size_t length, float ownStep)
+{
+    Seam s;
+    size_t run = 0;
+    bool inputSounded = false;
+    for (size_t i = 1; i < length; ++i)
+    {
+        run = out[i] == 0.0f ? run + 1 : 0;
+        inputSounded = run > 0 && (inputSounded || in[i] != 0.0f);
+        if (run >= 2 && inputSounded && (i + 1 == length || out[i + 1] != 0.0f))
+            s.silences.push_back (run);
+
+        if (std::fabs (in[i] - in[i - 1]) > 1.01f * ownStep)
+        {
+            ++s.inputJumps;
+            continue;
+        }
+        if (const auto step = std::fabs (out[i] - out[i - 1]); step > s.largestStep)
+        {
+            s.largestStep = step;
+            s.stepAt = i;
+        }
+    }
+    return s;
+}
+} // namespace
+
+// A steady tone on the background input while the period goes 256 -> 512 -> 128 -> 256, with a
+// voice model chosen: the output fades out before each preparation for the new size and in after
+// it, never stepping much more than the tone does itself, and the silence between is reported.
+TEST (BlockSizeChange, JackPeriodChangesFadeOutAndIn)
+{
+    ServiceOnJack jack;
+    ASSERT_TRUE (jack.started());
+    auto& service = jack.service;
+    // The engine's build is the costliest part of a preparation.
+    const auto table = embeddedResources();
+    const auto packages = scanBySuffix (table, ".ppc");
+    ASSERT_FALSE (packages.empty());
+    int packageSize = 0;
+    const auto* packageData = table.fetch (packages.front(), packageSize);
+    ASSERT_NE (packageData, nullptr);
+    Pupack package (packageData, (std::size_t) packageSize, false);
+    ASSERT_TRUE (service.setPupack (&package));
+
+    // 11 whole cycles of 440 Hz in 1200 samples at 48 kHz, half full scale, played in a loop.
+    constexpr float amplitude = 0.5f;
+    std::vector<float> period (1200);
+    for (size_t i = 0; i < period.size(); ++i)
+        period[i] = amplitude * (float) std::sin (2.0 * M_PI * 440.0 * (double) i / 48000.0);
+    const auto ownStep = 2.0f * (float) M_PI * 440.0f / 48000.0f * amplitude;
+
+    RecordedBlocks blocks (service, 2, 48000 * 30); // the background's left input
+    testsupport::JackVoiceClient source (period, 0);
+    ASSERT_TRUE (source.isActive());
+    ASSERT_TRUE (source.connectPorts (source.voicePort(), "Parlune:in_3"));
+    ASSERT_TRUE (source.connectPorts (source.voicePort(), "Parlune:in_4"));
+    auto& meter = jack.outputMeter();
+    auto toneAtTheOutput = [&]
+    {
+        meter.peakLevel.store (0.0f);
+        return testsupport::pumpUntil ("the tone at the output", [&] { return meter.peakLevel.load() > 0.45f; });
+    };
+    ASSERT_TRUE (toneAtTheOutput());
+
+    blocks.start();
+    for (int size : { 512, 128, 256 })
+    {
+        SCOPED_TRACE (size);
+        ASSERT_EQ (testsupport::run ({ "jack_bufsize", std::to_string (size) }), 0);
+        ASSERT_TRUE (testsupport::pumpUntil ("the graph prepared for the period",
+                                             [&] { return service.getGraph().getBlockSize() == size; }));
+        ASSERT_TRUE (toneAtTheOutput());
+    }
+    const auto length = blocks.stop();
+
+    const auto seam = seamOf (blocks.input, blocks.output, length, ownStep);
+    EXPECT_LE (seam.largestStep, 1.5f * ownStep) << "at sample " << seam.stepAt << " of " << length;
+    EXPECT_EQ (seam.silences.size(), 3u) << "one silence between fades per preparation";
+    std::string gaps;
+    for (auto run : seam.silences)
+        gaps += (gaps.empty() ? "" : " ") + std::to_string (run);
+    std::cout << "silences between the fades, in samples at 48 kHz: " << gaps << " (the server left out "
+              << seam.inputJumps << " cycles of the tone's client)" << std::endl;
+    ::testing::Test::RecordProperty ("silences", gaps);
 }

@@ -3,11 +3,15 @@
 #include "audio/DeviceBlockFeeder.h"
 
 #include "tests/support/FakeDeviceManager.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -24,6 +28,8 @@ public:
     void audioDeviceIOCallbackWithContext (const float* const* ins, int numIns, float* const* outs, int numOuts,
                                            int numSamples, const juce::AudioIODeviceCallbackContext&) override
     {
+        if (stopped.load())
+            ++blocksWhileStopped;
         blocks.push_back (numSamples);
         for (int c = 0; c < numOuts; ++c)
             for (int i = 0; i < numSamples; ++i)
@@ -31,13 +37,22 @@ public:
     }
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override
     {
+        std::this_thread::sleep_for (preparing);
         ++starts;
         preparedFor = device->getCurrentBufferSizeSamples();
+        stopped.store (false);
     }
-    void audioDeviceStopped() override { ++stops; }
+    void audioDeviceStopped() override
+    {
+        stopped.store (true);
+        ++stops;
+    }
 
     std::vector<int> blocks;
     int starts = 0, stops = 0, preparedFor = 0;
+    std::atomic<bool> stopped { false };
+    std::atomic<int> blocksWhileStopped { 0 };
+    std::chrono::milliseconds preparing { 0 }; // how long a preparation takes
 };
 
 struct Feeding
@@ -127,7 +142,9 @@ TEST (DeviceBlockFeeder, EveryInputSampleArrivesFiniteAndWithinFullScale)
         { 1.0000001f, 1.0f },
         { -1.0f, -1.0f },
         { 0.5f, 0.5f },
-        { 1e-40f, 1e-40f }, // a denormal is a number like any other here
+        { 1e-40f, 0.0f }, // the graph reads denormals as zero
+        { -1e-40f, 0.0f },
+        { 1.2e-38f, 1.2e-38f }, // the smallest normal numbers stay
     };
     Feeding feeding (64);
     juce::AudioBuffer<float> in (2, (int) std::size (cases));
@@ -165,12 +182,13 @@ TEST (DeviceBlockFeeder, PreparesThePlayerAgainOnlyWhenTheDeviceReportsAnotherSi
         const auto starts = player.starts;
         feeding.devices.device()->changeBufferSizeOnItsOwn (step.reported);
         player.blocks.clear();
-        const auto in = ramp (step.passed);
-        const auto out = feeding.process (in);
+        feeding.process (ramp (step.passed));
         for (auto b : player.blocks)
             EXPECT_LE (b, feeding.feeder.getPreparedBlockSize());
-        EXPECT_EQ (out.getSample (0, step.passed - 1), in.getSample (0, step.passed - 1));
+        EXPECT_EQ (std::accumulate (player.blocks.begin(), player.blocks.end(), 0), step.passed);
 
+        // No device thread calls here: the preparation waits for no fade-out longer than a few
+        // periods.
         feeding.feeder.followBlockSize();
         EXPECT_EQ (player.starts, starts + 1);
         EXPECT_EQ (player.stops, starts);
@@ -232,7 +250,6 @@ TEST (DeviceBlockFeeder, RestsThePlayerOnSilenceAndHandsItTheFirstSoundWhole)
     };
     const Case cases[] = {
         { "a quiet sample at the block's end", 1e-6f, 1e-6f },
-        { "a denormal", 1e-40f, 1e-40f },
         { "a NaN, cleaned on the way", std::numeric_limits<float>::quiet_NaN(), 0.0f },
         { "a sample beyond full scale", -7.0f, -1.0f },
     };
@@ -240,6 +257,13 @@ TEST (DeviceBlockFeeder, RestsThePlayerOnSilenceAndHandsItTheFirstSoundWhole)
     {
         SCOPED_TRACE (c.what);
         ASSERT_GT (silentBlocksBeforeRest (feeding), -1);
+
+        // A denormal is silence to the graph: the player rests on.
+        auto faint = silence;
+        faint.setSample (0, 10, 1e-40f);
+        feeding.process (faint);
+        EXPECT_TRUE (feeding.feeder.isResting());
+
         auto in = silence;
         in.setSample (1, 63, c.sample);
         const auto before = feeding.player.blocks.size();
@@ -323,5 +347,91 @@ TEST (DeviceBlockFeeder, RestsAfterTwoSecondsOrLongerAtLowRates)
         }
         EXPECT_EQ (processed, c.blocks);
         devices.manager.removeAudioCallback (&feeder);
+    }
+}
+
+namespace
+{
+// A tone at half full scale, 440 Hz at 48 kHz, the same on both inputs and continuing across
+// blocks of any size.
+struct HalfScaleTone
+{
+    static constexpr float amplitude = 0.5f;
+    static constexpr float ownStep = 2.0f * juce::MathConstants<float>::pi * 440.0f / 48000.0f * amplitude;
+    long position = 0;
+
+    juce::AudioBuffer<float> next (int samples)
+    {
+        juce::AudioBuffer<float> b (2, samples);
+        for (int i = 0; i < samples; ++i, ++position)
+            for (int c = 0; c < 2; ++c)
+                b.setSample (c, i, amplitude * (float) std::sin (2.0 * M_PI * 440.0 * (double) position / 48000.0));
+        return b;
+    }
+};
+} // namespace
+
+// The device's own thread keeps calling while the message thread prepares the player for a new
+// block size: the sound fades out before the preparation and in after it, the player gets no
+// block while it is being prepared, and the feeder stays the device's callback throughout.
+TEST (DeviceBlockFeeder, FadesOutBeforePreparingForAnotherSizeAndInAfter)
+{
+    struct Case
+    {
+        int from, to;
+    };
+    // The fade-out spans whole blocks: one long block, several short ones, one of the same length.
+    for (const auto c : { Case { 64, 2048 }, Case { 2048, 64 }, Case { 256, 256 + 17 } })
+    {
+        SCOPED_TRACE (std::to_string (c.from) + " -> " + std::to_string (c.to));
+        Feeding feeding (c.from);
+        feeding.player.preparing = std::chrono::milliseconds (20); // the device calls meanwhile
+        std::atomic<int> size { c.from };
+        std::atomic<long> blocksOfNewSize { 0 };
+        std::atomic<bool> running { true };
+        std::vector<float> out;
+
+        std::thread device (
+            [&]
+            {
+                HalfScaleTone tone;
+                while (running.load())
+                {
+                    const auto n = size.load();
+                    const auto played = feeding.process (tone.next (n));
+                    out.insert (out.end(), played.getReadPointer (0), played.getReadPointer (0) + n);
+                    if (n == c.to)
+                        ++blocksOfNewSize;
+                    std::this_thread::sleep_for (std::chrono::microseconds (300));
+                }
+            });
+        const auto blocksOfNewSizeReach = [&] (long count)
+        { return testsupport::waitUntil ("blocks of the new size", [&] { return blocksOfNewSize.load() >= count; }); };
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        feeding.devices.device()->changeBufferSizeOnItsOwn (c.to);
+        size.store (c.to);
+        EXPECT_TRUE (blocksOfNewSizeReach (2));
+        feeding.feeder.followBlockSize();
+        EXPECT_TRUE (blocksOfNewSizeReach (blocksOfNewSize.load() + 2 + 480 / c.to));
+        running.store (false);
+        device.join();
+
+        EXPECT_EQ (feeding.player.preparedFor, c.to);
+        EXPECT_EQ (feeding.player.blocksWhileStopped.load(), 0);
+        EXPECT_EQ (feeding.devices.manager.getCurrentAudioDevice(), feeding.devices.device()) << "not reopened";
+
+        float largestStep = 0.0f;
+        size_t longestSilence = 0, run = 0;
+        for (size_t i = 1; i < out.size(); ++i)
+        {
+            largestStep = std::max (largestStep, std::fabs (out[i] - out[i - 1]));
+            run = out[i] == 0.0f ? run + 1 : 0;
+            longestSilence = std::max (longestSilence, run);
+        }
+        EXPECT_LE (largestStep, 1.5f * HalfScaleTone::ownStep);
+        EXPECT_GE (longestSilence, 2u) << "the tone has no two zeros in a row: no fade to silence";
+        EXPECT_NEAR (juce::FloatVectorOperations::findMaximum (out.data() + out.size() - 500, 500),
+                     HalfScaleTone::amplitude, 0.01f);
     }
 }
