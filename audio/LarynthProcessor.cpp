@@ -66,6 +66,7 @@ void LarynthProcessor::setPupack (Pupack* pupack)
     const juce::ScopedLock sl (controlLock);
     currentPupack = pupack;
     modelSampleRate = pupack != nullptr ? chooseEngineRate (pupack->getPrivate()->getSupportedRates()) : noModelRate;
+    builtAhead.reset();
     build (getSampleRate(), getBlockSize());
 }
 
@@ -101,13 +102,38 @@ void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
 
     // The graph prepares a node it has just been given, after the hand-over that built its
     // engine for the same device: that engine stands.
-    const auto& newest = *conversions.newest();
-    if (newest.pupack == currentPupack && newest.modelSampleRate == modelSampleRate
-        && newest.hostSampleRate == sampleRate && newest.hostBlockSize == maximumExpectedSamplesPerBlock
-        && newest.builtGateOn == mirroredGateOn && newest.builtLimiterOn == mirroredLimiterOn)
+    if (builtFor (*conversions.newest(), sampleRate, maximumExpectedSamplesPerBlock))
         return;
 
+    if (builtAhead != nullptr && builtFor (*builtAhead, sampleRate, maximumExpectedSamplesPerBlock))
+    {
+        hostSampleRate = sampleRate;
+        hostBlockSize = maximumExpectedSamplesPerBlock;
+        engineBlockSize = builtAhead->engineBlockSize;
+        conversions.offer (std::move (builtAhead));
+        return;
+    }
+
+    builtAhead.reset(); // built for a preparation that did not come
     build (sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void LarynthProcessor::buildAhead (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const juce::ScopedLock sl (controlLock);
+    if (sampleRate <= 0.0 || maximumExpectedSamplesPerBlock <= 0
+        || builtFor (*conversions.newest(), sampleRate, maximumExpectedSamplesPerBlock)
+        || (builtAhead != nullptr && builtFor (*builtAhead, sampleRate, maximumExpectedSamplesPerBlock)))
+        return;
+
+    builtAhead = buildConversion (sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+bool LarynthProcessor::builtFor (const Conversion& c, double sampleRate, int maximumExpectedSamplesPerBlock) const
+{
+    return c.pupack == currentPupack && c.modelSampleRate == modelSampleRate && c.hostSampleRate == sampleRate
+           && c.hostBlockSize == maximumExpectedSamplesPerBlock && c.builtGateOn == mirroredGateOn
+           && c.builtLimiterOn == mirroredLimiterOn;
 }
 
 void LarynthProcessor::build (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -121,27 +147,29 @@ void LarynthProcessor::build (double sampleRate, int maximumExpectedSamplesPerBl
 
     // Built while the audio thread keeps playing the current engine; a failed build leaves the
     // new engine passing blocks unchanged.
-    conversions.offer (buildConversion (currentPupack));
+    conversions.offer (buildConversion (sampleRate, maximumExpectedSamplesPerBlock));
 }
 
-std::unique_ptr<LarynthProcessor::Conversion> LarynthProcessor::buildConversion (Pupack* pupack) const
+std::unique_ptr<LarynthProcessor::Conversion> LarynthProcessor::buildConversion (double sampleRate,
+                                                                                 int maximumExpectedSamplesPerBlock) const
 {
     const platform::StartupPhase phase ("engine");
     auto c = std::make_unique<Conversion>();
-    c->pupack = pupack;
+    c->pupack = currentPupack;
     c->modelSampleRate = modelSampleRate;
-    c->hostSampleRate = hostSampleRate;
-    c->hostBlockSize = hostBlockSize;
-    c->engineBlockSize = engineBlockSize;
+    c->hostSampleRate = sampleRate;
+    c->hostBlockSize = maximumExpectedSamplesPerBlock;
+    c->engineBlockSize = computeEngineBlockSize (maximumExpectedSamplesPerBlock, sampleRate, modelSampleRate);
+    const auto hostSamples = c->hostBlockSize;
 
     // Every buffer the blocks need is sized here, none on the audio thread.
-    const auto engineSamples = juce::jmax (1, engineBlockSize);
+    const auto engineSamples = juce::jmax (1, c->engineBlockSize);
     c->inputResampled.setSize (1, engineSamples);
-    c->outputResampled.setSize (1, hostBlockSize);
+    c->outputResampled.setSize (1, hostSamples);
     c->engineWork.setSize (1, engineSamples);
     c->engineWorkFloat.setSize (1, engineSamples);
-    c->doubleBridge.setSize (1, hostBlockSize);
-    c->dryVoice.setSize (1, hostBlockSize);
+    c->doubleBridge.setSize (1, hostSamples);
+    c->dryVoice.setSize (1, hostSamples);
 
     auto& engine = c->engine;
     c->builtGateOn = mirroredGateOn;
@@ -150,7 +178,7 @@ std::unique_ptr<LarynthProcessor::Conversion> LarynthProcessor::buildConversion 
     engine.setNoiseGateLevel (mirroredGateLevel);
     engine.setGvCoefficient (mirroredGv);
     engine.setAdaptiveLimiterEnabled (mirroredLimiterOn);
-    engine.setModel (pupack != nullptr ? pupack->getPrivate() : nullptr);
+    engine.setModel (currentPupack != nullptr ? currentPupack->getPrivate() : nullptr);
     engine.setSampleRate (modelSampleRate);
     engine.prepare();
     return c;

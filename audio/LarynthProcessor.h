@@ -43,6 +43,9 @@ public:
     // last was built for them, the same package and the same settings fixed at a build.
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    // Message thread: builds the engine a coming preparation for this rate and block size will
+    // need and keeps it back, so the current engine plays on until the preparation offers it.
+    void buildAhead (double sampleRate, int maximumExpectedSamplesPerBlock);
 
     // Audio thread.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -88,7 +91,8 @@ private:
 
     // Caller holding controlLock.
     void build (double sampleRate, int maximumExpectedSamplesPerBlock);
-    std::unique_ptr<Conversion> buildConversion (Pupack* pupack) const;
+    std::unique_ptr<Conversion> buildConversion (double sampleRate, int maximumExpectedSamplesPerBlock) const;
+    bool builtFor (const Conversion& c, double sampleRate, int maximumExpectedSamplesPerBlock) const;
     void render (juce::AudioBuffer<float>& buffer, bool converted);
     void followBypass (bool converted);
     void process (Conversion& c, juce::AudioBuffer<float>& buffer);
@@ -117,6 +121,7 @@ private:
     std::atomic<bool> mirroredLimiterOn;
 
     orvik::HandOver<Conversion> conversions;
+    std::unique_ptr<Conversion> builtAhead; // guarded by controlLock, not yet offered
 
     // Audio thread. A preparation leaves its rate here, and the next block prepares the crossfade
     // with it, as it takes up a new engine.

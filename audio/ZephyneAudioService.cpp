@@ -294,12 +294,12 @@ void ZephyneAudioService::changeListenerCallback (juce::ChangeBroadcaster* sourc
 
 void ZephyneAudioService::buildEngineAhead (double sampleRate, int blockSize)
 {
-    // The engine's build is most of what preparing the graph costs. The voice-conversion
-    // processor builds while its current engine plays on, so the engine for the new size is
-    // built before the sound fades out, and the graph's preparation then finds it standing.
+    // The engine's build is most of what preparing the graph costs. It is built while the current
+    // engine plays on and before the sound fades out, and held back: the graph's preparation, in
+    // the faded-out gap, hands it over, so the engine for the new size never starts mid-sound.
     const juce::ScopedLock sl (lock);
     if (auto* conversion = processorAs<LarynthProcessor> (ProcessorType::Larynth))
-        conversion->prepareToPlay (sampleRate, blockSize);
+        conversion->buildAhead (sampleRate, blockSize);
 }
 
 bool ZephyneAudioService::followActiveInputs (juce::AudioIODevice& device, bool changedByDevice)

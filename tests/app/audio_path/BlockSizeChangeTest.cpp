@@ -254,11 +254,17 @@ struct Seam
     size_t stepAt = 0;
     int inputJumps = 0;
     std::vector<size_t> silences; // runs of two or more zero samples at the output while the input sounded
+    // Around each such run, the largest change of the output's level from one millisecond to the
+    // next, as a fraction of its peak: a fade of 5 ms changes it by a fifth of a steady level and
+    // by a third of the converted voice's, a cut into or out of the silence by nearly all of it.
+    float largestLevelChange = 0.0f;
+    size_t levelChangeAt = 0;
 };
 
 Seam seamOf (const std::vector<float>& in, const std::vector<float>& out, size_t length, float ownStep)
 {
     Seam s;
+    std::vector<std::pair<size_t, size_t>> runs; // first and last zero
     size_t run = 0;
     bool inputSounded = false;
     for (size_t i = 1; i < length; ++i)
@@ -266,7 +272,10 @@ Seam seamOf (const std::vector<float>& in, const std::vector<float>& out, size_t
         run = out[i] == 0.0f ? run + 1 : 0;
         inputSounded = run > 0 && (inputSounded || in[i] != 0.0f);
         if (run >= 2 && inputSounded && (i + 1 == length || out[i + 1] != 0.0f))
+        {
             s.silences.push_back (run);
+            runs.emplace_back (i + 1 - run, i);
+        }
 
         if (std::fabs (in[i] - in[i - 1]) > 1.01f * ownStep)
         {
@@ -279,27 +288,50 @@ Seam seamOf (const std::vector<float>& in, const std::vector<float>& out, size_t
             s.stepAt = i;
         }
     }
+
+    constexpr size_t millisecond = 48, around = 10 * millisecond;
+    float peak = 0.0f;
+    for (size_t i = 0; i < length; ++i)
+        peak = std::max (peak, std::fabs (out[i]));
+    auto levelAt = [&] (size_t start)
+    {
+        float level = 0.0f;
+        for (size_t i = start; i < std::min (length, start + millisecond); ++i)
+            level = std::max (level, std::fabs (out[i]));
+        return level;
+    };
+    for (const auto& [first, last] : runs)
+        for (const auto edge : { first, last + 1 })
+            for (size_t at = std::max (edge, around + millisecond) - around; at < std::min (length, edge + around); ++at)
+                if (const auto change = std::fabs (levelAt (at) - levelAt (at - millisecond)) / peak;
+                    change > s.largestLevelChange)
+                {
+                    s.largestLevelChange = change;
+                    s.levelChangeAt = at;
+                }
     return s;
 }
 } // namespace
 
-// A steady tone on the background input while the period goes 256 -> 512 -> 128 -> 256, with a
-// voice model chosen: the output fades out before each preparation for the new size and in after
-// it, never stepping much more than the tone does itself, and the silence between is reported.
+// A steady tone while the period goes 256 -> 512 -> 128 -> 256, with a voice model chosen: the
+// output fades out before each preparation for the new size and in after it, and the silence
+// between is reported. On the background input the tone comes out as it went in, and the output
+// never steps much more than the tone does itself. Through the voice conversion it is no sine, but
+// the converted voice must still only fade into and out of a silence: the engine built for the new
+// size takes over inside the faded-out gap, not while the voice still sounds.
 TEST (BlockSizeChange, JackPeriodChangesFadeOutAndIn)
 {
-    ServiceOnJack jack;
-    ASSERT_TRUE (jack.started());
-    auto& service = jack.service;
-    // The engine's build is the costliest part of a preparation.
-    const auto table = embeddedResources();
-    const auto packages = scanBySuffix (table, ".ppc");
-    ASSERT_FALSE (packages.empty());
-    int packageSize = 0;
-    const auto* packageData = table.fetch (packages.front(), packageSize);
-    ASSERT_NE (packageData, nullptr);
-    Pupack package (packageData, (std::size_t) packageSize, false);
-    ASSERT_TRUE (service.setPupack (&package));
+    struct Case
+    {
+        const char* input;
+        int channel; // the device input recorded
+        std::vector<const char*> ports;
+        bool sineAtTheOutput;
+    };
+    const Case cases[] = {
+        { "background", 2, { "Parlune:in_3", "Parlune:in_4" }, true },
+        { "voice", 0, { "Parlune:in_1" }, false },
+    };
 
     // 11 whole cycles of 440 Hz in 1200 samples at 48 kHz, half full scale, played in a loop.
     constexpr float amplitude = 0.5f;
@@ -308,37 +340,61 @@ TEST (BlockSizeChange, JackPeriodChangesFadeOutAndIn)
         period[i] = amplitude * (float) std::sin (2.0 * M_PI * 440.0 * (double) i / 48000.0);
     const auto ownStep = 2.0f * (float) M_PI * 440.0f / 48000.0f * amplitude;
 
-    RecordedBlocks blocks (service, 2, 48000 * 30); // the background's left input
-    testsupport::JackVoiceClient source (period, 0);
-    ASSERT_TRUE (source.isActive());
-    ASSERT_TRUE (source.connectPorts (source.voicePort(), "Parlune:in_3"));
-    ASSERT_TRUE (source.connectPorts (source.voicePort(), "Parlune:in_4"));
-    auto& meter = jack.outputMeter();
-    auto toneAtTheOutput = [&]
-    {
-        meter.peakLevel.store (0.0f);
-        return testsupport::pumpUntil ("the tone at the output", [&] { return meter.peakLevel.load() > 0.45f; });
-    };
-    ASSERT_TRUE (toneAtTheOutput());
+    const auto table = embeddedResources();
+    const auto packages = scanBySuffix (table, ".ppc");
+    ASSERT_FALSE (packages.empty());
+    int packageSize = 0;
+    const auto* packageData = table.fetch (packages.front(), packageSize);
+    ASSERT_NE (packageData, nullptr);
 
-    blocks.start();
-    for (int size : { 512, 128, 256 })
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (size);
-        ASSERT_EQ (testsupport::run ({ "jack_bufsize", std::to_string (size) }), 0);
-        ASSERT_TRUE (testsupport::pumpUntil ("the graph prepared for the period",
-                                             [&] { return service.getGraph().getBlockSize() == size; }));
+        SCOPED_TRACE (c.input);
+        ServiceOnJack jack;
+        ASSERT_TRUE (jack.started());
+        auto& service = jack.service;
+        // The engine's build is the costliest part of a preparation.
+        Pupack package (packageData, (std::size_t) packageSize, false);
+        ASSERT_TRUE (service.setPupack (&package));
+
+        RecordedBlocks blocks (service, c.channel, 48000 * 30);
+        testsupport::JackVoiceClient source (period, 0);
+        ASSERT_TRUE (source.isActive());
+        for (const auto* port : c.ports)
+            ASSERT_TRUE (source.connectPorts (source.voicePort(), port));
+        auto& meter = jack.outputMeter();
+        auto toneAtTheOutput = [&]
+        {
+            meter.peakLevel.store (0.0f);
+            return testsupport::pumpUntil ("the tone at the output",
+                                           [&] { return meter.peakLevel.load() > (c.sineAtTheOutput ? 0.45f : 0.05f); });
+        };
         ASSERT_TRUE (toneAtTheOutput());
-    }
-    const auto length = blocks.stop();
 
-    const auto seam = seamOf (blocks.input, blocks.output, length, ownStep);
-    EXPECT_LE (seam.largestStep, 1.5f * ownStep) << "at sample " << seam.stepAt << " of " << length;
-    EXPECT_EQ (seam.silences.size(), 3u) << "one silence between fades per preparation";
-    std::string gaps;
-    for (auto run : seam.silences)
-        gaps += (gaps.empty() ? "" : " ") + std::to_string (run);
-    std::cout << "silences between the fades, in samples at 48 kHz: " << gaps << " (the server left out "
-              << seam.inputJumps << " cycles of the tone's client)" << std::endl;
-    ::testing::Test::RecordProperty ("silences", gaps);
+        blocks.start();
+        for (int size : { 512, 128, 256 })
+        {
+            SCOPED_TRACE (size);
+            ASSERT_EQ (testsupport::run ({ "jack_bufsize", std::to_string (size) }), 0);
+            ASSERT_TRUE (testsupport::pumpUntil ("the graph prepared for the period",
+                                                 [&] { return service.getGraph().getBlockSize() == size; }));
+            ASSERT_TRUE (toneAtTheOutput());
+        }
+        const auto length = blocks.stop();
+
+        const auto seam = seamOf (blocks.input, blocks.output, length, ownStep);
+        if (c.sineAtTheOutput)
+        {
+            EXPECT_LE (seam.largestStep, 1.5f * ownStep) << "at sample " << seam.stepAt << " of " << length;
+            EXPECT_EQ (seam.silences.size(), 3u) << "one silence between fades per preparation";
+        }
+        EXPECT_GE (seam.silences.size(), 3u);
+        EXPECT_LE (seam.largestLevelChange, 0.5f) << "a cut near sample " << seam.levelChangeAt;
+        std::string gaps;
+        for (auto run : seam.silences)
+            gaps += (gaps.empty() ? "" : " ") + std::to_string (run);
+        std::cout << c.input << ": silences between the fades, in samples at 48 kHz: " << gaps
+                  << " (the server left out " << seam.inputJumps << " cycles of the tone's client)" << std::endl;
+        ::testing::Test::RecordProperty (std::string ("silences_") + c.input, gaps);
+    }
 }

@@ -157,7 +157,8 @@ TEST (LarynthProcessor, HandOverBuildsForThePackagesFirstRate)
 }
 
 // The graph prepares a node right after the hand-over that built its engine for the same device:
-// that engine stands. Another rate, block size, package or on/off setting builds anew.
+// that engine stands, as does one built ahead for the preparation. Another rate, block size,
+// package or on/off setting builds anew.
 TEST (LarynthProcessor, PreparingForWhatTheEngineWasBuiltForKeepsIt)
 {
     Voice v (48000.0, 480);
@@ -173,15 +174,36 @@ TEST (LarynthProcessor, PreparingForWhatTheEngineWasBuiltForKeepsIt)
     {
         const char* name;
         std::function<void()> change;
-        bool rebuilds;
+        int builds;
+        int engineBlockSize = 0; // of the engine the blocks play after the step; 0: not looked at
     };
     const Step steps[] = {
-        { "the same device", [&] { v.processor.prepareToPlay (48000.0, 480); }, false },
-        { "another rate", [&] { v.processor.prepareToPlay (44100.0, 480); }, true },
-        { "another block size", [&] { v.processor.prepareToPlay (44100.0, 256); }, true },
-        { "the same again", [&] { v.processor.prepareToPlay (44100.0, 256); }, false },
-        { "a hand-over of the same package", [&] { v.processor.setPupack (package.get()); }, true },
-        { "another package", [&] { v.processor.setPupack (other.get()); }, true },
+        { "the same device", [&] { v.processor.prepareToPlay (48000.0, 480); }, 0 },
+        { "another rate", [&] { v.processor.prepareToPlay (44100.0, 480); }, 1 },
+        { "another block size", [&] { v.processor.prepareToPlay (44100.0, 256); }, 1, 256 },
+        { "the same again", [&] { v.processor.prepareToPlay (44100.0, 256); }, 0, 256 },
+        // Built ahead, an engine waits for its preparation while the current one plays on.
+        { "built ahead for another size", [&] { v.processor.buildAhead (44100.0, 512); }, 1, 256 },
+        { "built ahead again for it", [&] { v.processor.buildAhead (44100.0, 512); }, 0, 256 },
+        { "the preparation it was built for", [&] { v.processor.prepareToPlay (44100.0, 512); }, 0, 512 },
+        { "built ahead for the current size", [&] { v.processor.buildAhead (44100.0, 512); }, 0, 512 },
+        { "built ahead, then prepared for another size",
+          [&]
+          {
+              v.processor.buildAhead (44100.0, 128);
+              v.processor.prepareToPlay (44100.0, 256);
+          },
+          2, 256 },
+        { "built ahead, then another package, then the preparation",
+          [&]
+          {
+              v.processor.buildAhead (44100.0, 128);
+              v.processor.setPupack (other.get());
+              v.processor.prepareToPlay (44100.0, 128);
+          },
+          3, 128 },
+        { "a hand-over of the same package", [&] { v.processor.setPupack (package.get()); }, 1 },
+        { "another package", [&] { v.processor.setPupack (other.get()); }, 1 },
         { "the limiter turned on since",
           [&]
           {
@@ -190,16 +212,18 @@ TEST (LarynthProcessor, PreparingForWhatTheEngineWasBuiltForKeepsIt)
               process (v.processor, block);
               v.processor.prepareToPlay (44100.0, 256);
           },
-          true },
-        { "and then the same", [&] { v.processor.prepareToPlay (44100.0, 256); }, false },
+          1 },
+        { "and then the same", [&] { v.processor.prepareToPlay (44100.0, 256); }, 0 },
     };
 
     for (const auto& step : steps)
     {
         const int before = builds();
         step.change();
-        EXPECT_EQ (builds() - before, step.rebuilds ? 1 : 0) << step.name;
+        EXPECT_EQ (builds() - before, step.builds) << step.name;
         EXPECT_TRUE (v.processor.getEngine().isReady()) << step.name;
+        if (step.engineBlockSize != 0)
+            EXPECT_EQ (v.processor.getEngineBlockSize(), step.engineBlockSize) << step.name;
     }
     EXPECT_TRUE (v.processor.getEngine().isAdaptiveLimiterEnabled());
 }
