@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -49,14 +50,33 @@ struct Metronome
 {
     std::string server;
     pid_t pid = -1;
+    bool ready = false;
+    // What the click generator said, for a start that failed.
+    juce::TemporaryFile log;
+
+    // The click generator is another program on the server: once in a great many starts it never
+    // registers its port, so a start that shows none within a while is tried once more.
     explicit Metronome (const std::string& serverName)
         : server (serverName)
     {
-        pid = spawn ({ "jack_metro", "-n", "metro", "-b", "600", "-f", "440", "-A", "0.5", "-D", "50" });
-        (void) testsupport::waitUntil ("the click generator's port",
-                                       [this] {
-                                           return run ({ "jack_lsp", "-s", server, "metro:600_bpm" }) == 0;
-                                       });
+        for (int attempt = 0; attempt < 2 && ! ready; ++attempt)
+        {
+            stop (pid);
+            const auto path = log.getFile().getFullPathName().toStdString();
+            pid = testsupport::spawnWith (
+                { "jack_metro", "-n", "metro", "-b", "600", "-f", "440", "-A", "0.5", "-D", "50" },
+                [&path] (posix_spawn_file_actions_t& actions)
+                {
+                    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+                    posix_spawn_file_actions_addopen (&actions, 2, path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+                });
+            ready = testsupport::pumpUntil ("the click generator's port",
+                                            [this] { return run ({ "jack_lsp", "-s", server, "metro:600_bpm" }) == 0; },
+                                            20000);
+            if (! ready)
+                std::cerr << "jack_metro showed no port within 20 s; it said: "
+                          << log.getFile().loadFileAsString() << std::endl;
+        }
     }
     ~Metronome() { stop (pid); }
     bool connect() const
@@ -129,6 +149,7 @@ TEST (AudioServiceDevice, ConvertsOnJackRebuildsOnReopenAndRecords)
     service.getProcessorNode (ProcessorType::NoiseGate)->getProcessor()->getParameters()[0]->setValue (0.0f);
 
     Metronome metronome (server.name);
+    ASSERT_TRUE (metronome.ready);
     ASSERT_TRUE (metronome.connect());
     ASSERT_TRUE (
         pumpUntil ("the engine built for the package", [&] { return larynthOf (service)->getEngine().isReady(); }));
@@ -310,6 +331,7 @@ TEST (AudioServiceDevice, RepeatedDeviceChangesAndModelChangesWhileAudioRuns)
     service.onGraphRebuilt = [&rebuilt] { ++rebuilt; };
     ASSERT_TRUE (pumpUntil ("the graph built for the device", [&rebuilt] { return rebuilt > 0; }));
     Metronome metronome (server.name);
+    ASSERT_TRUE (metronome.ready);
 
     auto& manager = service.getDeviceManager();
     for (int round = 0; round < 8; ++round)
@@ -385,6 +407,7 @@ TEST (AudioServiceDevice, ConnectionsOtherProgramsMakeKeepTheVoiceOnItsChannel)
     ASSERT_EQ (service.getRouting().voice, 0);
 
     Metronome metronome (server.name);
+    ASSERT_TRUE (metronome.ready);
     ASSERT_EQ (run ({ "jack_connect", "-s", server.name, "metro:600_bpm", client + ":in_2" }), 0);
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
