@@ -589,13 +589,12 @@ FaintNoise::Mode runFaintNoise (int block, const std::vector<float>& speech, Pup
 
     for (long b = 0; b < speechBlocks + noiseBlocks; ++b)
     {
-        const float* voice = speech.data() + b * block;
-        if (b >= speechBlocks)
-        {
+        const float* voice = noise.data();
+        if (b < speechBlocks)
+            voice = speech.data() + b * block;
+        else
             for (auto& x : noise)
                 x = FaintNoise::peak * (2.0f * random.nextFloat() - 1.0f);
-            voice = noise.data();
-        }
         const auto start = Clock::now();
         processors.process (voice, flushDenormals, ends, allocations.data());
         if (b < speechBlocks)

@@ -387,7 +387,7 @@ TEST (DeviceBlockFeeder, FadesOutBeforePreparingForAnotherSizeAndInAfter)
         Feeding feeding (c.from);
         feeding.player.preparing = std::chrono::milliseconds (20); // the device calls meanwhile
         std::atomic<int> size { c.from };
-        std::atomic<long> blocksOfNewSize { 0 };
+        std::atomic<long> blocksOfNewSize { 0 }, blocksPlayed { 0 };
         std::atomic<bool> running { true };
         std::vector<float> out;
 
@@ -402,13 +402,15 @@ TEST (DeviceBlockFeeder, FadesOutBeforePreparingForAnotherSizeAndInAfter)
                     out.insert (out.end(), played.getReadPointer (0), played.getReadPointer (0) + n);
                     if (n == c.to)
                         ++blocksOfNewSize;
+                    ++blocksPlayed;
                     std::this_thread::sleep_for (std::chrono::microseconds (300));
                 }
             });
         const auto blocksOfNewSizeReach = [&] (long count)
         { return testsupport::waitUntil ("blocks of the new size", [&] { return blocksOfNewSize.load() >= count; }); };
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_TRUE (testsupport::waitUntil ("a tone of the old size playing for a while",
+                                             [&] { return blocksPlayed.load() >= 8; }));
         feeding.devices.device()->changeBufferSizeOnItsOwn (c.to);
         size.store (c.to);
         EXPECT_TRUE (blocksOfNewSizeReach (2));
