@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <mutex>
 
 #include <pthread.h>
 #include <sys/signalfd.h>
@@ -25,6 +26,18 @@ sigset_t terminationSignals()
     return signals;
 }
 
+// Blocks the signals in the calling thread, and in every thread it makes from now on. A program
+// started from here (a file chooser, a settings lookup) must not inherit them blocked, or it would
+// outlive the session's end, deaf to Ctrl+C: a child of fork() unblocks them first.
+void holdInThisThread (sigset_t* previous)
+{
+    static const sigset_t signals = terminationSignals();
+    static std::once_flag childrenUnblock;
+    std::call_once (childrenUnblock,
+                    [] { pthread_atfork (nullptr, nullptr, [] { sigprocmask (SIG_UNBLOCK, &signals, nullptr); }); });
+    pthread_sigmask (SIG_BLOCK, &signals, previous);
+}
+
 // True when at least one signal was read.
 bool drain (int fd)
 {
@@ -36,11 +49,7 @@ bool drain (int fd)
 }
 } // namespace
 
-void TerminationRequest::holdSignals()
-{
-    const auto signals = terminationSignals();
-    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
-}
+void TerminationRequest::holdSignals() { holdInThisThread (nullptr); }
 
 TerminationRequest::TerminationRequest (std::function<void()> callback)
     : onRequest (std::move (callback))
@@ -54,8 +63,8 @@ TerminationRequest::TerminationRequest (std::function<void()> callback)
         return;
     }
 
+    holdInThisThread (&previousMask);
     const auto signals = terminationSignals();
-    pthread_sigmask (SIG_BLOCK, &signals, &previousMask);
     signalFd = ::signalfd (-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
     if (signalFd < 0)
     {

@@ -16,7 +16,8 @@ namespace platform
 class TerminationRequest
 {
 public:
-    // Blocks the three signals in the calling thread and in every thread it starts later.
+    // Blocks the three signals in the calling thread and in every thread it starts later; a
+    // process forked from any of them gets them unblocked.
     static void holdSignals();
 
     explicit TerminationRequest (std::function<void()> onRequest);

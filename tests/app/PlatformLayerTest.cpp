@@ -361,6 +361,15 @@ TEST (PlatformTerminationRequest, SignalsBecomeOneCallOnTheMessageThread)
             EXPECT_EQ (requests, before + 1);
             EXPECT_TRUE (onMessageThread);
         }
+
+        // A program started meanwhile (a file chooser, a settings lookup) still ends on them.
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (juce::StringArray { "grep", "^SigBlk:", "/proc/self/status" }));
+        const auto blocked = child.readAllProcessOutput().fromFirstOccurrenceOf (":", false, false).trim();
+        ASSERT_TRUE (blocked.containsOnly ("0123456789abcdef") && blocked.isNotEmpty()) << blocked;
+        const auto mask = (unsigned long long) blocked.getHexValue64();
+        for (int signal : { SIGTERM, SIGINT, SIGHUP })
+            EXPECT_EQ ((mask >> (signal - 1)) & 1u, 0u) << "signal " << signal << " blocked in " << blocked;
     }
 
     sigset_t maskAfter;
