@@ -203,6 +203,8 @@ TEST (ApplicationRun, ASecondInstanceEndsAtOnce)
         ApplicationProcess second;
         ASSERT_TRUE (waitUntil ("the second instance to end", [&] { return ! second.isRunning(); }));
         EXPECT_EQ (second.waitForExit (0), 0) << second.output();
+        // Not the bounded wait for a listing given up, which would also let it end.
+        EXPECT_FALSE (second.output().contains ("took longer than")) << second.output();
     }
     EXPECT_TRUE (first.isRunning());
     EXPECT_EQ (machine.x.findWindow (mainWindowTitle), window);

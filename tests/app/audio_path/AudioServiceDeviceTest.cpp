@@ -485,6 +485,7 @@ TEST (AudioServiceDevice, ATakeEndsReportedWhenTheServerDiesAndNoneStartsOnTheDe
     EXPECT_TRUE (claim.claimsNoMoreThanTheFileHolds()) << claim;
     EXPECT_GE (claim.seconds (48000), 0.9) << claim;
 
+    // With the server back, whatever the device manager posts about it runs first.
     ASSERT_TRUE (server.restart());
     pump (500);
     EXPECT_FALSE (service.startRecording());

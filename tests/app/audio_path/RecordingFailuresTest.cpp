@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using ambrel::ZephyneAudioService;
 using testsupport::pump;
@@ -152,11 +153,23 @@ TEST (RecordingFailures, EachIsReportedAndLeavesNoFileWithoutAudio)
         std::function<void (Studio&)> during;
         bool keepsAudio; // the take's file stays, with what was recorded
         double secondsBefore = 0.25;
+        bool strangerAtThePath = false; // another program's file took the take's place, and stays
     };
     const auto nothing = [] (Studio&) { return true; };
     const auto removeFolder = [] (Studio& s) { s.folder.deleteRecursively(); };
+    const juce::String strangerText = "another program's file";
     const Case cases[] = {
         { "the folder removed during the take", nullptr, nothing, removeFolder, false },
+        { "the take's file removed during the take", nullptr, nothing,
+          [] (Studio& s) { s.takesLeft().getFirst().deleteFile(); }, false },
+        { "another file put in the take's place during the take", nullptr, nothing,
+          [&] (Studio& s)
+          {
+              const auto take = s.takesLeft().getFirst();
+              take.deleteFile();
+              take.replaceWithText (strangerText);
+          },
+          true, 0.25, true },
         { "a file put in the folder's place during the take", nullptr, nothing,
           [&] (Studio& s)
           {
@@ -222,9 +235,9 @@ TEST (RecordingFailures, EachIsReportedAndLeavesNoFileWithoutAudio)
 
         const bool started = studio.card.service.startRecording();
         EXPECT_EQ (started, c.during != nullptr);
+        const auto take = started ? studio.takesLeft().getFirst() : juce::File();
         if (started && c.during)
         {
-            const auto take = studio.takesLeft().getFirst();
             ASSERT_TRUE (studio.feedSeconds (c.secondsBefore));
             c.during (studio);
             EXPECT_TRUE (studio.feedUntil ("the take reported ended", [&] { return ! studio.interrupted.isEmpty(); }));
@@ -239,11 +252,26 @@ TEST (RecordingFailures, EachIsReportedAndLeavesNoFileWithoutAudio)
         }
 
         // Nothing more is written, and nothing is reported twice.
-        studio.feedSeconds (0.25);
-        EXPECT_LE (studio.interrupted.size(), 1);
+        const auto sizesOf = [] (const juce::Array<juce::File>& files)
+        {
+            std::vector<juce::int64> sizes;
+            for (const auto& file : files)
+                sizes.push_back (file.getSize());
+            return sizes;
+        };
+        const auto sizes = sizesOf (studio.takesLeft());
+        EXPECT_TRUE (studio.feedSeconds (0.25));
+        EXPECT_EQ (studio.interrupted.size(), started ? 1 : 0);
+        EXPECT_EQ (sizesOf (studio.takesLeft()), sizes);
 
+        if (c.strangerAtThePath)
+        {
+            EXPECT_EQ (take.loadFileAsString(), strangerText);
+        }
         for (const auto& file : studio.takesLeft())
         {
+            if (c.strangerAtThePath && file == take)
+                continue;
             const auto claim = testsupport::readWavHeaderClaim (file);
             EXPECT_TRUE (claim.claimsNoMoreThanTheFileHolds()) << file.getFileName() << ": " << claim;
             EXPECT_GT (claim.dataBytes, 0) << file.getFileName();
