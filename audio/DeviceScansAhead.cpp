@@ -9,11 +9,17 @@ namespace
 {
 DeviceScansAhead* current = nullptr;
 
-// Another type of this name, as a device manager makes it.
-std::unique_ptr<juce::AudioIODeviceType> makeType (const juce::String& name)
+juce::OwnedArray<juce::AudioIODeviceType> typesAsADeviceManagerMakesThem()
 {
     juce::OwnedArray<juce::AudioIODeviceType> made;
     juce::AudioDeviceManager().createAudioDeviceTypes (made);
+    return made;
+}
+
+// Another type of this name, as a device manager makes it.
+std::unique_ptr<juce::AudioIODeviceType> makeType (const juce::String& name)
+{
+    auto made = typesAsADeviceManagerMakesThem();
     for (int i = 0; i < made.size(); ++i)
         if (made[i]->getTypeName() == name)
             return std::unique_ptr<juce::AudioIODeviceType> (made.removeAndReturn (i));
@@ -26,8 +32,7 @@ DeviceScansAhead::DeviceScansAhead()
     jassert (current == nullptr);
     current = this;
 
-    juce::OwnedArray<juce::AudioIODeviceType> made;
-    juce::AudioDeviceManager().createAudioDeviceTypes (made);
+    auto made = typesAsADeviceManagerMakesThem();
     for (auto* type : made)
         types.add (new ScannedAheadDeviceType (std::unique_ptr<juce::AudioIODeviceType> (type),
                                                [name = type->getTypeName()] { return makeType (name); }));

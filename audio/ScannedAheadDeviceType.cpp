@@ -80,8 +80,8 @@ ScannedAheadDeviceType::ScannedAheadDeviceType (std::unique_ptr<juce::AudioIODev
 ScannedAheadDeviceType::~ScannedAheadDeviceType()
 {
     // A device made ahead that nobody took closes here.
-    if (worker != nullptr && waitForWorker (true))
-        worker->owner = nullptr;
+    if (worker != nullptr)
+        waitForWorker (true);
 }
 
 void ScannedAheadDeviceType::startWorker (std::unique_ptr<juce::AudioIODeviceType> type)

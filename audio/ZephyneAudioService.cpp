@@ -374,10 +374,7 @@ void ZephyneAudioService::stopRecordingOnDeviceChange()
 void ZephyneAudioService::interruptRecording (AudioRecorderProcessor& recorder)
 {
     const auto take = recorder.endInterruptedTake();
-    stopTimer();
-    feeder.keepAwake (false);
-    postMessage (ErrorMessageManager::Recording, false);
-    call (onStateChanged);
+    takeEnded();
     if (onRecordingInterrupted)
         onRecordingInterrupted (take);
 }
@@ -688,6 +685,11 @@ void ZephyneAudioService::stopRecording()
     }
     if (recorder != nullptr)
         recorder->stopRecording();
+    takeEnded();
+}
+
+void ZephyneAudioService::takeEnded()
+{
     stopTimer();
     feeder.keepAwake (false);
     postMessage (ErrorMessageManager::Recording, false);

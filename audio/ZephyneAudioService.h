@@ -119,6 +119,8 @@ private:
     bool addConnection (NodePtr source, int sourceChannel, NodePtr destination, int destinationChannel);
     void stopRecordingOnDeviceChange();
     void interruptRecording (AudioRecorderProcessor& recorder);
+    // What follows the end of a take, whoever ended it.
+    void takeEnded();
     bool isDeviceRunning();
     // The running take no longer reaches its file, or no longer gets the device's blocks.
     bool hasTakeFailed (const AudioRecorderProcessor& recorder);

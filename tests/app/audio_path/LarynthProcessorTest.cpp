@@ -223,7 +223,9 @@ TEST (LarynthProcessor, PreparingForWhatTheEngineWasBuiltForKeepsIt)
         EXPECT_EQ (builds() - before, step.builds) << step.name;
         EXPECT_TRUE (v.processor.getEngine().isReady()) << step.name;
         if (step.engineBlockSize != 0)
+        {
             EXPECT_EQ (v.processor.getEngineBlockSize(), step.engineBlockSize) << step.name;
+        }
     }
     EXPECT_TRUE (v.processor.getEngine().isAdaptiveLimiterEnabled());
 }
