@@ -77,11 +77,13 @@ void reduceAcross (const unsigned char* row, const std::vector<Span>& spans, flo
     }
 }
 
-// The built-in pictures are the program's own: their chunk checksums are not computed.
+// The built-in pictures are the program's own: their chunk checksums are not computed, and the
+// bound on a package picture's size is not theirs.
 orvik::PictureRows::Options builtInPicture (bool alphaWanted)
 {
     orvik::PictureRows::Options options;
     options.checkSums = false;
+    options.largestSide = 16384;
     options.alwaysAlpha = alphaWanted;
     return options;
 }

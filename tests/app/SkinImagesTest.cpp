@@ -2,6 +2,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "BinaryData.h"
+#include "ui/DownscaledPng.h"
 
 #include <algorithm>
 #include <iterator>
@@ -79,7 +80,7 @@ juce::Image decode (int index)
     const char* data = BinaryData::getNamedResource (BinaryData::namedResourceList[index], size);
     if (data == nullptr)
         return {};
-    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    return ambrel::decodePngWhole (data, (size_t) size); // as the skin decodes them
 }
 
 int indexOf (const char* fileName)
