@@ -192,6 +192,21 @@ TEST_F (SettingsStore, FirstStartRunsTheFirstMigrationWithoutAlert)
     EXPECT_FALSE (run.store.getBackupFile().exists());
 }
 
+// The file is checked and read once, when it is opened: the start then works from what was read,
+// and a change to the file meanwhile is neither read nor taken for damage.
+TEST_F (SettingsStore, TheFileIsReadOnceWhenOpened)
+{
+    writeSettingsOfVersion ("1.2.0");
+    SettingsLaunch run;
+    ASSERT_TRUE (settingsFile.replaceWithText ("no settings at all"));
+
+    ASSERT_TRUE (run.start());
+    ASSERT_NE (run.store.getSection ("OSCSetup"), nullptr);
+    EXPECT_EQ (run.store.getSection ("OSCSetup")->getIntAttribute ("PortNumber"), 9000);
+    EXPECT_EQ (run.alertsShown, 0);
+    EXPECT_FALSE (run.store.getBackupFile().exists());
+}
+
 TEST_F (SettingsStore, FirstMigrationCreatesTheBundleFolder)
 {
     SettingsLaunch run;
