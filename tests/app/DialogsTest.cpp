@@ -8,6 +8,7 @@
 #include "ui/UpdateDialog.h"
 #include "ui/WindowSizes.h"
 
+#include "tests/support/UpdateDialogNotes.h"
 #include "tests/support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
@@ -96,15 +97,6 @@ void savePicture (juce::AlertWindow& dialog, const char* titleKey, const juce::S
     const auto texts = label->getBounds().withBottom (below).getIntersection (image.getBounds());
     ASSERT_FALSE (texts.isEmpty()) << label->getBounds().toString() << " above " << below;
     EXPECT_FALSE (testsupport::isOneFlatColour (image.getClippedImage (texts))) << "no title drawn";
-}
-
-// The text block that shows an update dialog's release notes.
-juce::TextEditor* notesOf (UpdateDialog& dialog)
-{
-    for (auto* child : dialog.getChildren())
-        if (auto* text = dynamic_cast<juce::TextEditor*> (child))
-            return text;
-    return nullptr;
 }
 
 void renderDialogs (const juce::String& language, const juce::String& notes)
@@ -315,7 +307,7 @@ TEST (UpdateDialog, ShowsAtMostABoundedTextOfWholeCharacters)
         SCOPED_TRACE (juce::String::fromUTF8 (c.unit).quoted() + " x " + juce::String (c.times));
         UpdateDialog dialog ("1.3.0", repeated (c.unit, c.times), "https://example.com/info", false, false);
 
-        auto* notes = notesOf (dialog);
+        auto* notes = testsupport::notesOf (dialog);
         ASSERT_NE (notes, nullptr);
         const auto shown = notes->getText();
 

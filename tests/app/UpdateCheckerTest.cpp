@@ -11,6 +11,7 @@
 
 #include "tests/support/JackTestSupport.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/UpdateDialogNotes.h"
 #include "tests/support/UpdateServer.h"
 #include "tests/support/WidgetPictures.h"
 
@@ -379,9 +380,7 @@ TEST (UpdateChecker, TheDialogShowsTheNotesAsTextAndAnswersEscapeAndReturn)
         {
             showingInside = UpdateChecker::isDialogShowing();
 
-            for (auto* child : dialog.getChildren())
-                if (auto* text = dynamic_cast<juce::TextEditor*> (child))
-                    notes = text->getText();
+            notes = testsupport::notesTextOf (dialog);
 
             message = dialog.getName();
 
@@ -424,9 +423,7 @@ TEST (UpdateChecker, AMegabyteOfNotesReachesTheDialogCut)
     juce::String shown;
     check.answer = [&] (UpdateDialog& dialog)
     {
-        for (auto* child : dialog.getChildren())
-            if (auto* text = dynamic_cast<juce::TextEditor*> (child))
-                shown = text->getText();
+        shown = testsupport::notesTextOf (dialog);
         return 0;
     };
 
