@@ -232,10 +232,26 @@ private:
         // would be dropped from the graph and fall silent: the server waits for it much longer.
         pid = spawn ({ "jackd", "--no-realtime", "-t", std::to_string (clientTimeoutMs), "-n", name, "-d", "dummy", "-r",
                        "48000", "-p", "256", "-C", "4", "-P", "2" });
+        awaitRequestSocket();
         running = pid > 0
                   && run ({ "jack_wait", "-s", name, "-n", "wait-" + std::to_string (getpid()), "-w", "-t",
                             std::to_string (startDeadlineSeconds) })
                          == 0;
+    }
+
+    // jack_wait asks once a second, and its first try, made as the server starts, fails: waiting
+    // first for the server's request socket (JACK's own folder, /dev/shm) makes its first try
+    // find the server up, a second sooner for every test that holds one. Where the socket does
+    // not show within a few seconds (a slow start, another layout), jack_wait alone decides.
+    void awaitRequestSocket() const
+    {
+        if (pid <= 0)
+            return;
+        const auto socket = "/dev/shm/jack_" + name + "_" + std::to_string (getuid()) + "_0";
+        const auto start = std::chrono::steady_clock::now();
+        while (::access (socket.c_str(), F_OK) != 0 && ::kill (pid, 0) == 0
+               && std::chrono::steady_clock::now() - start < std::chrono::seconds (5))
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 
     JackTestTurn turn;
