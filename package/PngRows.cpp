@@ -1,5 +1,6 @@
 #include "package/PngRows.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -8,23 +9,28 @@ namespace orvik
 
 namespace
 {
-void readFromMemory (png_structp png, png_bytep out, size_t count)
-{
-    auto& source = *static_cast<PngRows::Source*> (png_get_io_ptr (png));
-    if (count > source.size - source.position)
-        png_error (png, "cut short");
-    std::memcpy (out, source.data + source.position, count);
-    source.position += count;
-}
+// Image data is handed over in pieces this small, so that what one piece inflates to (up to about
+// a thousand times its size, and more once 1-bit pixels are widened) waits for the reader in a
+// buffer of a few megabytes at most.
+constexpr std::size_t imageDataPiece = 256;
+
+// Nothing the decoder keeps is larger than a palette; libpng warns of longer chunks and skips them.
+constexpr png_alloc_size_t largestKeptChunk = 64 * 1024;
 
 // libpng must not go on after an error: back to the jump point of the call under way.
 [[noreturn]] void jumpBack (png_structp png, png_const_charp) { png_longjmp (png, 1); }
 
 void quiet (png_structp, png_const_charp) {}
+
+std::size_t bigEndian32 (const unsigned char* p)
+{
+    return (std::size_t (p[0]) << 24) | (std::size_t (p[1]) << 16) | (std::size_t (p[2]) << 8) | p[3];
+}
 } // namespace
 
-PngRows::PngRows (const unsigned char* data, std::size_t size)
-    : source { data, size }
+PngRows::PngRows (const unsigned char* bytes, std::size_t byteCount)
+    : data (bytes)
+    , size (byteCount)
 {
 }
 
@@ -47,22 +53,70 @@ bool PngRows::start (const Options& options)
     if (setjmp (png_jmpbuf (png)))
         return false;
 
-    png_set_read_fn (png, &source, readFromMemory);
+    alwaysAlpha = options.alwaysAlpha;
+    checkSums = options.checkSums;
     png_set_user_limits (png, (png_uint_32) options.largestSide, (png_uint_32) options.largestSide);
-    if (! options.checkSums)
+    if (! checkSums)
     {
         png_set_crc_action (png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #ifdef PNG_IGNORE_ADLER32
         png_set_option (png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
     }
-    png_read_info (png, info);
+    // Every ancillary chunk but tRNS, known to libpng or not, is passed over: texts are not
+    // inflated, profiles not read, nothing is kept. Should one get through, none is cached.
+    png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_cache_max (png, 1);
+    png_set_chunk_malloc_max (png, largestKeptChunk);
+    png_set_progressive_read_fn (png, this, headerRead, rowDecoded, nullptr);
 
+    while (! headerDone)
+        if (! feedNextPiece())
+            return false;
+    return width > 0 && height > 0;
+}
+
+// The next piece of the file: the signature; a whole chunk (libpng waits for all of one before it
+// reads it, and so it is read in place); image data a small piece at a time. False when the file
+// has no more.
+bool PngRows::feedNextPiece()
+{
+    if (fed >= size)
+        return false;
+
+    std::size_t piece = 0;
+    if (fed == 0)
+    {
+        piece = std::min<std::size_t> (8, size);
+    }
+    else
+    {
+        if (chunkLeft == 0)
+        {
+            const std::size_t left = size - fed;
+            chunkLeft = left < 8 ? left : std::min (left, bigEndian32 (data + fed) + 12);
+            pieceSize = left >= 8 && std::memcmp (data + fed + 4, "IDAT", 4) == 0 ? imageDataPiece : chunkLeft;
+        }
+        piece = std::min (chunkLeft, pieceSize);
+        chunkLeft -= piece;
+    }
+    png_process_data (png, info, const_cast<unsigned char*> (data + fed), piece);
+    fed += piece;
+    return true;
+}
+
+void PngRows::headerRead (png_structp png, png_infop)
+{
+    static_cast<PngRows*> (png_get_progressive_ptr (png))->setUpRows();
+}
+
+void PngRows::setUpRows()
+{
     // Whatever the stored form (grey, 1 to 16 bits, a transparent colour), rows arrive as 8-bit
     // RGB or RGBA, or as one index a byte for a palette.
     alpha = (png_get_color_type (png, info) & PNG_COLOR_MASK_ALPHA) != 0
             || png_get_valid (png, info, PNG_INFO_tRNS) != 0;
-    channels = alpha || options.alwaysAlpha ? 4 : 3;
+    channels = alpha || alwaysAlpha ? 4 : 3;
     if (png_get_color_type (png, info) == PNG_COLOR_TYPE_PALETTE)
     {
         png_colorp colours = nullptr;
@@ -94,24 +148,64 @@ bool PngRows::start (const Options& options)
     width = (int) png_get_image_width (png, info);
     height = (int) png_get_image_height (png, info);
     storedRowBytes = png_get_rowbytes (png, info);
-    return width > 0 && height > 0 && storedRowBytes == (paletteEntries > 0 ? (std::size_t) width : getRowBytes());
+    if (width <= 0 || height <= 0 || storedRowBytes != (paletteEntries > 0 ? (std::size_t) width : getRowBytes()))
+        png_error (png, "rows of an unexpected form");
+    if (interlaced)
+        decoded.resize (storedRowBytes * (std::size_t) height);
+    headerDone = true;
 }
 
-bool PngRows::readNext (unsigned char* row)
+void PngRows::rowDecoded (png_structp png, png_bytep row, png_uint_32 rowNumber, int pass)
+{
+    static_cast<PngRows*> (png_get_progressive_ptr (png))->keepRow (row, rowNumber, pass);
+}
+
+// Rows come in order; with interlacing, every row of each of the seven passes, null where a pass
+// leaves a row as it was, the last pass ending with the last row.
+void PngRows::keepRow (const unsigned char* row, png_uint_32 rowNumber, int pass)
+{
+    if (lastRowDecoded || rowNumber >= (png_uint_32) height)
+        png_error (png, "a row past the last");
+
+    if (interlaced)
+    {
+        png_progressive_combine_row (png, decoded.data() + rowNumber * storedRowBytes, row);
+        lastRowDecoded = pass == 6 && rowNumber + 1 == (png_uint_32) height;
+        return;
+    }
+    if (row == nullptr)
+        png_error (png, "no row");
+    if (decodedStart == decoded.size())
+    {
+        decoded.clear();
+        decodedStart = 0;
+    }
+    decoded.insert (decoded.end(), row, row + storedRowBytes);
+    lastRowDecoded = rowNumber + 1 == (png_uint_32) height;
+}
+
+bool PngRows::decodeUntilRowWaits()
 {
     if (setjmp (png_jmpbuf (png)))
         return false;
 
-    png_read_row (png, row, nullptr);
-    return true;
-}
+    const bool waiting = interlaced ? lastRowDecoded : decodedStart < decoded.size();
+    if (! waiting)
+    {
+        while (interlaced ? ! lastRowDecoded : decodedStart == decoded.size())
+            if (! feedNextPiece())
+                return false;
 
-bool PngRows::readAllPasses()
-{
-    if (setjmp (png_jmpbuf (png)))
-        return false;
-
-    png_read_image (png, wholeRows.data());
+        // The rest of the last chunk of image data is only checked against its checksum: past the
+        // last row libpng inflates no more.
+        if (lastRowDecoded && checkSums && chunkLeft > 0)
+        {
+            const std::size_t rest = chunkLeft;
+            chunkLeft = 0;
+            png_process_data (png, info, const_cast<unsigned char*> (data + fed), rest);
+            fed += rest;
+        }
+    }
     return true;
 }
 
@@ -128,39 +222,27 @@ bool PngRows::colour (const unsigned char* stored, unsigned char* row) const
 
 bool PngRows::decodeRow (unsigned char* row)
 {
-    const bool indexed = paletteEntries > 0;
-    if (indexed && indices.empty())
-        indices.resize (storedRowBytes);
-    unsigned char* target = indexed ? indices.data() : row;
-
-    bool decoded = true;
-    if (! interlaced)
+    if (! decodeUntilRowWaits())
     {
-        decoded = readNext (target);
+        decoded = {};
+        return false;
+    }
+
+    const unsigned char* stored = nullptr;
+    if (interlaced)
+    {
+        stored = decoded.data() + (std::size_t) rowsRead * storedRowBytes;
     }
     else
     {
-        if (whole.empty())
-        {
-            whole.resize (storedRowBytes * (std::size_t) height);
-            wholeRows.resize ((std::size_t) height);
-            for (std::size_t y = 0; y < wholeRows.size(); ++y)
-                wholeRows[y] = whole.data() + y * storedRowBytes;
-            decoded = readAllPasses();
-        }
-        if (decoded)
-            std::memcpy (target, whole.data() + (std::size_t) rowsRead * storedRowBytes, storedRowBytes);
+        stored = decoded.data() + decodedStart;
+        decodedStart += storedRowBytes;
     }
 
-    if (decoded && indexed)
-        decoded = colour (indices.data(), row);
-
-    if (! decoded)
-    {
-        whole = {};
-        wholeRows = {};
-    }
-    return decoded;
+    if (paletteEntries > 0)
+        return colour (stored, row);
+    std::memcpy (row, stored, storedRowBytes);
+    return true;
 }
 
 } // namespace orvik

@@ -2,11 +2,16 @@
 // stored form a package may bring, and on broken pictures, which it must refuse without harm.
 #include "package/PictureRows.h"
 
+#include "tests/support/HostilePictures.h"
 #include "tests/support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
 
 using namespace testsupport;
 using orvik::PictureRows;
@@ -85,6 +90,18 @@ std::string jpegForm (const std::string& jpeg)
 }
 
 const PictureRows::Options packageOptions {};
+
+// The process's resident memory now, or its peak since the last reset, in MiB (Linux keeps both).
+double residentMegabytes (const std::string& field)
+{
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind (field + ":", 0) == 0)
+            return std::stod (line.substr (field.size() + 1)) / 1024.0;
+    return -1.0;
+}
+
+void resetPeakResidentMemory() { std::ofstream ("/proc/self/clear_refs") << "5"; }
 } // namespace
 
 // Every stored form decodes to the pixels the reference decoder sees, as 8-bit RGB(A) rows; a
@@ -192,4 +209,57 @@ TEST (PictureRows, PicturesLargerThanAllowedAreRefused)
             options.largestSide = side;
             EXPECT_EQ (decodeAll (picture, options).complete, decodes);
         }
+}
+
+// Valid pictures made to cost gigabytes: text chunks inflating a thousandfold each (the decoder
+// passes over them), and image data going on with gigabytes of zeros after the last row (the
+// decoder inflates nothing past it). Each shows its pixels, read row by row and compared as they
+// come, so that what the decoder holds is all the memory that grows. The bounds show a decoder that
+// inflates what it need not (minutes and gigabytes before), with room for a busy machine and the
+// sanitizers.
+TEST (PictureRows, PicturesMadeToCostGigabytesDecodeInBoundedTimeAndMemory)
+{
+    using namespace std::chrono;
+    constexpr auto mostTime = seconds (10);
+    constexpr double mostMegabytes = 32;
+    const std::function<HostilePicture()> cases[] = {
+        [] { return textChunkBomb ("zTXt", 300); },
+        [] { return textChunkBomb ("zTXt", 998); },
+        [] { return textChunkBomb ("iTXt", 998); },
+        [] { return imageDataBomb (16'000, 1 << 20); },
+        [] { return imageDataBomb (65'000, 0); },
+        [] { return largestPictureThenZeros(); },
+    };
+
+    for (const auto& make : cases)
+    {
+        const auto picture = make();
+        SCOPED_TRACE (picture.what);
+        const std::vector<unsigned char> exact (picture.bytes.begin(), picture.bytes.end());
+        std::vector<unsigned char> row ((std::size_t) picture.width * 3);
+        resetPeakResidentMemory();
+        const double before = residentMegabytes ("VmRSS");
+        const auto started = steady_clock::now();
+
+        auto rows = PictureRows::open (exact.data(), exact.size(), packageOptions);
+        ASSERT_NE (rows, nullptr);
+        ASSERT_EQ (rows->getWidth(), picture.width);
+        ASSERT_EQ (rows->getHeight(), picture.height);
+        ASSERT_EQ (rows->getChannels(), 3);
+        int rowsRead = 0;
+        std::string difference;
+        for (; rowsRead < picture.height && rows->readRow (row.data()); ++rowsRead)
+            for (int x = 0; x < picture.width && difference.empty(); ++x)
+                if (const auto expected = picture.pixel (x, rowsRead); std::memcmp (row.data() + x * 3, expected.data(), 3) != 0)
+                    difference = "pixel " + std::to_string (x) + ", " + std::to_string (rowsRead);
+        rows.reset();
+
+        const auto took = duration_cast<milliseconds> (steady_clock::now() - started);
+        const double grew = residentMegabytes ("VmHWM") - before;
+        EXPECT_EQ (rowsRead, picture.height);
+        EXPECT_EQ (difference, "");
+        EXPECT_LT (took, mostTime);
+        EXPECT_LT (grew, mostMegabytes);
+        std::cout << picture.what << ": " << took.count() << " ms, " << grew << " MiB more at most\n";
+    }
 }

@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -186,8 +187,43 @@ def picture(options, depth=8, width=11, height=7):
             return f.read()
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def with_chunks_after_header(png, chunks):
+    """The PNG with the chunks put in after its header chunk (the signature and IHDR: 33 bytes)."""
+    return png[:33] + b"".join(png_chunk(kind, data) for kind, data in chunks) + png[33:]
+
+
+def with_zeros_after_rows(png, zero_bytes, idat_size):
+    """The PNG with its image data recompressed to go on with zeros after its rows, in IDAT chunks
+    of idat_size bytes."""
+    position, rows, rest = 8, b"", []
+    while position < len(png):
+        length, kind = struct.unpack(">I4s", png[position:position + 8])
+        data = png[position + 8:position + 8 + length]
+        if kind == b"IDAT":
+            rows += data
+        elif kind != b"IEND":
+            rest.append((kind, data))
+        position += length + 12
+    stream = zlib.compress(zlib.decompress(rows) + bytes(zero_bytes), 9)
+    idats = [(b"IDAT", stream[at:at + idat_size]) for at in range(0, len(stream), idat_size)]
+    return b"\x89PNG\r\n\x1a\n" + b"".join(png_chunk(k, d) for k, d in rest + idats + [(b"IEND", b"")])
+
+
 def picture_seeds():
+    rgb = picture(["-alpha", "off", "PNG24:out.png"])
+    text = zlib.compress(b"a" * 65536, 9)
     return {
+        # Ancillary chunks a decoder need not read: texts that inflate far beyond their size, a
+        # profile, one of no known kind.
+        "texts.png": with_chunks_after_header(rgb, [(b"zTXt", b"Comment\0\0" + text),
+                                                    (b"iTXt", b"Comment\0\1\0\0\0" + text),
+                                                    (b"tEXt", b"Title\0" + b"t" * 40),
+                                                    (b"iCCP", b"icc\0\0" + text), (b"prVt", b"x" * 20)]),
+        "zeros-after-rows.png": with_zeros_after_rows(rgb, 1 << 20, 256),
         "rgb.png": picture(["-alpha", "off", "PNG24:out.png"]),
         "rgba-interlaced.png": picture(["-interlace", "PNG", "PNG32:out.png"]),
         "rgba-16.png": picture(["PNG64:out.png"], depth=16),

@@ -6,10 +6,14 @@
 #include "tests/support/ExternalTools.h"
 
 #include <cstdint>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace testsupport
 {
@@ -183,6 +187,47 @@ inline size_t jpegMarker (const std::string& jpeg, unsigned char marker)
     return std::string::npos;
 }
 
+// A progressive JPEG of the pixels (alpha dropped) with one scan for the DC coefficients and one
+// for each AC coefficient of each component: 190 scans, each valid, where a writer makes about ten.
+// libjpeg's own writer makes it, from a script of scans; empty when it fails.
+inline std::string jpegOfEveryCoefficientScan (const Pixels& pixels)
+{
+    jpeg_compress_struct compressor {};
+    jpeg_error_mgr errors {};
+    compressor.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&compressor);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&compressor, &out, &size);
+    compressor.image_width = (JDIMENSION) pixels.width;
+    compressor.image_height = (JDIMENSION) pixels.height;
+    compressor.input_components = 3;
+    compressor.in_color_space = JCS_RGB;
+    jpeg_set_defaults (&compressor);
+
+    std::vector<jpeg_scan_info> scans { { 3, { 0, 1, 2, 0 }, 0, 0, 0, 0 } };
+    for (int component = 0; component < 3; ++component)
+        for (int k = 1; k < 64; ++k)
+            scans.push_back ({ 1, { component, 0, 0, 0 }, k, k, 0, 0 });
+    compressor.scan_info = scans.data();
+    compressor.num_scans = (int) scans.size();
+    jpeg_start_compress (&compressor, TRUE);
+    std::vector<JSAMPLE> row ((std::size_t) pixels.width * 3);
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        for (int x = 0; x < pixels.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[(std::size_t) (x * 3 + c)] = pixels.rgba[(std::size_t) ((y * pixels.width + x) * 4 + c)];
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines (&compressor, rows, 1);
+    }
+    jpeg_finish_compress (&compressor);
+    jpeg_destroy_compress (&compressor);
+    std::string bytes (reinterpret_cast<const char*> (out), size);
+    std::free (out);
+    return bytes;
+}
+
 struct BrokenPicture
 {
     std::string what;
@@ -240,6 +285,8 @@ inline std::vector<BrokenPicture> brokenPictures()
         { "JPEG ending in the middle of its scan", endInScan },
         { "JPEG declaring 65535 x 65535", hugeJpeg },
         { "JPEG of 0 lines", noLines },
+        // Each scan may make the decoder go over the whole picture again.
+        { "JPEG of 190 scans", jpegOfEveryCoefficientScan (patternPixels (64, 48, Alpha::opaque)) },
         { "GIF", std::string ("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 35) },
     };
 }

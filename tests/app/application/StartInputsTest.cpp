@@ -7,6 +7,7 @@
 #include "platform/HomeFolder.h"
 #include "services/SettingsFileCheck.h"
 
+#include "tests/support/HostilePictures.h"
 #include "tests/support/MainUILayout.h"
 #include "tests/support/PupackTestSupport.h"
 #include "tests/support/RunningApplication.h"
@@ -28,8 +29,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <vector>
 
 using namespace testsupport;
@@ -236,6 +240,46 @@ std::string redPng()
     return { static_cast<const char*> (out.getData()), out.getDataSize() };
 }
 
+// Red 64 x 64 pictures made to cost gigabytes to a decoder that inflates what it need not: 300 text
+// chunks of 7.9 MB text each, and image data going on with 16 GB of zeros after the rows.
+std::pair<std::string, std::string> costlyRedPngs()
+{
+    std::string rows;
+    for (int y = 0; y < 64; ++y)
+    {
+        rows.push_back ('\0');
+        for (int x = 0; x < 64; ++x)
+            rows.append ("\xff\0\0", 3);
+    }
+    return { pngOfStream (64, 64, 2, zlibOf (rows), 0, textChunks ("zTXt", 300)),
+             pngOfStream (64, 64, 2, zlibWithZerosAfter (rows, 16'000, 9), 1 << 20) };
+}
+
+// What a running program has cost so far: processor time, all threads, and its peak memory.
+struct ProcessCost
+{
+    double seconds = 0, megabytes = 0;
+};
+
+ProcessCost processCost (pid_t pid)
+{
+    ProcessCost cost;
+    std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+    std::string all ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which is in parentheses and may hold spaces: the 12th
+    // and 13th of them are the user and system time in clock ticks.
+    std::istringstream fields (all.substr (all.rfind (')') + 2));
+    std::string field;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12)
+            cost.seconds += std::stod (field) / (double) sysconf (_SC_CLK_TCK);
+    std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("VmHWM:", 0) == 0)
+            cost.megabytes = std::stod (line.substr (6)) / 1024.0;
+    return cost;
+}
+
 // Starts the program, waits for its window and closes it; how long the window took to appear, or
 // nothing when none came or the program did not end well.
 std::optional<std::chrono::milliseconds> startAndClose (Machine& machine, std::optional<ApplicationProcess>& program)
@@ -252,7 +296,10 @@ std::optional<std::chrono::milliseconds> startAndClose (Machine& machine, std::o
 
 // Broken package pictures once ended the program at every start, the broken package being the
 // stored selection. Each of them, in one slot or the other, now shows the placeholder and the
-// program runs on; a picture that decodes still shows itself.
+// program runs on; a picture that decodes still shows itself. Pictures made to cost gigabytes
+// once held the window back for most of a minute, on more than 2 GB: they show themselves, at a
+// cost in processor time and memory close to that of ordinary pictures (bounds that leave room
+// for the sanitizers and a busy machine, and that the old cost exceeded many times over).
 TEST (StartInputs, BrokenPackagePicturesSelectedAtStartShowThePlaceholder)
 {
     const auto broken = brokenPictures();
@@ -266,13 +313,16 @@ TEST (StartInputs, BrokenPackagePicturesSelectedAtStartShowThePlaceholder)
         return std::string();
     };
 
+    const auto costly = costlyRedPngs();
     const struct
     {
         const char* what;
         std::string slotA, slotB;
         bool placeholders;
+        bool costly = false;
     } cases[] = {
         { "pictures that decode", redPng(), redPng(), false },
+        { "pictures made to cost gigabytes", costly.first, costly.second, false, true },
         { "a bad header checksum and a cut-off file", named ("PNG with a bad checksum in its header"),
           named ("PNG cut off in its image data"), true },
         { "0 x 0 and 4096 x 1 with too little data", named ("PNG of 0 x 0"),
@@ -282,6 +332,7 @@ TEST (StartInputs, BrokenPackagePicturesSelectedAtStartShowThePlaceholder)
     };
 
     int run = 0;
+    ProcessCost ordinary;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -315,6 +366,15 @@ TEST (StartInputs, BrokenPackagePicturesSelectedAtStartShowThePlaceholder)
             << counts[1].red << "\n"
             << parlune.output();
         saveImage (picture, "broken-package-pictures-" + juce::String (run++));
+        const auto cost = processCost (parlune.getPid());
+        std::cout << c.what << ": " << cost.seconds << " s of processor time, " << cost.megabytes << " MB at most\n";
+        if (&c == cases)
+            ordinary = cost;
+        if (c.costly)
+        {
+            EXPECT_LT (cost.seconds - ordinary.seconds, 15.0) << cost.seconds << " s against " << ordinary.seconds;
+            EXPECT_LT (cost.megabytes - ordinary.megabytes, 256.0) << cost.megabytes << " MB against " << ordinary.megabytes;
+        }
 
         EXPECT_TRUE (parlune.isRunning()) << parlune.output();
         EXPECT_EQ (closeAndWait (machine.x, window, parlune), 0) << parlune.output();
