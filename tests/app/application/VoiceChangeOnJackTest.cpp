@@ -175,13 +175,17 @@ TEST (VoiceChangeOnJack, TwentyChangesByOscAndKeysWithoutAStep)
         {
             ASSERT_TRUE (sendOsc (e.order));
             if (e.secondOrder != 0)
+            {
                 ASSERT_TRUE (sendOsc (e.secondOrder));
+            }
         }
         else
         {
             ASSERT_TRUE (pressKeys (window, "ctrl+" + std::to_string (e.order)));
             if (e.secondOrder != 0)
+            {
                 ASSERT_TRUE (pressKeys (window, "ctrl+" + std::to_string (e.secondOrder)));
+            }
         }
 
         long at = sent, lastAt = sent + samplesOf (0.5);

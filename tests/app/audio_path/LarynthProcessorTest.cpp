@@ -690,6 +690,7 @@ TEST (LarynthProcessor, AVoiceInPlayFadesOutBeforeTheNextModelsEngine)
         SCOPED_TRACE (k.name);
         Voice v (48000.0, block);
         v.processor.setPupack (k.from);
+        v.processor.prepareToPlay (48000.0, block); // the engine stands; the crossfade is prepared
         Playing p (v, k.doublePrecision);
         p.play (24000); // past the first engine's start-up
         if (k.before)
@@ -708,14 +709,19 @@ TEST (LarynthProcessor, AVoiceInPlayFadesOutBeforeTheNextModelsEngine)
         }
         const auto ownAfter = p.largestStep (p.out.size() - 4800, p.out.size());
         EXPECT_LE (p.largestStep (changed, p.out.size()), 1.5f * std::max (own, ownAfter));
-        EXPECT_NE (after[0], 0.0f) << "the voice in play goes on into its fade";
+        const auto loudest = [&] (int from, int to)
+        {
+            float m = 0.0f;
+            for (int i = from; i < to; ++i)
+                m = std::max (m, std::abs (after[(size_t) i]));
+            return m;
+        };
+        EXPECT_GT (loudest (0, block), 0.1f) << "the voice in play goes on into its fade";
         if (k.silentFrom > 0)
         {
             EXPECT_TRUE (std::all_of (after.begin() + k.silentFrom, after.begin() + 960,
                                       [] (float s) { return s == 0.0f; }));
-            const auto fading = std::max_element (after.begin() + block, after.begin() + 3 * block,
-                                                  [] (float x, float y) { return std::abs (x) < std::abs (y); });
-            EXPECT_GT (std::abs (*fading), 0.05f) << "faded, not cut";
+            EXPECT_GT (loudest (block, 3 * block), 0.05f) << "faded, not cut";
         }
         if (k.bypassedAfter)
         {
