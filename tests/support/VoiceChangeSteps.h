@@ -26,8 +26,9 @@ struct StepsAroundAChange
     // and its fade-in all fall within them.
     static constexpr double judgedSeconds = 0.7;
     // Where the voices' own steps are taken: the old one's over the half second before the
-    // change, the new one's from its settled sound to the end of the judged stretch.
-    static constexpr double oldSeconds = 0.5, newSettledAfterSeconds = 0.3;
+    // change, the new one's from the end of its start-up (0.13 s of silence, 0.05 s of fade-in) to
+    // the end of the judged stretch.
+    static constexpr double oldSeconds = 0.5, newSettledAfterSeconds = 0.2;
 
     long at = 0;
     float largest = 0.0f; // within the judged stretch
