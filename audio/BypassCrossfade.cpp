@@ -7,6 +7,11 @@ namespace ambrel
 
 void BypassCrossfade::prepare (double sampleRate) noexcept
 {
+    preparedRate.store (sampleRate, std::memory_order_release);
+}
+
+void BypassCrossfade::start (double sampleRate) noexcept
+{
     convertedGain.prepare (sampleRate);
     dryGain.prepare (sampleRate);
     warmUpSamples = sampleRate > 0.0 ? (int) std::lround (warmUpSeconds * sampleRate) : 0;
@@ -17,6 +22,8 @@ void BypassCrossfade::prepare (double sampleRate) noexcept
 
 void BypassCrossfade::follow (bool converted) noexcept
 {
+    if (const auto rate = preparedRate.exchange (noPreparation, std::memory_order_acquire); rate != noPreparation)
+        start (rate);
     if (fresh)
     {
         fresh = false;

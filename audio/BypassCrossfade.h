@@ -2,6 +2,8 @@
 
 #include "audio/GainRamp.h"
 
+#include <atomic>
+
 namespace ambrel
 {
 
@@ -11,13 +13,16 @@ namespace ambrel
 // live voice, while the dry voice still sounds, until it has given out what it held from before
 // the bypass (its delay and analysis window, with room to spare) and is ready to be heard, and
 // then fades back the same way. A move back during a fade turns the fade round where it is. Audio
-// thread, after prepare; unprepared, every move is immediate.
+// thread, but for prepare; unprepared, every move is immediate.
 class BypassCrossfade
 {
 public:
     // Longer than the conversion's delay at every engine rate, with the pitch shifter's.
     static constexpr double warmUpSeconds = 0.15;
 
+    // Any thread, whether blocks run meanwhile or not: the rate is only left here, and the next
+    // follow() prepares the crossfade with it, so a block under way is never disturbed and every
+    // other member stays the audio thread's.
     void prepare (double sampleRate) noexcept;
 
     // At the start of every block: whether the converted voice is wanted. The first call after a
@@ -25,10 +30,9 @@ public:
     void follow (bool converted) noexcept;
 
     // Whether the converted voice is to be made for this block; false once bypassed and faded out.
-    bool convertedNeeded() const noexcept
-    {
-        return wanted || convertedGain.isRamping() || convertedGain.getTarget() != 0.0f;
-    }
+    bool convertedNeeded() const noexcept { return wanted || convertedHeard(); }
+    // Whether the converted voice is heard at all in this block.
+    bool convertedHeard() const noexcept { return convertedGain.isRamping() || convertedGain.getTarget() != 0.0f; }
     // Whether the dry voice takes part; false once the converted voice has faded in.
     bool dryNeeded() const noexcept { return warmingUp || dryGain.isRamping() || dryGain.getTarget() != 0.0f; }
 
@@ -39,6 +43,9 @@ public:
               bool convertedReady = true) noexcept;
 
 private:
+    static constexpr double noPreparation = -1.0;
+
+    void start (double sampleRate) noexcept;
     void fadeTo (bool converted) noexcept;
     void blend (juce::AudioBuffer<float>& converted, juce::AudioBuffer<float>& dry, int numChannels, int start,
                 int count) noexcept;
@@ -48,6 +55,7 @@ private:
     bool warmingUp = false;
     bool wanted = true;
     bool fresh = true;
+    std::atomic<double> preparedRate { noPreparation }; // left by prepare, taken by follow
 };
 
 } // namespace ambrel

@@ -29,7 +29,7 @@ private:
 
     juce::AudioParameterFloat* offsetDecibel = nullptr; // owned by the processor's parameter list
 
-    // Audio thread, after prepareToPlay.
+    // Audio thread, after prepareToPlay (the crossfade keeps its own rule for its preparation).
     ambrel::GainRamp gain;
     ambrel::BypassCrossfade bypassFade;
     juce::AudioBuffer<float> dryVoice; // the block as it came, while the crossfade needs it

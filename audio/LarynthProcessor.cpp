@@ -67,6 +67,7 @@ void LarynthProcessor::setPupack (Pupack* pupack)
     currentPupack = pupack;
     modelSampleRate = pupack != nullptr ? chooseEngineRate (pupack->getPrivate()->getSupportedRates()) : noModelRate;
     builtAhead.reset();
+    fadeOutFirst.store (true, std::memory_order_release);
     build (getSampleRate(), getBlockSize());
 }
 
@@ -97,8 +98,7 @@ const Larynth& LarynthProcessor::getEngine() const
 void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const juce::ScopedLock sl (controlLock);
-    fadeRate.store (sampleRate, std::memory_order_relaxed);
-    fadeToPrepare.store (true, std::memory_order_release);
+    bypassFade.prepare (sampleRate);
 
     // The graph prepares a node it has just been given, after the hand-over that built its
     // engine for the same device: that engine stands.
@@ -110,11 +110,13 @@ void LarynthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
         hostSampleRate = sampleRate;
         hostBlockSize = maximumExpectedSamplesPerBlock;
         engineBlockSize = builtAhead->engineBlockSize;
+        fadeOutFirst.store (false, std::memory_order_release);
         conversions.offer (std::move (builtAhead));
         return;
     }
 
     builtAhead.reset(); // built for a preparation that did not come
+    fadeOutFirst.store (false, std::memory_order_release);
     build (sampleRate, maximumExpectedSamplesPerBlock);
 }
 
@@ -220,20 +222,40 @@ void LarynthProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
     render (buffer, false);
 }
 
-void LarynthProcessor::followBypass (bool converted)
-{
-    if (fadeToPrepare.exchange (false, std::memory_order_acquire))
-        bypassFade.prepare (fadeRate.load (std::memory_order_relaxed));
-    bypassFade.follow (converted);
-}
-
 void LarynthProcessor::render (juce::AudioBuffer<float>& buffer, bool converted)
 {
-    followBypass (converted);
+    bypassFade.follow (converted);
     // Bypassed and faded out: the voice passes as it came and the engine waits, parameters and all.
     if (! bypassFade.convertedNeeded())
         return;
-    process (*conversions.acquire(), buffer);
+    process (conversionForBlock(), buffer);
+}
+
+LarynthProcessor::Conversion& LarynthProcessor::conversionForBlock()
+{
+    auto& playing = *conversions.inUseNow();
+    if (! conversions.hasOffer())
+        return playing;
+
+    // A converted voice that is heard fades out first; the blocks after the fade give silence
+    // until the slot lets the new engine be taken.
+    const bool heard = playing.engine.isReady() && bypassFade.convertedHeard();
+    if (heard && fadeOutFirst.load (std::memory_order_acquire) && voiceFade.getTarget() != 0.0f)
+        voiceFade.setTarget (0.0f);
+    if (heard && voiceFade.isRamping())
+        return playing;
+
+    auto& next = *conversions.acquire();
+    if (&next != &playing)
+    {
+        // From where a fade-out left the gain, back up over the ramp time: within the new
+        // engine's own start-up silence, or over the unconverted voice one without a model passes.
+        const auto from = voiceFade.getTarget();
+        voiceFade.prepare (next.hostSampleRate);
+        voiceFade.setTarget (from);
+        voiceFade.setTarget (1.0f);
+    }
+    return next;
 }
 
 void LarynthProcessor::process (Conversion& c, juce::AudioBuffer<float>& buffer)
@@ -250,16 +272,15 @@ void LarynthProcessor::process (Conversion& c, juce::AudioBuffer<float>& buffer)
     for (int start = 0; start < buffer.getNumSamples(); start += c.hostBlockSize)
     {
         const auto count = juce::jmin (c.hostBlockSize, buffer.getNumSamples() - start);
-        if (! bypassFade.dryNeeded())
-        {
-            convertChunk (c, samples + start, count);
-            continue;
-        }
         float* chunk[] = { samples + start };
         juce::AudioBuffer<float> converted (chunk, 1, count);
-        c.dryVoice.copyFrom (0, 0, converted, 0, 0, count);
+        const bool withDry = bypassFade.dryNeeded();
+        if (withDry)
+            c.dryVoice.copyFrom (0, 0, converted, 0, 0, count);
         convertChunk (c, chunk[0], count);
-        bypassFade.mix (converted, c.dryVoice, 1, count, ! c.engine.isStarting());
+        voiceFade.apply (converted, 1, 0, count);
+        if (withDry)
+            bypassFade.mix (converted, c.dryVoice, 1, count, ! c.engine.isStarting());
     }
 }
 
@@ -299,8 +320,8 @@ void LarynthProcessor::convertChunk (Conversion& c, float* samples, int count)
 
 void LarynthProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    followBypass (true);
-    auto& c = *conversions.acquire();
+    bypassFade.follow (true);
+    auto& c = conversionForBlock();
 
     if (buffer.getNumChannels() < 1 || c.hostBlockSize <= 0)
         return;

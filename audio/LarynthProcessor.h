@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/BypassCrossfade.h"
+#include "audio/GainRamp.h"
 #include "audio/ProcessorBase.h"
 
 #include "engine/Larynth.h"
@@ -22,8 +23,12 @@ namespace ambrel
 //
 // A model hand-over or a preparation builds a whole new engine on the calling
 // thread while the current one keeps playing, and hands it to the audio thread,
-// which swaps it in at the start of its next block without ever waiting; the
-// engine it played before is freed on the calling thread at the next hand-over.
+// which swaps it in at the start of a block without ever waiting; the engine it
+// played before is freed on the calling thread at the next hand-over. A new
+// model's engine waits until the voice in play has faded out (5 ms), so the
+// change never cuts it; the new engine's own start-up silence and fade-in follow.
+// Where no converted voice is heard (no model, or bypassed) and for a
+// preparation, whose engine comes in the device's silent gap, it is taken at once.
 //
 // While the engine rests on silence, blocks of zeros skip the resamplers and the engine once the
 // resamplers' histories hold only zeros: they would give zeros, and the engine takes up its rest
@@ -57,7 +62,8 @@ public:
     double getModelSampleRate() const;
     int getEngineBlockSize() const;
     // Message thread: the engine built last, which the audio thread plays from its next block
-    // on. Settings other than those fixed at its build change as blocks mirror the parameters.
+    // on, or from the end of the fade-out of the voice in play. Settings other than those fixed
+    // at its build change as blocks mirror the parameters.
     const Larynth& getEngine() const;
 
     // The first rate the package holds all model files for; 44100 without one.
@@ -94,7 +100,7 @@ private:
     std::unique_ptr<Conversion> buildConversion (double sampleRate, int maximumExpectedSamplesPerBlock) const;
     bool builtFor (const Conversion& c, double sampleRate, int maximumExpectedSamplesPerBlock) const;
     void render (juce::AudioBuffer<float>& buffer, bool converted);
-    void followBypass (bool converted);
+    Conversion& conversionForBlock();
     void process (Conversion& c, juce::AudioBuffer<float>& buffer);
     void mirrorParameters (Larynth& engine);
     static void convertChunk (Conversion& c, float* samples, int count);
@@ -123,11 +129,14 @@ private:
     orvik::HandOver<Conversion> conversions;
     std::unique_ptr<Conversion> builtAhead; // guarded by controlLock, not yet offered
 
-    // Audio thread. A preparation leaves its rate here, and the next block prepares the crossfade
-    // with it, as it takes up a new engine.
+    // Set with each offer, under controlLock: whether the voice in play fades out before the
+    // audio thread takes the engine offered (a model's), or not (a preparation's).
+    std::atomic<bool> fadeOutFirst { false };
+
+    // Audio thread. The gain on the converted voice: 1, but for the fade-out before a new model's
+    // engine is taken.
     BypassCrossfade bypassFade;
-    std::atomic<double> fadeRate { 0.0 };
-    std::atomic<bool> fadeToPrepare { false };
+    GainRamp voiceFade;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarynthProcessor)
 };

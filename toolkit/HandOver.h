@@ -3,8 +3,10 @@
 // The control thread offers a finished object; the real-time thread takes it at the start of its
 // next block, if the slot's lock is free at that moment, and leaves the object it used before in
 // the slot, from where only the control thread frees it. So nothing is built, freed or waited for
-// on the real-time thread, and nothing is freed while that thread may still use it.
+// on the real-time thread, and nothing is freed while that thread may still use it. The real-time
+// thread may also look whether an offer waits without taking it, to finish what it plays first.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -33,6 +35,7 @@ public:
             const std::lock_guard<std::mutex> lock (slotLock);
             untaken = std::exchange (offered, std::move (next));
             givenBack = std::move (retired);
+            waiting.store (offered != nullptr, std::memory_order_release);
         }
     }
 
@@ -56,14 +59,23 @@ public:
         {
             retired = std::move (inUse);
             inUse = std::move (offered);
+            waiting.store (false, std::memory_order_relaxed);
         }
         return inUse.get();
     }
+
+    // Real-time thread: whether an offer waits to be taken, without taking it or waiting for the
+    // slot's lock. It may lag an offer being made at that moment by a block.
+    bool hasOffer() const noexcept { return waiting.load (std::memory_order_acquire); }
+
+    // Real-time thread: the object it uses now, without taking an offer.
+    Object* inUseNow() const noexcept { return inUse.get(); }
 
 private:
     std::mutex slotLock;
     std::unique_ptr<Object> offered, retired; // guarded by slotLock
     std::unique_ptr<Object> inUse;            // the real-time thread's
     Object* latest;                           // the control thread's
+    std::atomic<bool> waiting { false };      // written under slotLock, read by either thread
 };
 } // namespace orvik

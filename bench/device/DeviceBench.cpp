@@ -9,7 +9,7 @@
 //   code's cost) and in wall time (which also holds the time the machine gave to other
 //   threads), and a probe node in the graph checks that the player runs once per device block;
 // - a last phase changes the voice model every half second while audio runs, through all the
-//   built-in packages, and reports the costliest callback within a period of each change.
+//   built-in packages, and reports the costliest callback from each change until its engine plays.
 //
 //   device_bench [--rounds N] [--round-seconds S] [--switch-seconds S]     (6, 10, 18)
 
@@ -311,8 +311,9 @@ int runBench (const Options& o)
         printFractions ("thread cpu", cpu);
         printFractions ("wall time", wall);
 
-        // Model changes while audio runs; each one's window runs from the call to one period
-        // after it returned, when the audio thread has taken the new engine.
+        // Model changes while audio runs; each one's window runs from the call to three periods
+        // after it returned: the audio thread fades the voice in play out over the next one or
+        // two and takes the new engine in the one after.
         auto* device = devices.getCurrentAudioDevice();
         const int xrunsBefore = device->getXRunCount();
         const auto firstSwitchCallback = service->recordedCount();
@@ -322,7 +323,7 @@ int runBench (const Options& o)
         {
             const auto called = nowSeconds();
             service->setPupack (packages[(size_t) change % packages.size()].get());
-            windows.emplace_back (called, nowSeconds() + period);
+            windows.emplace_back (called, nowSeconds() + 3 * period);
             testsupport::pump (500);
         }
         service->setRecording (false);

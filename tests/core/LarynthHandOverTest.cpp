@@ -159,3 +159,57 @@ TEST (HandOver, EnginesChangeAFewHundredTimesUnderARunningStream)
     EXPECT_GE (engineChanges.load(), rounds / 10);
     EXPECT_EQ (engines.acquire(), engines.newest());
 }
+
+// The real-time thread sees that an offer waits without taking it, and takes it when it is ready
+// to (here one block later, as after a fade-out); a newer offer meanwhile takes the waiting one's
+// place. Every offer is seen: the last one is taken once the offers stop.
+TEST (HandOver, AnOfferIsSeenWaitingUntilTaken)
+{
+    orvik::HandOver<int> slot (std::make_unique<int> (0));
+    EXPECT_FALSE (slot.hasOffer());
+    slot.offer (std::make_unique<int> (1));
+    EXPECT_TRUE (slot.hasOffer());
+    EXPECT_EQ (*slot.inUseNow(), 0) << "looking takes nothing";
+    slot.offer (std::make_unique<int> (2));
+    EXPECT_EQ (*slot.acquire(), 2);
+    EXPECT_FALSE (slot.hasOffer());
+    EXPECT_EQ (*slot.acquire(), 2);
+
+    constexpr int offers = 2000;
+    std::atomic<bool> running { true }, ordered { true };
+    std::atomic<int> taken { 0 };
+    std::thread realTime (
+        [&]
+        {
+            int previous = 2;
+            bool seenWaiting = false;
+            while (running.load() || slot.hasOffer())
+            {
+                // A block: an offer seen waiting is taken at the start of the next one.
+                const int now = seenWaiting ? *slot.acquire() : *slot.inUseNow();
+                if (now < previous)
+                    ordered = false;
+                taken += now != previous ? 1 : 0;
+                previous = now;
+                seenWaiting = slot.hasOffer();
+                std::this_thread::yield();
+            }
+        });
+    for (int i = 3; i < 3 + offers; ++i)
+    {
+        slot.offer (std::make_unique<int> (i));
+        if (i % 100 == 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (slot.hasOffer() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    running = false;
+    realTime.join();
+
+    EXPECT_FALSE (slot.hasOffer());
+    EXPECT_EQ (*slot.inUseNow(), 2 + offers);
+    EXPECT_EQ (slot.inUseNow(), slot.newest());
+    EXPECT_TRUE (ordered.load());
+    EXPECT_GE (taken.load(), 1);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // A node of the caller's own beside the service's processors: it counts the blocks the graph
-// hands it and notes the floating-point mode of the thread that runs them. The graph runs every
-// node once per block, connected or not. What it sees goes to a record of the caller's, which
+// hands it and the graph's preparations of it, and notes the floating-point mode of the thread
+// that runs the blocks. The graph runs every node once per block, connected or not, and prepares
+// the nodes added since its last rebuild all in its next one. What it sees goes to a record of the caller's, which
 // outlives the probe when the service rebuilds its graph.
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,6 +27,7 @@ public:
     struct Seen
     {
         std::atomic<long> blocks { 0 };
+        std::atomic<long> preparations { 0 };
         std::atomic<unsigned> mode { 0 }; // in the last block
     };
 
@@ -50,7 +52,7 @@ public:
     }
 
     const juce::String getName() const override { return "GraphProbe"; }
-    void prepareToPlay (double, int) override {}
+    void prepareToPlay (double, int) override { seen.preparations.fetch_add (1); }
     void releaseResources() override {}
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }

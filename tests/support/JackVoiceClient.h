@@ -71,6 +71,10 @@ public:
         written.store (0);
         capturing.store (true);
     }
+    // Samples recorded so far by the recording under way; those before it may be read meanwhile.
+    size_t capturedSoFar() const { return written.load(); }
+    // Whether the voice plays (else silence goes out, and the voice goes on where it stopped).
+    void setSounding (bool on) { sounding.store (on); }
     // The highest magnitude that reached the capture port since the last call (or the start).
     float takePeak() { return peak.exchange (0.0f); }
     bool captureComplete() const { return ! capturing.load() && written.load() == captured.size(); }
@@ -81,7 +85,10 @@ private:
     {
         auto& self = *static_cast<JackVoiceClient*> (arg);
         auto* out = static_cast<float*> (self.getBuffer (self.voiceOut, frames));
-        for (jack_nframes_t i = 0; i < frames; ++i)
+        const bool sounding = self.sounding.load();
+        if (! sounding)
+            std::fill (out, out + frames, 0.0f);
+        for (jack_nframes_t i = 0; i < frames && sounding; ++i)
         {
             out[i] = self.period[self.phase];
             self.phase = (self.phase + 1) % self.period.size();
@@ -146,6 +153,7 @@ private:
     const std::vector<float> period;
     size_t phase = 0;
     std::vector<float> captured;
+    std::atomic<bool> sounding { true };
     std::atomic<bool> capturing { false };
     std::atomic<size_t> written { 0 };
     std::atomic<float> peak { 0.0f };

@@ -579,3 +579,155 @@ TEST (LarynthProcessor, AToneAfterARestComesOutAsTheFirstDid)
         EXPECT_LT (largestStep, 0.02f);
     }
 }
+
+namespace
+{
+// A sine played through the processor block by block, the way the graph calls it: bypassed or
+// not, in single or double precision. What came out, in order.
+struct Playing
+{
+    Playing (Voice& v, bool wide)
+        : voice (v)
+        , doublePrecision (wide)
+    {
+    }
+
+    void play (int samples, bool bypassed = false)
+    {
+        constexpr int block = 64;
+        for (int done = 0; done < samples; done += block, fed += block)
+        {
+            auto b = sine (block, 48000.0, 440.0, fed);
+            juce::MidiBuffer midi;
+            if (bypassed)
+            {
+                voice.processor.processBlockBypassed (b, midi);
+            }
+            else if (doublePrecision)
+            {
+                juce::AudioBuffer<double> wide (1, block);
+                for (int i = 0; i < block; ++i)
+                    wide.setSample (0, i, b.getSample (0, i));
+                voice.processor.processBlock (wide, midi);
+                for (int i = 0; i < block; ++i)
+                    b.setSample (0, i, (float) wide.getSample (0, i));
+            }
+            else
+            {
+                voice.processor.processBlock (b, midi);
+            }
+            out.insert (out.end(), b.getReadPointer (0), b.getReadPointer (0) + block);
+        }
+    }
+
+    float largestStep (size_t from, size_t to) const
+    {
+        float largest = 0.0f;
+        for (size_t i = std::max<size_t> (1, from); i < std::min (to, out.size()); ++i)
+            largest = std::max (largest, std::abs (out[i] - out[i - 1]));
+        return largest;
+    }
+
+    Voice& voice;
+    bool doublePrecision;
+    int fed = 0;
+    std::vector<float> out;
+};
+} // namespace
+
+// The first 20 ms after a change of engine. A new model's engine waits until the converted voice
+// in play has faded out over 5 ms (one more block to take it up), and its own start-up silence
+// follows; a preparation's engine, which comes while the device is silent, and one that follows
+// no model are taken at once; and where the converted voice is not heard (a bypass that the
+// change ends), the crossfade brings the new one in. Steps never pass 1.5 times the voices' own.
+TEST (LarynthProcessor, AVoiceInPlayFadesOutBeforeTheNextModelsEngine)
+{
+    auto a = testsupport::identityPackage ({ 16000 });
+    auto b = testsupport::identityPackage ({ 44100 });
+    auto c = testsupport::identityPackage ({ 16000 });
+    constexpr int fadeSamples = 240, block = 64;
+    const float sineStep = 0.5f * (float) (2.0 * M_PI * 440.0 / 48000.0);
+
+    struct Case
+    {
+        const char* name;
+        Pupack* from;
+        std::function<void (Playing&)> before; // after the first voice settled
+        std::function<void (Playing&)> change;
+        bool doublePrecision = false;
+        bool bypassedAfter = false;
+        int silentFrom = -1; // samples after the change from which all is zero; -1: never all zero
+    };
+    const Case cases[] = {
+        { "another model", a.get(), {}, [&] (Playing& p) { p.voice.processor.setPupack (b.get()); }, false, false,
+          fadeSamples },
+        { "another model, double precision", a.get(), {},
+          [&] (Playing& p) { p.voice.processor.setPupack (b.get()); }, true, false, fadeSamples },
+        { "a model of the same engine rate", a.get(), {},
+          [&] (Playing& p) { p.voice.processor.setPupack (c.get()); }, false, false, fadeSamples },
+        { "two models within 5 ms", a.get(), {},
+          [&] (Playing& p)
+          {
+              p.voice.processor.setPupack (b.get());
+              p.play (2 * block);
+              p.voice.processor.setPupack (c.get());
+          },
+          false, false, fadeSamples },
+        { "no model after a model: the unconverted voice comes back", a.get(), {},
+          [&] (Playing& p) { p.voice.processor.setPupack (nullptr); } },
+        { "a model after none, as before", nullptr, {}, [&] (Playing& p) { p.voice.processor.setPupack (a.get()); },
+          false, false, 0 },
+        { "a preparation for another block size, as before", a.get(), {},
+          [&] (Playing& p) { p.voice.processor.prepareToPlay (48000.0, 2 * block); }, false, false, 0 },
+        { "a model that ends the bypass", a.get(), [] (Playing& p) { p.play (4800, true); },
+          [&] (Playing& p) { p.voice.processor.setPupack (b.get()); } },
+        { "a model while bypassed", a.get(), [] (Playing& p) { p.play (4800, true); },
+          [&] (Playing& p) { p.voice.processor.setPupack (b.get()); }, false, true },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        Voice v (48000.0, block);
+        v.processor.setPupack (k.from);
+        v.processor.prepareToPlay (48000.0, block); // the engine stands; the crossfade is prepared
+        Playing p (v, k.doublePrecision);
+        p.play (24000); // past the first engine's start-up
+        if (k.before)
+            k.before (p);
+        const auto own = std::max (sineStep, p.largestStep (p.out.size() - 4800, p.out.size()));
+        const auto changed = p.out.size();
+        k.change (p);
+        p.play (960, k.bypassedAfter);
+        p.play (24000 - 960); // and on, past any new start-up, converting
+        const auto after = std::vector<float> (p.out.begin() + (long) changed, p.out.end());
+
+        if (k.silentFrom == 0)
+        {
+            EXPECT_TRUE (std::all_of (after.begin(), after.begin() + 960, [] (float s) { return s == 0.0f; }));
+            continue;
+        }
+        const auto ownAfter = p.largestStep (p.out.size() - 4800, p.out.size());
+        EXPECT_LE (p.largestStep (changed, p.out.size()), 1.5f * std::max (own, ownAfter));
+        const auto loudest = [&] (int from, int to)
+        {
+            float m = 0.0f;
+            for (int i = from; i < to; ++i)
+                m = std::max (m, std::abs (after[(size_t) i]));
+            return m;
+        };
+        EXPECT_GT (loudest (0, block), 0.1f) << "the voice in play goes on into its fade";
+        if (k.silentFrom > 0)
+        {
+            EXPECT_TRUE (std::all_of (after.begin() + k.silentFrom, after.begin() + 960,
+                                      [] (float s) { return s == 0.0f; }));
+            EXPECT_GT (loudest (block, 3 * block), 0.05f) << "faded, not cut";
+        }
+        if (k.bypassedAfter)
+        {
+            // The dry voice passes unchanged while the engine waits.
+            auto dry = sine (960, 48000.0, 440.0, (int) changed);
+            EXPECT_TRUE (std::equal (after.begin(), after.begin() + 960, dry.getReadPointer (0)));
+        }
+    }
+}

@@ -1,16 +1,8 @@
 // A voice chosen by its number while the output is muted, the whole way a command goes: the
 // command invoker, the selection with the built-in packages, the audio service and its graph on
 // a fake card. Whatever else happened to the mute, the voice change adds nothing to the output.
-#include "app/ZephyneCommandInvoker.h"
-#include "audio/ZephyneAudioService.h"
-#include "services/CommandID.h"
-#include "services/PupackManager.h"
-#include "services/PupackSelectorViewModel.h"
-
-#include "tests/support/PupackTestSupport.h"
-#include "tests/support/ScopedSettingsFile.h"
-#include "tests/support/ServiceOnFakeDevice.h"
-#include "tests/support/StandInUIHost.h"
+#include "tests/support/CommandedAudioPath.h"
+#include "tests/support/GraphProbe.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -33,27 +25,12 @@ inline const char* const mutedInTheHall =
     R"(<PROCESSORSETUP VoiceMuteState="1" BGMMuteState="1" ReverbProgram="4" ReverbLevel="0.3"/>)";
 
 // The application's audio path in the client run mode, driven by its commands.
-struct Rig
+struct Rig : CommandedAudioPath
 {
     explicit Rig (const char* processorValues)
-        : card (fourInTwoOutCard(), processorValues)
+        : CommandedAudioPath (processorValues)
     {
-        ambrel::PupackManager::Environment environment;
-        environment.runMode = RunMode::client;
-        environment.language = "en";
-        environment.resources = embeddedResources();
-        environment.store = &settings.store();
-        environment.alerts = &alerts;
-        library = std::make_unique<ambrel::PupackManager> (&settings.file, &card.service, environment);
-        selector().rebuildItems();
-
-        ambrel::ZephyneCommandInvoker::Environment commands;
-        commands.runMode = RunMode::client;
-        invoker = std::make_unique<ambrel::ZephyneCommandInvoker> (card.service, selector(), host, commands);
     }
-
-    ambrel::PupackSelectorViewModel& selector() { return *library->getPupackSelectorViewModel(); }
-    void perform (int command) { invoker->performCommand (command); }
 
     bool muted()
     {
@@ -83,13 +60,6 @@ struct Rig
         }
         return left;
     }
-
-    ScopedSettingsFile settings;
-    ServiceOnFakeDevice card;
-    RecordingAlerts alerts;
-    std::unique_ptr<ambrel::PupackManager> library;
-    StandInUIHost host;
-    std::unique_ptr<ambrel::ZephyneCommandInvoker> invoker;
 
     const std::vector<double> voice = sawtooth (150.0, rate, (int) rate);
     int position = 0;
@@ -122,7 +92,13 @@ TEST (MutedVoiceChange, AddsNothingToTheOutput)
           {
               rig.perform (CommandID::changeMuteOn);
               ASSERT_TRUE (rig.card.reopen());
-              pump (100); // the graph's own rebuild, posted already, takes the new nodes
+              // The graph takes the service's new nodes in a rebuild of its own, posted already; a
+              // node added after them is prepared in that rebuild or a later one. No block runs
+              // meanwhile: the reverb's tail must ring on the same in both runs.
+              GraphProbe::Seen probe;
+              GraphProbe::addTo (rig.card.service.getGraph(), probe, juce::AudioProcessorGraph::UpdateKind::async);
+              ASSERT_TRUE (
+                  pumpUntil ("the graph's rebuild with the new nodes", [&] { return probe.preparations > 0; }));
           } },
         { "muted while the conversion is bypassed, which the choice ends", mutedvoice::inTheHall,
           [] (Rig& rig)

@@ -6,6 +6,7 @@
 #include "services/ErrorMessageManager.h"
 
 #include "tests/support/OwnMountNamespace.h"
+#include "tests/support/ScopedHome.h"
 #include "tests/support/ServiceOnFakeDevice.h"
 #include "tests/support/WavHeaderClaim.h"
 #include "tests/support/WavReader.h"
