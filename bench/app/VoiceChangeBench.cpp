@@ -28,10 +28,7 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
+double secondsSince (Clock::time_point start) { return std::chrono::duration<double> (Clock::now() - start).count(); }
 
 // The run time of the program's message thread (its first thread) in seconds.
 double messageThreadSeconds (pid_t pid)

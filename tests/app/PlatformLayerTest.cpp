@@ -397,7 +397,12 @@ TEST (PlatformEventLoopWakeup, WakesBecomeCallsOnTheMessageThreadThatTakeTurnsWi
         });
     ASSERT_TRUE (single.isInstalled());
 
-    std::thread waker ([&] { for (int i = 0; i < 100; ++i) single.wake(); });
+    std::thread waker (
+        [&]
+        {
+            for (int i = 0; i < 100; ++i)
+                single.wake();
+        });
     waker.join();
     ASSERT_TRUE (testsupport::pumpUntil ("the call for the wakes", [&] { return calls > 0; }));
     testsupport::pump (100);

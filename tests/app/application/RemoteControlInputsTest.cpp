@@ -130,7 +130,8 @@ std::vector<std::string> dropReports (CapturedDiagnostics& diagnostics)
 long droppedInOutput (const juce::String& output)
 {
     const std::regex line ("OSC: ([0-9]+) commands dropped, "
-                           + std::to_string (ambrel::ZephyneOSCReciever::commandQueueCapacity) + " were already waiting");
+                           + std::to_string (ambrel::ZephyneOSCReciever::commandQueueCapacity)
+                           + " were already waiting");
     long dropped = 0;
     for (const auto& text : juce::StringArray::fromLines (output))
     {
