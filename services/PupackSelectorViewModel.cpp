@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace ambrel
@@ -27,7 +28,8 @@ PupackSelectorViewModel::~PupackSelectorViewModel()
     library.getPropertiesStore().removeListener (this);
 
     // The audio service is destroyed before the library at shutdown, so it is not told here.
-    currentPupack.reset();
+    current = {};
+    recentPupacks.clear();
     model.targets.clear();
     model.items.clear();
 }
@@ -308,6 +310,7 @@ void PupackSelectorViewModel::changeInstalledSet (Change&& change)
 
     // Released first, so the package file in use can be replaced or deleted.
     applySelection();
+    recentPupacks.clear();
     notifyListeners (false);
 
     change();
@@ -371,14 +374,80 @@ void PupackSelectorViewModel::releaseCurrentPupack()
     if (auto* output = library.getAudioService())
     {
         output->setPupack (nullptr);
-        currentPupack.reset();
+        keepOpened (std::move (current));
         output->setOffsetDecibel (0.0f);
         output->setCoefficientGV (0.0f);
     }
     else
     {
-        currentPupack.reset();
+        keepOpened (std::move (current));
     }
+    current = {};
+}
+
+namespace
+{
+// The size and modification time of the file, or a size of -1.
+std::pair<std::intmax_t, std::filesystem::file_time_type> fileState (const juce::String& path)
+{
+    std::error_code error;
+    const std::filesystem::path file (path.toStdString());
+    const auto size = std::filesystem::file_size (file, error);
+    if (error)
+        return { -1, {} };
+    const auto modified = std::filesystem::last_write_time (file, error);
+    if (error)
+        return { -1, {} };
+    return { (std::intmax_t) size, modified };
+}
+} // namespace
+
+bool PupackSelectorViewModel::OpenedPupack::isOf (const PupackInfo& record) const
+{
+    if (pupack == nullptr || fileSize < 0 || identifier != record.identifier || filePath != record.filePath)
+        return false;
+
+    // A file replaced under the same name is read again.
+    return fileState (filePath) == std::make_pair (fileSize, fileModified);
+}
+
+PupackSelectorViewModel::OpenedPupack PupackSelectorViewModel::open (const PupackInfo& record)
+{
+    for (auto kept = recentPupacks.begin(); kept != recentPupacks.end(); ++kept)
+    {
+        if (kept->isOf (record))
+        {
+            auto found = std::move (*kept);
+            recentPupacks.erase (kept);
+            return found;
+        }
+    }
+
+    OpenedPupack opened;
+    opened.identifier = record.identifier;
+    opened.filePath = record.filePath;
+    const auto before = fileState (record.filePath);
+    opened.pupack = record.openPupack();
+
+    // A file that changed while it was read is read again next time.
+    if (fileState (record.filePath) == before)
+        std::tie (opened.fileSize, opened.fileModified) = before;
+    return opened;
+}
+
+void PupackSelectorViewModel::keepOpened (OpenedPupack previous)
+{
+    if (previous.pupack == nullptr || previous.fileSize < 0)
+        return;
+
+    recentPupacks.insert (recentPupacks.begin(), std::move (previous));
+
+    std::intmax_t bytes = 0;
+    size_t kept = 0;
+    while (kept < recentPupacks.size() && kept < maximumRecentPupacks
+           && bytes + recentPupacks[kept].fileSize <= maximumRecentBytes)
+        bytes += recentPupacks[kept++].fileSize;
+    recentPupacks.resize (kept);
 }
 
 void PupackSelectorViewModel::applySelection()
@@ -392,28 +461,27 @@ void PupackSelectorViewModel::applySelection()
         return;
     }
 
-    if (currentPupack != nullptr
-        && juce::String::fromUTF8 (currentPupack->getIdentifier().c_str()) == record->identifier)
+    if (current.pupack != nullptr && current.identifier == record->identifier)
         return;
 
-    auto opened = record->openPupack();
+    auto opened = open (*record);
 
-    if (opened->getPrivate()->getError() != pupackOk)
+    if (opened.pupack->getPrivate()->getError() != pupackOk)
     {
-        opened.reset();
+        opened = {};
         releaseCurrentPupack();
         return;
     }
 
     auto* output = library.getAudioService();
 
-    // The engine takes the new model before the old one is deleted.
+    // The engine takes the new model before the old one is kept or deleted.
     if (output != nullptr)
-        output->setPupack (opened.get());
+        output->setPupack (opened.pupack.get());
 
-    auto previous = std::move (currentPupack);
-    currentPupack = std::move (opened);
-    previous.reset();
+    auto previous = std::move (current);
+    current = std::move (opened);
+    keepOpened (std::move (previous));
 
     if (output != nullptr)
     {

@@ -6,9 +6,12 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 class Pupack;
 class PupackInfo;
@@ -84,7 +87,7 @@ public:
     void loadProperties();
 
     // The package running for the selected slot, or null.
-    const Pupack* getCurrentPupack() const noexcept { return currentPupack.get(); }
+    const Pupack* getCurrentPupack() const noexcept { return current.pupack.get(); }
 
 private:
     template <typename Change>
@@ -94,10 +97,31 @@ private:
     juce::String getMetaDataSectionName() const;
     void releaseCurrentPupack();
 
+    // A package opened before, as its file still is; else a package read from the file.
+    struct OpenedPupack
+    {
+        std::unique_ptr<Pupack> pupack;
+        juce::String identifier;
+        juce::String filePath;
+        // Of the file as it was read; a size of -1 when it changed while it was read.
+        std::intmax_t fileSize = -1;
+        std::filesystem::file_time_type fileModified;
+
+        bool isOf (const PupackInfo& record) const;
+    };
+    OpenedPupack open (const PupackInfo& record);
+    void keepOpened (OpenedPupack previous);
+
     juce::Array<Listener*> listeners;
     PupackManager& library;
     PupackSelectorModel model;
-    std::unique_ptr<Pupack> currentPupack;
+    OpenedPupack current;
+
+    // Packages that ran before, the latest first: a voice chosen again (the commands switch
+    // between up to nine) is not read and decoded again. Each holds its whole file.
+    std::vector<OpenedPupack> recentPupacks;
+    static constexpr size_t maximumRecentPupacks = 9;
+    static constexpr std::intmax_t maximumRecentBytes = 64 * 1024 * 1024;
 
     // Pictures already read, by package identifier and requested size.
     mutable std::map<std::tuple<juce::String, int, int>, juce::Image> slotImages;

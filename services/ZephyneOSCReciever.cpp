@@ -75,9 +75,12 @@ ZephyneOSCReciever::~ZephyneOSCReciever()
     saveProperties();
     store.removeListener (this);
 
-    // The reading thread must stop before the socket it reads is destroyed.
+    // The reading thread must stop before the socket it reads is destroyed. The program ends:
+    // what still waits then will not be carried out.
+    signalThreadShouldExit();
+    stopThread (-1);
+    dropWaitingCommands();
     disconnect();
-    cancelPendingUpdate();
 }
 
 void ZephyneOSCReciever::connect()
@@ -152,12 +155,21 @@ void ZephyneOSCReciever::run()
         else
             droppedCommands.fetch_add (1, std::memory_order_relaxed);
 
-        triggerAsyncUpdate();
+        commandWaiting.wake();
     }
 }
 
-void ZephyneOSCReciever::handleAsyncUpdate()
+void ZephyneOSCReciever::performNextCommand()
 {
+    // After a quit has been asked for, nothing more is carried out; the report comes when the
+    // receiver goes.
+    if (const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages == nullptr || messages->hasStopMessageBeenSent())
+    {
+        dropWaitingCommands();
+        return;
+    }
+
     int command = -1;
     if (const auto slot = waitingFifo.read (1); slot.blockSize1 > 0)
         command = waitingCommands[(size_t) slot.startIndex1];
@@ -165,12 +177,21 @@ void ZephyneOSCReciever::handleAsyncUpdate()
     if (command >= 0 && commandSink != nullptr)
         commandSink->performCommand (command);
 
-    // One command per message: whatever was posted meanwhile (a quit, a repaint) runs before
-    // the next, so a full queue never holds the program up.
+    // One command per turn of the loop: the next waits for the loop to have looked at its input,
+    // its window events and its signals, and to have worked through the messages this one posted.
     if (waitingFifo.getNumReady() > 0)
-        triggerAsyncUpdate();
+        commandWaiting.wake();
     else
         reportDroppedCommands();
+}
+
+void ZephyneOSCReciever::dropWaitingCommands()
+{
+    if (const int waiting = waitingFifo.getNumReady(); waiting > 0)
+    {
+        waitingFifo.finishedRead (waiting);
+        droppedCommands.fetch_add ((std::uint64_t) waiting, std::memory_order_relaxed);
+    }
 }
 
 void ZephyneOSCReciever::reportDroppedCommands()

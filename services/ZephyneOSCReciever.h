@@ -3,6 +3,8 @@
 #include "services/AppEnvironment.h"
 #include "services/PropertiesFileManager.h"
 
+#include "platform/EventLoopWakeup.h"
+
 #include <juce_events/juce_events.h>
 
 #include <array>
@@ -28,9 +30,11 @@ class CommandSink;
 // ones are dropped. Every command is handed to the message thread, in the order it arrived,
 // through a queue of commandQueueCapacity entries; commands that find it full are dropped and
 // counted, and the count is reported in one diagnostic line once the queue has been worked
-// through, so a flood queues bounded work. Everything else, the commands included, runs on the
-// message thread.
-class ZephyneOSCReciever : public PropertiesFileManager::Listener, private juce::Thread, private juce::AsyncUpdater
+// through, so a flood queues bounded work. The message thread carries out one command per turn
+// of its loop, so input, window events and a quit are never held up behind the queue. Once a
+// quit has been asked for, the commands still waiting are dropped and counted as well.
+// Everything else, the commands included, runs on the message thread.
+class ZephyneOSCReciever : public PropertiesFileManager::Listener, private juce::Thread
 {
 public:
     static constexpr int defaultPortNumber = 53800;
@@ -95,7 +99,8 @@ public:
 
 private:
     void run() override;
-    void handleAsyncUpdate() override;
+    void performNextCommand();
+    void dropWaitingCommands();
     void stopReading();
     void reportDroppedCommands();
 
@@ -118,6 +123,9 @@ private:
     std::array<int, commandQueueCapacity + 1> waitingCommands {};
     // Commands that found the queue full, since the last report.
     std::atomic<std::uint64_t> droppedCommands { 0 };
+
+    // Told by the reading thread whenever a command waits.
+    platform::EventLoopWakeup commandWaiting { [this] { performNextCommand(); } };
 
     JUCE_DECLARE_NON_COPYABLE (ZephyneOSCReciever)
 };

@@ -109,10 +109,20 @@ juce::String VoiceModelUI::identifierFor (int itemId) const
 
 void VoiceModelUI::pupackSelectorChanged()
 {
-    fillDropDowns();
+    // A voice change (a remote command may bring many in a row) touches only what shows it: the
+    // drop-downs are filled again only when the packages they list changed, and each control
+    // repaints itself when what it shows changes.
+    if (auto items = itemsToList(); ! dropDownsFilled || items != listedItems)
+    {
+        listedItems = std::move (items);
+        dropDownsFilled = true;
+        fillDropDowns();
+    }
+    showSelections();
 
+    bool picturesChanged = false;
     for (int i = 0; i < 2; ++i)
-        showPicture (i);
+        picturesChanged = showPicture (i) || picturesChanged;
 
     const int selected = viewModel.getSelectedSlot();
     slotA.check.setImage (selected == 0 ? checkedImage : uncheckedImage);
@@ -120,16 +130,47 @@ void VoiceModelUI::pupackSelectorChanged()
 
     updateControlAlpha (selected, bypassButton.getToggleState());
     bringSelectedSlotForward (selected);
-    resized();
-    repaint();
+
+    // A new picture is fitted to its box.
+    if (picturesChanged)
+        resized();
+}
+
+juce::StringArray VoiceModelUI::itemsToList() const
+{
+    juce::StringArray items;
+
+    if (viewModel.getRunMode() != RunMode::normal)
+    {
+        for (int k = 0; k < viewModel.getNumItems(); ++k)
+        {
+            const auto& item = viewModel.findItemByOrder (k);
+            items.add (item.identifier);
+            items.add (item.displayName);
+        }
+        return items;
+    }
+
+    for (const auto& target : viewModel.getTargetIdentifiers())
+    {
+        // A target's narrators follow it after a line break, which no name holds.
+        items.add ("\n" + target);
+        for (const auto& identifier : viewModel.getNarratorIdentifiers (target))
+        {
+            items.add (identifier);
+            items.add (viewModel.findItem (identifier).getNarrator());
+        }
+    }
+    return items;
 }
 
 void VoiceModelUI::fillDropDowns()
 {
+    itemIdentifiers.clear();
+
     if (viewModel.getRunMode() != RunMode::normal)
     {
         // Every package by its display name, in list order.
-        itemIdentifiers.clear();
         juce::StringArray names;
         for (int k = 0; k < viewModel.getNumItems(); ++k)
         {
@@ -145,60 +186,66 @@ void VoiceModelUI::fillDropDowns()
             combo.addItemList (names, firstItemId);
             combo.setTextWhenNoChoicesAvailable (TRANS ("VoiceModel_NoPupack"));
             combo.setTextWhenNothingSelected (TRANS ("VoiceModel_NoPupackSelection"));
-
-            const auto identifier = viewModel.getSlotIdentifier (i);
-            if (identifier.isEmpty())
-            {
-                combo.setText ({}, juce::dontSendNotification);
-                continue;
-            }
-
-            int id = -1;
-            for (const auto& [itemId, stored] : itemIdentifiers)
-                if (stored == identifier)
-                    id = itemId;
-            combo.setSelectedId (id, juce::dontSendNotification);
         }
         return;
     }
 
     // Target characters as sub-menus of their narrators.
+    juce::PopupMenu menu;
+    int id = firstItemId;
+    for (const auto& target : viewModel.getTargetIdentifiers())
+    {
+        juce::PopupMenu narrators;
+        for (const auto& identifier : viewModel.getNarratorIdentifiers (target))
+        {
+            narrators.addItem (id, viewModel.findItem (identifier).getNarrator());
+            itemIdentifiers[id++] = identifier;
+        }
+        menu.addSubMenu (target, narrators);
+    }
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& combo = slots[(size_t) i]->dropDown.comboBox;
+        combo.clear (juce::sendNotificationAsync);
+        *combo.getRootMenu() = menu;
+    }
+}
+
+void VoiceModelUI::showSelections()
+{
     for (int i = 0; i < 2; ++i)
     {
         auto& dropDown = slots[(size_t) i]->dropDown;
-        dropDown.comboBox.clear (juce::sendNotificationAsync);
-        itemIdentifiers.clear();
-
-        int id = firstItemId;
-        for (const auto& target : viewModel.getTargetIdentifiers())
-        {
-            juce::PopupMenu narrators;
-            for (const auto& identifier : viewModel.getNarratorIdentifiers (target))
-            {
-                narrators.addItem (id, viewModel.findItem (identifier).getNarrator());
-                itemIdentifiers[id++] = identifier;
-            }
-            dropDown.comboBox.getRootMenu()->addSubMenu (target, narrators);
-        }
-
         const auto identifier = viewModel.getSlotIdentifier (i);
+
         int selectedId = 0;
         for (const auto& [itemId, stored] : itemIdentifiers)
             if (identifier.isNotEmpty() && stored == identifier)
                 selectedId = itemId;
+
+        if (viewModel.getRunMode() != RunMode::normal)
+        {
+            if (selectedId == 0)
+                dropDown.comboBox.setText ({}, juce::dontSendNotification);
+            else
+                dropDown.comboBox.setSelectedId (selectedId, juce::dontSendNotification);
+            continue;
+        }
+
         dropDown.comboBox.setSelectedId (selectedId, juce::dontSendNotification);
         dropDown.update (viewModel.findItem (identifier).getTarget(), juce::dontSendNotification);
     }
 }
 
-void VoiceModelUI::showPicture (int index)
+bool VoiceModelUI::showPicture (int index)
 {
     auto& slot = *slots[(size_t) index];
     const auto target = viewModel.findItem (viewModel.getSlotIdentifier (index)).getTarget();
 
     // Once per target: another narrator of the same character keeps the picture.
     if (target.isNotEmpty() && target == slot.lastTarget)
-        return;
+        return false;
     slot.lastTarget = target;
 
     // The layout gives the picture the size of its box. A package without a picture that decodes
@@ -208,6 +255,7 @@ void VoiceModelUI::showPicture (int index)
                                                                     slot.picture.getHeight());
     slot.picture.setImage (picture.isValid() ? picture : placeholderImage);
     slot.picture.setOverlayColour (picture.isValid() ? juce::Colour (0x00ffffff) : skin::white);
+    return true;
 }
 
 void VoiceModelUI::bringSelectedSlotForward (int selectedSlot)

@@ -62,12 +62,16 @@ private:
     const std::array<Slot*, 2> slots { &slotA, &slotB };
     const int firstItemId = 1;
     std::map<int, juce::String> itemIdentifiers; // drop-down item ID to package, alike in both
+    juce::StringArray listedItems;               // what the drop-downs were filled with
+    bool dropDownsFilled = false;
     juce::TextButton bypassButton;
     juce::Image placeholderImage, checkedImage, uncheckedImage;
 
     void setUpSlot (int index);
+    juce::StringArray itemsToList() const;
     void fillDropDowns();
-    void showPicture (int index);
+    void showSelections();
+    bool showPicture (int index);
     void bringSelectedSlotForward (int selectedSlot);
     void selectSlot (int index);
     void dropDownChanged (int index);

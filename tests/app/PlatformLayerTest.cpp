@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/EventLoopWakeup.h"
 #include "platform/FontData.h"
 #include "platform/Locale.h"
 #include "platform/MenuFont.h"
@@ -13,6 +14,9 @@
 
 #include <csignal>
 #include <map>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -376,6 +380,60 @@ TEST (PlatformTerminationRequest, SignalsBecomeOneCallOnTheMessageThread)
     pthread_sigmask (SIG_SETMASK, nullptr, &maskAfter);
     for (int signal : { SIGTERM, SIGINT, SIGHUP })
         EXPECT_EQ (sigismember (&maskAfter, signal), sigismember (&maskBefore, signal)) << signal;
+}
+
+// Wakes from other threads come as one call on the message thread. Work that wakes itself again
+// after every step takes turns with the loop: each step's messages run before the next step, and
+// another descriptor that becomes ready meanwhile is read after one step at most, not after all.
+TEST (PlatformEventLoopWakeup, WakesBecomeCallsOnTheMessageThreadThatTakeTurnsWithTheLoop)
+{
+    int calls = 0;
+    bool onMessageThread = false;
+    platform::EventLoopWakeup single (
+        [&]
+        {
+            ++calls;
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        });
+    ASSERT_TRUE (single.isInstalled());
+
+    std::thread waker (
+        [&]
+        {
+            for (int i = 0; i < 100; ++i)
+                single.wake();
+        });
+    waker.join();
+    ASSERT_TRUE (testsupport::pumpUntil ("the call for the wakes", [&] { return calls > 0; }));
+    testsupport::pump (100);
+    EXPECT_EQ (calls, 1);
+    EXPECT_TRUE (onMessageThread);
+
+    constexpr int steps = 100;
+    int stepsDone = 0;
+    std::vector<int> messagesAfterStep; // per message, the steps done when it ran
+    int stepsWhenOtherRan = -1;
+    std::unique_ptr<platform::EventLoopWakeup> work;
+    work = std::make_unique<platform::EventLoopWakeup> (
+        [&]
+        {
+            ++stepsDone;
+            juce::MessageManager::callAsync ([&] { messagesAfterStep.push_back (stepsDone); });
+            if (stepsDone < steps)
+                work->wake();
+        });
+    platform::EventLoopWakeup other ([&] { stepsWhenOtherRan = stepsDone; });
+
+    work->wake();
+    other.wake();
+    ASSERT_TRUE (testsupport::pumpUntil ("every step", [&] { return messagesAfterStep.size() == (size_t) steps; }));
+
+    std::vector<int> eachBeforeTheNext;
+    for (int step = 1; step <= steps; ++step)
+        eachBeforeTheNext.push_back (step);
+    EXPECT_EQ (messagesAfterStep, eachBeforeTheNext);
+    EXPECT_GE (stepsWhenOtherRan, 0);
+    EXPECT_LE (stepsWhenOtherRan, 1);
 }
 
 } // namespace

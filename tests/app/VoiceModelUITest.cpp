@@ -228,6 +228,45 @@ TEST (VoiceModelPanel, OtherModesListEveryPackageByNumber)
     EXPECT_EQ (rig.slot (0).dropDown.comboBox.getText(), "Borin - Deep");
 }
 
+// Voices chosen elsewhere (by remote commands, many in a row) show in the drop-downs without
+// refilling them (they post no change of their own); a package installed is listed. In both
+// listings.
+TEST (VoiceModelPanel, VoicesChosenElsewhereShowWithoutRefillingTheDropDowns)
+{
+    struct CountingChanges : juce::ComboBox::Listener
+    {
+        void comboBoxChanged (juce::ComboBox*) override { ++changes; }
+        int changes = 0;
+    };
+
+    for (const auto mode : { RunMode::normal, RunMode::develop })
+    {
+        SCOPED_TRACE (mode == RunMode::normal ? "normal" : "develop");
+        PanelRig rig (mode);
+        CountingChanges counted;
+        auto& combo = rig.slot (0).dropDown.comboBox;
+        combo.addListener (&counted);
+        const std::pair<const char*, int> choices[] {
+            { "aureliabright", 1 }, { "borindeep", 3 }, { "aureliacalm", 2 }, { "borindeep", 3 }
+        };
+        for (const auto& [identifier, itemId] : choices)
+        {
+            rig.selector().setSlotIdentifier (0, identifier);
+            rig.settle();
+            EXPECT_EQ (rig.running(), identifier);
+            EXPECT_EQ (combo.getSelectedId(), itemId) << identifier;
+        }
+        EXPECT_EQ (counted.changes, 0);
+        combo.removeListener (&counted);
+
+        // Another package installed: both lists hold it.
+        const auto added = testsupport::makePackage (rig.home.folder.getChildFile ("drops/cedric.ppc"), { "Cedric", "Low" });
+        ASSERT_TRUE (rig.selector().installPupackFile (added));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ (rig.slot (i).dropDown.comboBox.getNumItems(), 4) << i;
+    }
+}
+
 TEST (VoiceModelPanel, PictureIsLoadedOncePerCharacter)
 {
     PanelRig rig (RunMode::normal);

@@ -4,6 +4,8 @@
 #include "services/CommandID.h"
 #include "services/ZephyneOSCReciever.h"
 
+#include "platform/EventLoopWakeup.h"
+
 #include "tests/support/CapturedDiagnostics.h"
 #include "tests/support/OscDatagrams.h"
 #include "tests/support/RemoteControlProgram.h"
@@ -11,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +125,65 @@ std::vector<std::string> dropReports (CapturedDiagnostics& diagnostics)
     return reports;
 }
 
+// The commands the program's drop lines count together; -1 for a line of the receiver's in another
+// form.
+long droppedInOutput (const juce::String& output)
+{
+    const std::regex line ("OSC: ([0-9]+) commands dropped, "
+                           + std::to_string (ambrel::ZephyneOSCReciever::commandQueueCapacity)
+                           + " were already waiting");
+    long dropped = 0;
+    for (const auto& text : juce::StringArray::fromLines (output))
+    {
+        if (! text.startsWith ("OSC:"))
+            continue;
+        std::smatch match;
+        const auto bytes = text.toStdString();
+        if (! std::regex_match (bytes, match, line))
+            return -1;
+        dropped += std::stol (match[1]);
+    }
+    return dropped;
+}
+
+// "/VOICE1" to "/VOICE9" in turn.
+std::string voiceCommand (size_t index) { return oscMessage (("/VOICE" + std::to_string (1 + index % 9)).c_str()); }
+
+// How a user asks the program to end.
+enum class Quit
+{
+    bySignal,
+    byCloseButton
+};
+
+void requestQuit (ClientModeProgram& program, Quit quit)
+{
+    if (quit == Quit::bySignal)
+        program.parlune->signal (SIGTERM);
+    else
+        program.machine.x.requestClose (program.window);
+}
+
+// Waits for the program to end after a quit request; the milliseconds it took, and its exit code.
+std::pair<long, std::optional<int>> timeToEnd (ClientModeProgram& program, std::chrono::steady_clock::time_point asked)
+{
+    // The pointer moves meanwhile: see XSession::movePointer.
+    waitUntil (
+        "the program to end", [&] { return ! program.parlune->isRunning(); }, generousMs,
+        [&]
+        {
+            program.machine.x.movePointer (program.window);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        });
+    const auto ended = std::chrono::steady_clock::now();
+    return { (long) std::chrono::duration_cast<std::chrono::milliseconds> (ended - asked).count(),
+             program.parlune->waitForExit (0) };
+}
+
+// A quit is prompt however many commands wait: a bound that shows a program held up behind them
+// (each voice change costs the message thread milliseconds), with room for a loaded machine.
+constexpr long promptQuitMs = 1000;
+
 std::string dropReport (size_t dropped)
 {
     return "OSC: " + std::to_string (dropped) + " commands dropped, "
@@ -163,8 +227,9 @@ TEST (RemoteControlInputs, CommandsSentTogetherAllArriveInTheirOrder)
 }
 
 // While the message thread is busy, a flood fills the queue: the first commands wait there in
-// their order, the rest are dropped and counted in one diagnostic line, and a quit request
-// posted meanwhile is not held up behind the waiting ones. Disconnecting (as quitting does) with
+// their order, the rest are dropped and counted in one diagnostic line, and neither a quit request
+// posted meanwhile nor input on another descriptor (the window's, the signals') is held up behind
+// the waiting ones. Disconnecting (as quitting does) with
 // a full queue drops what waits. Nothing malformed ever gets through.
 TEST (RemoteControlInputs, AFloodWhileTheProgramIsBusyKeepsTheFirstCommandsAndCountsTheRest)
 {
@@ -187,12 +252,17 @@ TEST (RemoteControlInputs, AFloodWhileTheProgramIsBusyKeepsTheFirstCommandsAndCo
             performedBeforeQuit = rig.sink.commands.size();
             quitRan = true;
         });
+    int performedWhenInputRead = -1;
+    platform::EventLoopWakeup input ([&] { performedWhenInputRead = (int) rig.sink.commands.size(); });
+    input.wake();
 
     ASSERT_TRUE (pumpUntil ("the waiting commands", [&] { return rig.sink.commands.size() >= capacity; }));
     pump (50);
     EXPECT_EQ (rig.sink.commands, std::vector<int> (sent.begin(), sent.begin() + (long) capacity));
     EXPECT_TRUE (quitRan);
     EXPECT_LE (performedBeforeQuit, 1u);
+    EXPECT_GE (performedWhenInputRead, 0);
+    EXPECT_LE (performedWhenInputRead, 1);
     EXPECT_EQ (dropReports (diagnostics), std::vector<std::string> { dropReport (sent.size() - capacity) });
 
     // Full again, then disconnected: what waited goes with the connection, and the report comes.
@@ -261,4 +331,97 @@ TEST (RemoteControlInputs, AfterAFloodTheProgramObeysAndQuits)
     EXPECT_EQ (parlune.waitForExit (generousMs), 0) << parlune.output();
     std::cout << "quit " << juce::Time::getMillisecondCounter() - quitRequested << " ms after the flood\n";
     EXPECT_EQ (chosenInSlotA(), "brindlelow");
+}
+
+// 1000 "/VOICE" commands in a burst, then a quit at once, by SIGTERM or by the window's close
+// button: the program does not work through the waiting commands first. It saves and ends within
+// a second of the request, and what it did not carry out is counted in its drop lines.
+TEST (RemoteControlInputs, ABurstOfVoiceCommandsHoldsUpNoQuit)
+{
+    for (const auto quit : { Quit::bySignal, Quit::byCloseButton })
+    {
+        SCOPED_TRACE (quit == Quit::bySignal ? "SIGTERM" : "the close button");
+        ClientModeProgram program;
+        ASSERT_TRUE (program.isReady());
+        ASSERT_TRUE (program.start()) << program.parlune->output();
+        ASSERT_TRUE (connectFromOscPage (program.machine.x, program.window, program.port));
+
+        std::vector<std::string> burst;
+        for (size_t i = 0; i < 1000; ++i)
+            burst.push_back (voiceCommand (i));
+        juce::DatagramSocket sender;
+        ASSERT_TRUE (sendAllRead (sender, program.port, burst));
+
+        const auto settings = std::filesystem::path (program.machine.settings().getFullPathName().toStdString());
+        const auto savedBefore = std::filesystem::file_time_type::clock::now();
+        const auto asked = std::chrono::steady_clock::now();
+        requestQuit (program, quit);
+        const auto [milliseconds, exitCode] = timeToEnd (program, asked);
+        std::cout << "ended " << milliseconds << " ms after the request\n";
+
+        EXPECT_LE (milliseconds, promptQuitMs);
+        EXPECT_EQ (exitCode, 0) << program.parlune->output();
+        EXPECT_GE (std::filesystem::last_write_time (settings), savedBefore) << "the settings were not saved";
+        const auto dropped = droppedInOutput (program.parlune->output());
+        EXPECT_GE (dropped, 0) << program.parlune->output();
+        EXPECT_LE (dropped, (long) burst.size());
+    }
+}
+
+// "/VOICE" commands at 50 a second, without end: the window keeps answering. A key typed into it
+// takes effect while the commands go on (the settings panel closes), and so does its close button.
+TEST (RemoteControlInputs, VoiceCommandsWithoutEndLeaveTheWindowAnswering)
+{
+    ClientModeProgram program;
+    ASSERT_TRUE (program.isReady());
+    ASSERT_TRUE (program.start()) << program.parlune->output();
+    auto& x = program.machine.x;
+    const auto window = program.window;
+    ASSERT_TRUE (connectFromOscPage (x, window, program.port));
+
+    std::atomic<bool> sending { true };
+    std::thread stream (
+        [&]
+        {
+            juce::DatagramSocket sender;
+            for (size_t i = 0; sending; ++i)
+            {
+                sendDatagram (sender, program.port, voiceCommand (i));
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            }
+        });
+    struct StopSending
+    {
+        ~StopSending()
+        {
+            flag = false;
+            thread.join();
+        }
+        std::atomic<bool>& flag;
+        std::thread& thread;
+    } stopSending { sending, stream };
+
+    // The settings panel stays open on the OSC page; the voice changes beneath it do not show
+    // through where its Connect button is.
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const int menuBar = x.boundsOf (window).getHeight() - 840;
+    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (
+        { 1344, 840, 1344, { 672.0f, 420.0f }, 1, ambrel::SettingsPageGrid::heightForTextOfAtLeast (14.0f) });
+    const auto page = overlay.extraPages[0];
+    const auto button = ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
+                            .button.translated (page.getX(), page.getY() + menuBar);
+    const auto withPanel = x.capture (window);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    ASSERT_FALSE (changedAt (x, window, withPanel, button)) << "the panel does not hide the voice changes";
+
+    ASSERT_TRUE (pressKeys (window, "ctrl+comma"));
+    EXPECT_TRUE (waitMovingPointer (x, window, "the settings panel to close, after Ctrl+, during the commands",
+                                    [&] { return changedAt (x, window, withPanel, button); }));
+
+    const auto asked = std::chrono::steady_clock::now();
+    requestQuit (program, Quit::byCloseButton);
+    const auto [milliseconds, exitCode] = timeToEnd (program, asked);
+    std::cout << "ended " << milliseconds << " ms after the request\n";
+    EXPECT_LE (milliseconds, promptQuitMs);
+    EXPECT_EQ (exitCode, 0) << program.parlune->output();
 }

@@ -1,5 +1,8 @@
 #include "tests/support/PupackTestSupport.h"
 
+#include <fstream>
+#include <string>
+
 using namespace testsupport;
 using ambrel::PupackSelectorViewModel;
 
@@ -539,4 +542,49 @@ TEST (PupackSelectorViewModel, SlotImageComesFromTheSlotPackage)
     {
         EXPECT_TRUE (selector.getSlotImage (0, 100, 100).isValid());
     }
+}
+
+// A package chosen again runs without its file being read again: a voice change by the commands
+// costs the message thread little. A file replaced under the same name is read again, and one
+// damaged meanwhile runs nothing.
+TEST (PupackSelectorViewModel, APackageChosenAgainIsReadAgainOnlyWhenItsFileChanged)
+{
+    ScopedHome home;
+    const auto files = packFive (home.folder);
+    Session session (RunMode::client, files, true);
+    auto& selector = session.selector();
+    auto& calls = session.run.output.calls;
+    selector.rebuildItems();
+    const juce::File file (selector.findItem ("quillsoft").getFilePath());
+
+    // What this process has read from files so far, in bytes.
+    const auto bytesRead = []
+    {
+        std::ifstream io ("/proc/self/io");
+        std::string name;
+        long long value = 0;
+        while (io >> name >> value)
+            if (name == "rchar:")
+                return value;
+        return -1LL;
+    };
+
+    selector.setSlotIdentifier (0, "quillsoft");
+    selector.setSlotIdentifier (0, "marrowdeep");
+    calls.clear();
+    const auto before = bytesRead();
+    selector.setSlotIdentifier (0, "quillsoft");
+    EXPECT_LT (bytesRead() - before, file.getSize());
+    EXPECT_EQ (calls, juce::StringArray ({ "pupack quillsoft", "offset 0", "gv 1" }));
+
+    selector.setSlotIdentifier (0, "marrowdeep");
+    makePackage (file, { "Quill", "Soft", 2.0 });
+    selector.setSlotIdentifier (0, "quillsoft");
+    ASSERT_NE (selector.getCurrentPupack(), nullptr);
+    EXPECT_EQ (selector.getCurrentPupack()->getPrivate()->getVersion(), 2.0);
+
+    selector.setSlotIdentifier (0, "marrowdeep");
+    file.replaceWithText ("damaged");
+    selector.setSlotIdentifier (0, "quillsoft");
+    EXPECT_EQ (selector.getCurrentPupack(), nullptr);
 }
