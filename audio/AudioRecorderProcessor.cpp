@@ -1,5 +1,7 @@
 #include "audio/AudioRecorderProcessor.h"
 
+#include <utility>
+
 AudioRecorderProcessor::AudioRecorderProcessor() { backgroundThread.startThread(); }
 
 AudioRecorderProcessor::~AudioRecorderProcessor()
@@ -58,31 +60,6 @@ bool AudioRecorderProcessor::startRecording (const juce::File& file)
     return true;
 }
 
-void AudioRecorderProcessor::stopRecording()
-{
-    {
-        const juce::ScopedLock sl (writerLock);
-        activeWriter = nullptr;
-    }
-
-    // Deleting the writer flushes the FIFO and completes the file header.
-    threadedWriter.reset();
-    takeStream = nullptr;
-    takeFile = juce::File();
-    takeIdentity = 0;
-}
-
-bool AudioRecorderProcessor::isRecording() const
-{
-    const juce::ScopedLock sl (writerLock);
-    return activeWriter != nullptr;
-}
-
-bool AudioRecorderProcessor::isTakeLost() const
-{
-    return takeStream != nullptr && (takeStream->hasFailed() || takeFile.getFileIdentifier() != takeIdentity);
-}
-
 namespace
 {
 bool holdsAudio (const juce::File& file)
@@ -96,18 +73,36 @@ bool holdsAudio (const juce::File& file)
 }
 } // namespace
 
-juce::File AudioRecorderProcessor::endInterruptedTake()
+juce::File AudioRecorderProcessor::stopRecording()
 {
-    const auto file = takeFile;
-    const auto identity = takeIdentity;
-    stopRecording();
+    {
+        const juce::ScopedLock sl (writerLock);
+        activeWriter = nullptr;
+    }
 
-    // Only now is the header final. A file that took someone else's place at the path is left
-    // alone.
+    const auto file = std::exchange (takeFile, juce::File());
+    const auto identity = std::exchange (takeIdentity, 0);
+    takeStream = nullptr;
+
+    // Deleting the writer drains the FIFO and completes the header: only then does it count every
+    // frame written. A take stopped before its first block reached the writer, or whose writes all
+    // failed, plays as nothing. A file that took someone else's place at the path is left alone.
+    threadedWriter.reset();
     if (identity != 0 && file.getFileIdentifier() == identity && ! holdsAudio (file))
         file.deleteFile();
 
     return file;
+}
+
+bool AudioRecorderProcessor::isRecording() const
+{
+    const juce::ScopedLock sl (writerLock);
+    return activeWriter != nullptr;
+}
+
+bool AudioRecorderProcessor::isTakeLost() const
+{
+    return takeStream != nullptr && (takeStream->hasFailed() || takeFile.getFileIdentifier() != takeIdentity);
 }
 
 void AudioRecorderProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

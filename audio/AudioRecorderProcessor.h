@@ -23,17 +23,16 @@ public:
     // Ends a running take, then starts one on the file (replacing it). False when not prepared
     // or when the file cannot be written, its header included; no file is left then.
     bool startRecording (const juce::File& file);
-    // Ends the running take; its file stays as it is.
-    void stopRecording();
+    // Ends the running take, whoever ends it: once the writer is gone, a file whose header counts
+    // no sample frame is removed, where the path still leads to it. Returns the take's file (none
+    // between takes).
+    juce::File stopRecording();
     bool isRecording() const;
 
     // Whether the running take no longer reaches its file: a write failed (a full disk), or the
     // path no longer leads to the file being written (its folder removed, replaced or
     // unmounted). False between takes.
     bool isTakeLost() const;
-    // Ends the running take, which stopped without the user: once the writer is gone, a file
-    // that holds no audio is removed, where the path still leads to it. Returns the take's file.
-    juce::File endInterruptedTake();
 
     // Audio thread.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;

@@ -373,7 +373,7 @@ void ZephyneAudioService::stopRecordingOnDeviceChange()
 
 void ZephyneAudioService::interruptRecording (AudioRecorderProcessor& recorder)
 {
-    const auto take = recorder.endInterruptedTake();
+    const auto take = recorder.stopRecording();
     takeEnded();
     if (onRecordingInterrupted)
         onRecordingInterrupted (take);

@@ -89,7 +89,7 @@ public:
     // ends through onRecordingInterrupted.
     bool startRecording();
     // The user's end of a take; one that failed meanwhile ends through onRecordingInterrupted
-    // all the same.
+    // all the same. A take that holds no audio leaves no file, however it ends.
     void stopRecording();
     bool isRecording();
 

@@ -114,6 +114,58 @@ TEST_F (Recorder, DestroyingTheRecorderFinishesItsTake)
     expectTake (file, 48000.0, 384);
 }
 
+// A take that holds no audio leaves no file, whichever way it ends; one frame is audio.
+TEST_F (Recorder, ATakeEndedBeforeAnyAudioLeavesNoFile)
+{
+    enum class End
+    {
+        stop,
+        startOfAnother,
+        recorderDestroyed
+    };
+    struct Case
+    {
+        const char* what;
+        int samples; // fed as one block; none when 0
+        End end;
+    };
+    const Case cases[] = {
+        { "stopped before any block", 0, End::stop },
+        { "stopped after a block of one frame", 1, End::stop },
+        { "stopped after one block", 256, End::stop },
+        { "ended by the next take before any block", 0, End::startOfAnother },
+        { "ended by the next take after one block", 256, End::startOfAnother },
+        { "ended with the recorder before any block", 0, End::recorderDestroyed },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = folder.getChildFile ("take.wav");
+        const auto next = folder.getChildFile ("next.wav");
+        {
+            AudioRecorderProcessor recorder;
+            recorder.prepareToPlay (48000.0, 256);
+            ASSERT_TRUE (recorder.startRecording (file));
+            if (c.samples > 0)
+                feed (recorder, 1, c.samples);
+            switch (c.end)
+            {
+                case End::stop: EXPECT_EQ (recorder.stopRecording(), file); break;
+                case End::startOfAnother: ASSERT_TRUE (recorder.startRecording (next)); break;
+                case End::recorderDestroyed: break;
+            }
+        }
+
+        if (c.samples > 0)
+            expectTake (file, 48000.0, c.samples);
+        else
+            EXPECT_FALSE (file.exists());
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+    }
+}
+
 TEST_F (Recorder, StartFailsWithoutPreparationOrWritableFile)
 {
     const auto existing = folder.getChildFile ("existing.wav");
@@ -161,22 +213,28 @@ TEST_F (Recorder, TakesSwitchWhileAnotherThreadFeedsBlocks)
     recorder.prepareToPlay (48000.0, 64);
 
     std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
     std::thread audio (
         [&]
         {
             while (running.load())
             {
                 feed (recorder, 1, 64);
+                ++blocks;
                 std::this_thread::yield();
             }
         });
 
+    // Each take lasts until a block began after its start, so that none is left without audio.
     std::vector<juce::File> takes;
     for (int i = 0; i < 8; ++i)
     {
         takes.push_back (folder.getChildFile ("take" + juce::String (i) + ".wav"));
         EXPECT_TRUE (recorder.startRecording (takes.back()));
-        juce::Thread::sleep (5);
+        const auto started = blocks.load();
+        EXPECT_TRUE (testsupport::waitUntil (
+            "a whole block into the take", [&] { return blocks.load() >= started + 2; }, testsupport::generousMs,
+            [] { std::this_thread::yield(); }));
     }
     recorder.stopRecording();
     running.store (false);
