@@ -1,6 +1,7 @@
 // The settings file as the application opens it at start, against files a user did not write:
 // damaged, nested without end, expanding without end, no files at all, links; and the package
-// library's folder when it is a link into the user's own files.
+// library's folder when it is a link into the user's own files. And the file as the application
+// saves it: never one its next start refuses, never half of one.
 #include "services/PropertiesFileManager.h"
 #include "services/PupackInfoList.h"
 #include "services/SettingsFileCheck.h"
@@ -264,8 +265,8 @@ TEST_F (SettingsFileInputs, TheEntriesAndKeysTheLoaderReadsAreBounded)
     }
 }
 
-// The largest settings the program writes: every section, a library of many packages. They stay
-// far below the bounds and read as they are, in the format the program writes and in the
+// The settings of every section and a library of thousands of ordinary packages. They stay far
+// below the bounds and read as they are, in the format the program writes and in the
 // framework's XML format, where the elements of a section lie inside its entry.
 TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesReadAsTheyAre)
 {
