@@ -315,12 +315,11 @@ TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesReadAsTheyAre)
     }
 }
 
-// The packages the library lists reach the settings three times: in the selection's metadata of
-// each run mode and in the path list of the modes that reference packages where they lie. Here
-// every text of theirs that is stored (identifiers, title, target, narrator) is at its bound, of
-// the character stored longest ('"', written "&quot;"). As many as keep the file within the check's
-// bounds are saved and read back through it; with more, nothing is written: the file saved
-// before stays, and one line says why. The library itself lists any number of packages.
+// The package texts the settings keep (identifiers, title, target, narrator) at their bounds, of
+// the character stored longest ('"', written "&quot;"), in the path list the library writes for
+// the packages it references. As many as keep the file within the check's bounds are saved and
+// read back through it; with more, nothing is written: the file saved before stays, and one line
+// says why. The library itself lists any number of packages.
 TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesPassItsOwnCheck)
 {
     const auto appendData = settings.getSiblingFile ("AppendData");
@@ -345,54 +344,48 @@ TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesPassItsOwnCheck)
                 .replaceWithData (archive.data(), archive.size());
         }
     };
-    const juce::StringArray packageSections { "PupackMetaDataForNormal", "PupackMetaDataForDevelop", "PupackPathList" };
-
-    // The develop run mode lists the packages of its path list, here the same files.
-    const int fitting = 130;
-    appendData.createDirectory();
-    addPackages (0, fitting);
+    // The develop run mode lists the packages its path list names, and writes the list again with
+    // their texts.
+    const auto referenceAll = [&appendData]
     {
-        Start first;
+        Start start;
         auto pathList = std::make_unique<juce::XmlElement> ("PUPACKSETUP");
         for (const auto& file : PupackInfoList::findPackageFiles (appendData))
             pathList->createNewChildElement ("PUPACK")->setAttribute ("FilePath", file.getFullPathName());
-        first.store.setSection ("PupackPathList", std::move (pathList));
-        first.save();
-    }
-
-    juce::StringArray lines;
-    const auto run = [&lines, fitting] (RunMode mode)
-    {
-        testsupport::Launch launch (mode);
-        launch.store.setReport ([&lines] (const juce::String& line) { lines.add (line); });
-        EXPECT_EQ (launch.start().getNumPupackInfos(), fitting) << testsupport::modeName (mode);
+        start.store.setSection ("PupackPathList", std::move (pathList));
+        start.save();
     };
-    run (RunMode::normal);
-    run (RunMode::develop);
+    juce::StringArray lines;
+    const auto develop = [&lines] (int packages)
+    {
+        testsupport::Launch launch (RunMode::develop);
+        launch.store.setReport ([&lines] (const juce::String& line) { lines.add (line); });
+        EXPECT_EQ (launch.start().getNumPupackInfos(), packages);
+    };
+
+    const int fitting = 360;
+    appendData.createDirectory();
+    addPackages (0, fitting);
+    referenceAll();
+    develop (fitting);
     EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("\n");
 
     const auto expanded = expandedSize (bytesOf (settings));
-    EXPECT_GT (expanded, SettingsFileCheck::maximumBytes * 8 / 10) << "not near the bound";
+    EXPECT_GT (expanded, SettingsFileCheck::maximumBytes * 9 / 10) << "not near the bound";
     RecordProperty ("ExpandedBytes", std::to_string (expanded));
     EXPECT_EQ (SettingsFileCheck::check (settings).verdict, SettingsFileCheck::Verdict::readable);
-    for (const auto& name : packageSections)
-    {
-        const auto section = savedSection (settings, name.toRawUTF8());
-        ASSERT_NE (section, nullptr) << name;
-        EXPECT_EQ (section->getNumChildElements(), fitting) << name;
-        const auto* first = section->getFirstChildElement();
-        ASSERT_NE (first, nullptr);
-        EXPECT_EQ (first->getStringAttribute ("Target").getNumBytesAsUTF8(), Pupack_private::maxNameBytes) << name;
-    }
+    const auto section = savedSection (settings, "PupackPathList");
+    ASSERT_NE (section, nullptr);
+    EXPECT_EQ (section->getNumChildElements(), fitting);
+    ASSERT_NE (section->getFirstChildElement(), nullptr);
+    EXPECT_EQ (section->getFirstChildElement()->getStringAttribute ("Title").getNumBytesAsUTF8(),
+               Pupack_private::maxNameBytes);
 
     // More packages than that: the file as it was, one line for the refused save.
+    addPackages (fitting, 500);
+    referenceAll();
     const auto before = bytesOf (settings);
-    addPackages (fitting, 300);
-    {
-        testsupport::Launch normal (RunMode::normal);
-        normal.store.setReport ([&lines] (const juce::String& line) { lines.add (line); });
-        EXPECT_EQ (normal.start().getNumPupackInfos(), 300);
-    }
+    develop (500);
     EXPECT_TRUE (sameBytes (bytesOf (settings), before));
     ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
     for (const juce::String& part : { "\"" + settings.getFullPathName() + "\"", juce::String ("more than 16 MiB"),
