@@ -84,6 +84,34 @@ bool lookupLocalized (const picojson::value& root, const std::string& code, cons
     return true;
 }
 
+bool withinBound (const picojson::object& object, const char* key, std::size_t limit)
+{
+    const auto found = object.find (key);
+    return found == object.end() || ! found->second.is<std::string>()
+           || found->second.get<std::string>().size() <= limit;
+}
+
+bool displayTextsWithinBounds (const picojson::object& object)
+{
+    for (const char* key : { "title", "target", "narrator" })
+        if (! withinBound (object, key, Pupack_private::maxNameBytes))
+            return false;
+    return withinBound (object, "description", Pupack_private::maxDescriptionBytes);
+}
+
+// Every text the program may take from the description, top level and language objects alike.
+bool textsWithinBounds (const picojson::object& root)
+{
+    if (! withinBound (root, "targetIdentifier", Pupack_private::maxNameBytes)
+        || ! withinBound (root, "narratorIdentifier", Pupack_private::maxNameBytes)
+        || ! displayTextsWithinBounds (root))
+        return false;
+    for (const auto& member : root)
+        if (member.second.is<picojson::object>() && ! displayTextsWithinBounds (member.second.get<picojson::object>()))
+            return false;
+    return true;
+}
+
 } // namespace
 
 Pupack_private::Pupack_private (std::unique_ptr<orvik::Data> dataSource, std::string sourcePath)
@@ -177,7 +205,7 @@ int Pupack_private::parseDescription()
         picojson::value parsedValue;
         std::string error;
         if (! parseModelJson (modelJsonBytes.data(), modelJsonBytes.size(), parsedValue, error)
-            || ! parsedValue.is<picojson::object>())
+            || ! parsedValue.is<picojson::object>() || ! textsWithinBounds (parsedValue.get<picojson::object>()))
             return pupackBadDescription;
         modelJson = std::move (parsedValue);
 

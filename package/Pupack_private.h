@@ -22,6 +22,13 @@ class Pupack_private
 public:
     // Caps beyond which a package is refused.
     static constexpr std::size_t maxModelJsonSize = std::size_t (1) << 20;
+    // Texts of the description, in UTF-8 bytes, at the top level and in every language object.
+    // Real packages name a voice in a few dozen characters and describe it in a few paragraphs; a
+    // thousand times that still lets the settings keep a few hundred packages' names (the
+    // identifiers, title, target and narrator are stored there, each escaped up to six times over),
+    // and the description is only shown.
+    static constexpr std::size_t maxNameBytes = 1024; // identifiers, title, target, narrator
+    static constexpr std::size_t maxDescriptionBytes = 16 * 1024;
 
     // Takes the source (null when the file could not be opened) and opens the package.
     Pupack_private (std::unique_ptr<orvik::Data> source, std::string path);

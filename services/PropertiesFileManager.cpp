@@ -4,6 +4,7 @@
 #include "services/LibraryFolder.h"
 #include "services/PupackInfoList.h"
 #include "services/SettingsFileCheck.h"
+#include "services/SettingsFileWriter.h"
 #include "services/VersionStringToNumber.h"
 
 #include "toolkit/FileData.h"
@@ -193,11 +194,9 @@ void PropertiesFileManager::loadSettings()
     if (! propertiesFile->isValidFile())
         problem = "it cannot be read";
 
-    // The sections are XML as well: each is measured before it is parsed. One nested deeper than
-    // settings ever are makes the whole file suspect.
-    for (auto entry = sections.begin(); problem.isEmpty() && entry != sections.end(); ++entry)
-        if (SettingsFileCheck::isTooDeep (SettingsFileCheck::measure (propertiesFile->getValue (entry->first))))
-            problem = "its section \"" + entry->first + "\" is nested too deeply";
+    // The sections are XML as well.
+    if (problem.isEmpty())
+        problem = sectionsProblem (propertiesFile->getAllProperties());
 
     if (problem.isNotEmpty())
     {
@@ -286,7 +285,44 @@ void PropertiesFileManager::saveSettings()
                                                    ? entry.second->toString (juce::XmlElement::TextFormat())
                                                    : juce::String());
 
-    propertiesFile->save();
+    // Written here rather than by the framework, which would write what the next start refuses and
+    // put a file cut short by a full disk in place of the previous one. Its own delayed save, and
+    // the save when the file object goes, then find nothing to do, whatever came of this one.
+    const auto file = propertiesFile->getFile();
+    if (file == juce::File())
+        return;
+
+    const auto& values = propertiesFile->getAllProperties();
+    auto outcome = SettingsFileWriter::Outcome { false, sectionsProblem (values) };
+    if (outcome.problem.isEmpty())
+        outcome = SettingsFileWriter::write (file, values);
+    else
+        outcome.problem = "they would not be read at the next start (" + outcome.problem + ")"
+                          + (file.existsAsFile() ? "; the file saved before is kept" : "");
+    propertiesFile->setNeedsToBeSaved (false);
+
+    if (! outcome.written)
+    {
+        // Once per cause: the same failure comes back at every save moment of the run.
+        const auto line = "Parlune: the settings are not saved in \"" + file.getFullPathName()
+                          + "\": " + outcome.problem + ".";
+        if (! reportedSaveFailures.contains (line))
+        {
+            reportedSaveFailures.add (line);
+            report (line);
+        }
+    }
+}
+
+juce::String PropertiesFileManager::sectionsProblem (const juce::StringPairArray& values) const
+{
+    // Each section is measured before it is parsed. One nested deeper than settings ever are
+    // makes the whole file suspect.
+    for (const auto& entry : sections)
+        if (SettingsFileCheck::isTooDeep (SettingsFileCheck::measure (values[entry.first])))
+            return "its section \"" + entry.first + "\" is nested too deeply";
+
+    return {};
 }
 
 juce::String PropertiesFileManager::getStoredVersion (const juce::String& whenNoBootLog) const

@@ -96,6 +96,9 @@ public:
     // The sections from the values the properties file read when it was made: the file is not read
     // again (openPropertiesFile checked it before that).
     void loadSettings();
+    // Writes the file only when the check at the next start would read it, and only whole; else the
+    // file saved before stays, and one line on standard error (once per cause and run) says why,
+    // naming the file.
     void saveSettings();
 
     // False when the user chose to quit rather than reset settings of a newer version.
@@ -124,6 +127,8 @@ private:
     using SectionTable = std::map<juce::String, std::unique_ptr<juce::XmlElement>>;
 
     juce::String getStoredVersion (const juce::String& whenNoBootLog) const;
+    // Why the sections of these values cannot be read safely; empty when they can.
+    juce::String sectionsProblem (const juce::StringPairArray& values) const;
     bool setAside (const juce::File& file, const juce::String& problem);
     void report (const juce::String& line) const;
 
@@ -134,6 +139,7 @@ private:
     bool savingEnabled = true;
     bool loaded = false;
     std::vector<MigrationStep> pendingSteps;
+    juce::StringArray reportedSaveFailures;
     juce::Array<Listener*> listeners;
 
     VersionAlert versionAlert;

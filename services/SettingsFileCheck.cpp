@@ -26,7 +26,9 @@ SettingsFileCheck::Result verdict (SettingsFileCheck::Verdict kind, const juce::
 // tenth of a second for a few megabytes), and again only for a file that grows meanwhile.
 bool readAtMost (int fd, juce::int64 limit, juce::MemoryBlock& content)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     const auto stated = ::fstat (fd, &status) == 0 ? (juce::int64) status.st_size : 0;
     content.setSize ((size_t) std::clamp<juce::int64> (stated + 1, 65536, limit + 1));
 
@@ -130,6 +132,12 @@ SettingsFileCheck::Result SettingsFileCheck::check (const juce::File& file)
     juce::MemoryBlock content;
     if (! readAtMost (fd, maximumBytes, content))
         return verdict (Verdict::damaged, "it cannot be read");
+
+    return checkContent (content);
+}
+
+SettingsFileCheck::Result SettingsFileCheck::checkContent (const juce::MemoryBlock& content)
+{
     if ((juce::int64) content.getSize() > maximumBytes)
         return verdict (Verdict::damaged, "it is larger than 16 MiB");
 

@@ -43,6 +43,9 @@ public:
     };
 
     static Result check (const juce::File& file);
+    // The same judgement of the bytes a settings file holds (readable or damaged): the settings
+    // writer runs it on what it is about to write.
+    static Result checkContent (const juce::MemoryBlock& content);
 
     // Why the records of the framework's binary format (a little-endian count, then that many
     // pairs of NUL-terminated key and value texts) are not all there or too many; empty when

@@ -24,7 +24,10 @@ ReplacementFile::ReplacementFile (const std::string& destinationPath)
     const std::string folder = slash == std::string::npos ? std::string() : destination.substr (0, slash + 1);
     std::string name = slash == std::string::npos ? destination : destination.substr (slash + 1);
     if (name.empty())
+    {
+        error = EISDIR;
         return;
+    }
     name = "." + name.substr (0, nameLimit - 1 - suffixLength);
 
     std::random_device device;
@@ -41,7 +44,8 @@ ReplacementFile::ReplacementFile (const std::string& destinationPath)
             descriptor = fd;
             return;
         }
-        if (errno != EEXIST)
+        error = errno;
+        if (error != EEXIST)
             return;
     }
 }
@@ -70,9 +74,14 @@ bool ReplacementFile::commit()
         const int fd = descriptor;
         descriptor = -1;
         if (::close (fd) != 0)
+        {
+            error = errno;
             return false;
+        }
     }
     committed = std::rename (temporary.c_str(), destination.c_str()) == 0;
+    if (! committed)
+        error = errno;
     return committed;
 }
 } // namespace orvik

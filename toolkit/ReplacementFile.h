@@ -31,10 +31,14 @@ public:
     // false when either fails (the temporary file then goes).
     bool commit();
 
+    // The system's error number of the creation or the commit that failed; 0 when none did.
+    int getError() const { return error; }
+
 private:
     std::string destination;
     std::string temporary;
     int descriptor = -1;
+    int error = 0;
     bool committed = false;
 };
 } // namespace orvik

@@ -212,6 +212,9 @@ TEST (PupackManager, UnusableFileShowsAnAlertAndCopiesNothing)
         broken.replaceWithText ("this is not a package");
         // Opens, but without an identity it could never be listed or chosen.
         const auto nameless = makePackage (home.folder.getChildFile ("nameless.ppc"), { "", "", 1.0 });
+        // Whole, but with a name longer than a package may bring.
+        const auto overlong = makePackage (home.folder.getChildFile ("overlong.ppc"),
+                                           { juce::String::repeatedString ("x", 2000), "Narrator", 1.0 });
         // Neither opened nor waited for.
         const auto fifo = home.folder.getChildFile ("fifo.ppc");
         ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
@@ -223,7 +226,8 @@ TEST (PupackManager, UnusableFileShowsAnAlertAndCopiesNothing)
         Launch run (mode);
         auto& library = run.start();
 
-        for (const auto& file : { broken, nameless, home.folder.getChildFile ("missing.ppc"), fifo, wrongKey, absurd })
+        for (const auto& file :
+             { broken, nameless, overlong, home.folder.getChildFile ("missing.ppc"), fifo, wrongKey, absurd })
         {
             run.alerts.titles.clear();
             run.alerts.messages.clear();

@@ -139,6 +139,65 @@ TEST (Pupack, DescriptionErrorsAndDefaults)
     }
 }
 
+// Every text the program takes from a description has a bound, counted in UTF-8 bytes; a package
+// with one text past it is refused as a damaged one. Four packages of a million-character name once
+// made the settings grow past what their own check accepts.
+TEST (Pupack, TextsPastTheirBoundsMakeADamagedPackage)
+{
+    const auto name = Pupack_private::maxNameBytes;
+    const auto description = Pupack_private::maxDescriptionBytes;
+    const auto quoted = [] (const std::string& text) { return "\"" + text + "\""; };
+    const auto text = [] (size_t bytes) { return std::string (bytes, 'a'); };
+    // Three bytes a character in UTF-8.
+    const auto japanese = [] (size_t characters)
+    {
+        std::string t;
+        for (size_t i = 0; i < characters; ++i)
+            t += "\xe5\xa3\xb0";
+        return t;
+    };
+
+    const struct
+    {
+        std::string what, json;
+        bool opens;
+    } cases[] = {
+        { "every text at its bound",
+          "{\"targetIdentifier\":" + quoted (text (name)) + ",\"narratorIdentifier\":" + quoted (text (name))
+              + ",\"title\":" + quoted (text (name)) + ",\"target\":" + quoted (text (name))
+              + ",\"narrator\":" + quoted (text (name)) + ",\"description\":" + quoted (text (description))
+              + ",\"ja\":{\"title\":" + quoted (text (name)) + ",\"description\":" + quoted (text (description)) + "}}",
+          true },
+        { "a target identifier a byte longer", "{\"targetIdentifier\":" + quoted (text (name + 1)) + "}", false },
+        { "a narrator identifier a byte longer", "{\"narratorIdentifier\":" + quoted (text (name + 1)) + "}", false },
+        { "a target of a million characters", "{\"target\":" + quoted (std::string (1000000, '&')) + "}", false },
+        { "a narrator a byte longer", "{\"narrator\":" + quoted (text (name + 1)) + "}", false },
+        { "a title a byte longer", "{\"title\":" + quoted (text (name + 1)) + "}", false },
+        { "a description a byte longer", "{\"description\":" + quoted (text (description + 1)) + "}", false },
+        { "a Japanese title in bytes", "{\"ja\":{\"title\":" + quoted (japanese (name / 3 + 1)) + "}}", false },
+        { "an escaped character counts once", "{\"title\":" + quoted (std::string (2 * name, '\\')) + "}", true },
+        { "a localised target a byte longer", "{\"zh-TW\":{\"target\":" + quoted (text (name + 1)) + "}}", false },
+        { "a localised description a byte longer", "{\"zh\":{\"description\":" + quoted (text (description + 1)) + "}}",
+          false },
+        { "texts the program never reads",
+          "{\"notes\":" + quoted (text (description + 1)) + ",\"ja\":{\"notes\":" + quoted (text (description + 1))
+              + "}}",
+          true },
+        { "a long name that is no text", "{\"title\":[" + quoted (text (name + 1)) + "]}", true },
+    };
+    for (const auto& c : cases)
+    {
+        MemoryPackage m (Entries { { "model.json", c.json } });
+        EXPECT_EQ (m.p().getError(), c.opens ? pupackOk : pupackBadDescription) << c.what;
+        EXPECT_EQ (m.p().isParsed(), c.opens) << c.what;
+        if (! c.opens)
+        {
+            EXPECT_EQ (m.package.getIdentifier(), "") << c.what;
+            EXPECT_EQ (m.p().getLocalizedString ("title", "ja"), "") << c.what;
+        }
+    }
+}
+
 TEST (Pupack, ArchiveAndContentErrors)
 {
     const std::string good = makeArchive ({ { "model.json", "{}" } });

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -96,16 +97,39 @@ TEST (ReplacementFile, ALinkAtTheDestinationIsReplacedNotFollowed)
     EXPECT_EQ (testsupport::readFile (dir / "out.wav"), "new");
 }
 
+// What failed keeps the system's reason, for a message naming it.
 TEST (ReplacementFile, AMissingFolderCreatesNothing)
 {
     testsupport::TempDir dir;
-    for (const fs::path& destination : { dir / "missing" / "out.wav", dir.path / "" })
+    const struct
     {
-        orvik::ReplacementFile file (destination.string());
-        EXPECT_FALSE (file.isCreated()) << destination;
-        EXPECT_EQ (file.getDescriptor(), -1) << destination;
-        EXPECT_FALSE (file.commit()) << destination;
+        fs::path destination;
+        int error;
+    } cases[] = { { dir / "missing" / "out.wav", ENOENT }, { dir.path / "", EISDIR } };
+    for (const auto& c : cases)
+    {
+        orvik::ReplacementFile file (c.destination.string());
+        EXPECT_FALSE (file.isCreated()) << c.destination;
+        EXPECT_EQ (file.getDescriptor(), -1) << c.destination;
+        EXPECT_EQ (file.getError(), c.error) << c.destination;
+        EXPECT_FALSE (file.commit()) << c.destination;
     }
     EXPECT_TRUE (namesIn (dir.path).empty());
+}
+
+TEST (ReplacementFile, AFailedCommitKeepsTheReasonAndLeavesNothing)
+{
+    testsupport::TempDir dir;
+    fs::create_directory (dir / "out.wav");
+    testsupport::writeFile (dir / "out.wav" / "inside", "keep");
+    {
+        orvik::ReplacementFile file ((dir / "out.wav").string());
+        ASSERT_TRUE (file.isCreated());
+        EXPECT_EQ (file.getError(), 0);
+        EXPECT_FALSE (file.commit());
+        EXPECT_EQ (file.getError(), EISDIR);
+    }
+    EXPECT_EQ (namesIn (dir.path), std::vector<std::string> { "out.wav" });
+    EXPECT_EQ (testsupport::readFile (dir / "out.wav" / "inside"), "keep");
 }
 } // namespace

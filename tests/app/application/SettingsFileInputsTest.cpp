@@ -1,12 +1,16 @@
 // The settings file as the application opens it at start, against files a user did not write:
 // damaged, nested without end, expanding without end, no files at all, links; and the package
-// library's folder when it is a link into the user's own files.
+// library's folder when it is a link into the user's own files. And the file as the application
+// saves it: never one its next start refuses, never half of one.
 #include "services/PropertiesFileManager.h"
+#include "services/PupackInfoList.h"
 #include "services/SettingsFileCheck.h"
 
+#include "tests/support/OwnMountNamespace.h"
 #include "tests/support/PupackTestSupport.h"
-#include "tests/support/SettingsFileBytes.h"
 #include "tests/support/ScopedHome.h"
+#include "tests/support/SettingsFileBytes.h"
+#include "tests/support/VoicePackages.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +24,6 @@
 
 using ambrel::PropertiesFileManager;
 using ambrel::SettingsFileCheck;
-using testsupport::ScopedHome;
 using testsupport::bytesOf;
 using testsupport::compressed;
 using testsupport::distinctEntries;
@@ -28,6 +31,7 @@ using testsupport::isFifo;
 using testsupport::plainTagged;
 using testsupport::records;
 using testsupport::sameBytes;
+using testsupport::ScopedHome;
 using testsupport::xmlFile;
 
 namespace
@@ -60,6 +64,16 @@ juce::MemoryBlock bomb (size_t inflated)
 }
 
 bool isLink (const juce::File& file) { return file.isSymbolicLink(); }
+
+// The bytes of a compressed settings file's records.
+juce::int64 expandedSize (const juce::MemoryBlock& content)
+{
+    juce::MemoryInputStream compressed (content.begin() + 4, content.getSize() - 4, false);
+    juce::GZIPDecompressorInputStream inflater (compressed);
+    juce::MemoryBlock records;
+    inflater.readIntoMemoryBlock (records);
+    return (juce::int64) records.getSize();
+}
 
 std::unique_ptr<juce::XmlElement> bootLog (const char* version)
 {
@@ -214,7 +228,7 @@ TEST_F (SettingsFileInputs, TheEntriesAndKeysTheLoaderReadsAreBounded)
     {
         const char* what;
         juce::MemoryBlock content;
-        size_t loaded; // the entries the framework reads
+        size_t loaded;        // the entries the framework reads
         juce::String problem; // empty for a file that is read
     } cases[] = {
         { "as many entries as allowed", compressed (records (distinctEntries (maximum))), maximum, {} },
@@ -251,8 +265,8 @@ TEST_F (SettingsFileInputs, TheEntriesAndKeysTheLoaderReadsAreBounded)
     }
 }
 
-// The largest settings the program writes: every section, a library of many packages. They stay
-// far below the bounds and read as they are, in the format the program writes and in the
+// The settings of every section and a library of thousands of ordinary packages. They stay far
+// below the bounds and read as they are, in the format the program writes and in the
 // framework's XML format, where the elements of a section lie inside its entry.
 TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesReadAsTheyAre)
 {
@@ -299,6 +313,190 @@ TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesReadAsTheyAre)
             EXPECT_EQ (start.store.getSection (name)->getNumChildElements(), packages) << name;
         }
     }
+}
+
+// The package texts the settings keep (identifiers, title, target, narrator) at their bounds, of
+// the character stored longest ('"', written "&quot;"), in the path list the library writes for
+// the packages it references. As many as keep the file within the check's bounds are saved and
+// read back through it; with more, nothing is written: the file saved before stays, and one line
+// says why. The library itself lists any number of packages.
+TEST_F (SettingsFileInputs, TheLargestSettingsTheProgramWritesPassItsOwnCheck)
+{
+    const auto appendData = settings.getSiblingFile ("AppendData");
+    const auto addPackages = [&appendData] (int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+        {
+            // A JSON text of the bound's length in UTF-8, distinct by its start.
+            const auto atTheBound = [i] (const char* what)
+            {
+                const std::string start = what + std::to_string (i);
+                std::string json = "\"" + start;
+                for (size_t n = start.size(); n < Pupack_private::maxNameBytes; ++n)
+                    json += "\\\"";
+                return json + "\"";
+            };
+            const auto description = "{\"targetIdentifier\":" + atTheBound ("t")
+                                     + ",\"narratorIdentifier\":" + atTheBound ("n") + ",\"title\":" + atTheBound ("T")
+                                     + ",\"target\":" + atTheBound ("A") + ",\"narrator\":" + atTheBound ("N") + "}";
+            const auto archive = testsupport::makeArchive ({ { "model.json", description } });
+            appendData.getChildFile ("voice" + juce::String (i).paddedLeft ('0', 4) + ".ppc")
+                .replaceWithData (archive.data(), archive.size());
+        }
+    };
+    // The develop run mode lists the packages its path list names, and writes the list again with
+    // their texts.
+    const auto referenceAll = [&appendData]
+    {
+        Start start;
+        auto pathList = std::make_unique<juce::XmlElement> ("PUPACKSETUP");
+        for (const auto& file : PupackInfoList::findPackageFiles (appendData))
+            pathList->createNewChildElement ("PUPACK")->setAttribute ("FilePath", file.getFullPathName());
+        start.store.setSection ("PupackPathList", std::move (pathList));
+        start.save();
+    };
+    juce::StringArray lines;
+    const auto develop = [&lines] (int packages)
+    {
+        testsupport::Launch launch (RunMode::develop);
+        launch.store.setReport ([&lines] (const juce::String& line) { lines.add (line); });
+        EXPECT_EQ (launch.start().getNumPupackInfos(), packages);
+    };
+
+    const int fitting = 360;
+    appendData.createDirectory();
+    addPackages (0, fitting);
+    referenceAll();
+    develop (fitting);
+    EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("\n");
+
+    const auto expanded = expandedSize (bytesOf (settings));
+    EXPECT_GT (expanded, SettingsFileCheck::maximumBytes * 9 / 10) << "not near the bound";
+    RecordProperty ("ExpandedBytes", std::to_string (expanded));
+    EXPECT_EQ (SettingsFileCheck::check (settings).verdict, SettingsFileCheck::Verdict::readable);
+    const auto section = savedSection (settings, "PupackPathList");
+    ASSERT_NE (section, nullptr);
+    EXPECT_EQ (section->getNumChildElements(), fitting);
+    ASSERT_NE (section->getFirstChildElement(), nullptr);
+    EXPECT_EQ (section->getFirstChildElement()->getStringAttribute ("Title").getNumBytesAsUTF8(),
+               Pupack_private::maxNameBytes);
+
+    // More packages than that: the file as it was, one line for the refused save.
+    addPackages (fitting, 500);
+    referenceAll();
+    const auto before = bytesOf (settings);
+    develop (500);
+    EXPECT_TRUE (sameBytes (bytesOf (settings), before));
+    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    for (const juce::String& part : { "\"" + settings.getFullPathName() + "\"", juce::String ("more than 16 MiB"),
+                                      juce::String ("the file saved before is kept") })
+        EXPECT_TRUE (lines[0].contains (part)) << lines[0];
+    EXPECT_EQ (settings.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").size(), 0)
+        << "a temporary file was left";
+}
+
+// A save that fails says why, naming the path, once for each cause however often the program
+// saves; whatever was saved before stays as it was.
+TEST_F (SettingsFileInputs, ASaveThatFailsSaysWhyOncePerCause)
+{
+    if (! testsupport::inOwnMountNamespace() && testsupport::canMakeOwnMountNamespace())
+    {
+        EXPECT_TRUE (testsupport::passesInOwnMountNamespace());
+        return;
+    }
+    const bool canMount = testsupport::inOwnMountNamespace();
+
+    const auto folder = settings.getParentDirectory();
+    const auto config = folder.getParentDirectory();
+    struct Case
+    {
+        const char* what;
+        bool mounts;
+        std::function<bool()> before; // false when the case could not be set up
+        juce::File named;             // the path the line names
+        const char* reason;
+        bool savedBefore; // a file was saved before the failure, and stays
+    };
+    const auto mounted = [] (const juce::File& at, const char* options)
+    {
+        at.createDirectory();
+        return testsupport::mountTmpfs (at, options);
+    };
+    const auto saveOnce = []
+    {
+        Start earlier;
+        earlier.save();
+        return earlier.lines.isEmpty();
+    };
+    const Case cases[] = {
+        { "a file where the configuration folder belongs", false, [&] { return config.replaceWithText ("a file"); },
+          folder, "Not a directory", false },
+        { "a read-only home", true, [&] { return mounted (home.folder, "ro"); }, config, "Read-only file system",
+          false },
+        { "a read-only settings folder", true,
+          [&]
+          {
+              return mounted (folder, "size=1m") && saveOnce()
+                     && testsupport::run ({ "mount", "-o", "remount,ro", folder.getFullPathName().toStdString() }) == 0;
+          },
+          settings, "Read-only file system", true },
+        { "a full disk", true,
+          [&]
+          {
+              if (! (mounted (folder, "size=64k") && saveOnce()))
+                  return false;
+              testsupport::run ({ "dd", "if=/dev/zero",
+                                  "of=" + folder.getChildFile ("filler").getFullPathName().toStdString(), "bs=4096" });
+              return folder.getBytesFreeOnVolume() == 0;
+          },
+          settings, "No space left on device", true },
+    };
+
+    juce::StringArray notRun;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.mounts && ! canMount)
+        {
+            notRun.add (c.what);
+            continue;
+        }
+        if (! c.before())
+        {
+            ADD_FAILURE() << "could not be set up";
+            continue;
+        }
+        const auto before = bytesOf (settings);
+
+        {
+            Start start;
+            // Texts that do not compress, so that a save needs room.
+            juce::Random random (1);
+            juce::String noise;
+            for (int i = 0; i < 8192; ++i)
+                noise << juce::String::toHexString (random.nextInt64());
+            start.store.setSection ("UpdateSetup", juce::parseXML ("<UPDATESETUP Noise=\"" + noise + "\"/>"));
+            start.save();
+            start.save();
+            ASSERT_EQ (start.lines.size(), 1) << start.lines.joinIntoString ("\n");
+            EXPECT_TRUE (start.lines[0].contains ("\"" + c.named.getFullPathName() + "\"")) << start.lines[0];
+            EXPECT_TRUE (start.lines[0].contains (c.reason)) << start.lines[0];
+        }
+
+        EXPECT_EQ (settings.existsAsFile(), c.savedBefore);
+        if (c.savedBefore)
+        {
+            EXPECT_TRUE (sameBytes (bytesOf (settings), before));
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0)
+                << "a temporary file was left";
+        }
+
+        for (const auto& at : { folder, home.folder })
+            testsupport::run ({ "umount", at.getFullPathName().toStdString() });
+        config.deleteRecursively();
+    }
+    if (! notRun.isEmpty())
+        GTEST_SKIP() << "without a mount namespace of its own: " << notRun.joinIntoString (", ");
 }
 
 // A FIFO would block the start for ever, a device would be read without end: neither is ever
