@@ -16,7 +16,7 @@ using namespace testsupport;
 
 namespace
 {
-void savePng (const juce::Image& image, const juce::String& name)
+void saveScreenPicture (const juce::Image& image, const juce::String& name)
 {
     auto file = screenshotFolder().getChildFile (name + ".png");
     file.deleteFile();
@@ -78,7 +78,7 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
     return differing;
 }
 
-bool key (const char* name) { return xdotool ({ "key", "--clearmodifiers", name }); }
+bool pressKey (const char* name) { return xdotool ({ "key", "--clearmodifiers", name }); }
 
 struct MenuItem
 {
@@ -142,7 +142,7 @@ TEST (MenuDialogs, TheWindowBehindADialogChosenFromAMenuNoLongerShowsTheMenu)
         for (size_t i = 0; i + 1 < item.keys.size(); ++i)
         {
             const auto shown = screen (machine.x);
-            ASSERT_TRUE (key (item.keys[i]));
+            ASSERT_TRUE (pressKey (item.keys[i]));
             ASSERT_TRUE (waitUntil (std::string ("the menu to answer ") + item.keys[i],
                                     [&] { return ! samePixels (shown, screen (machine.x)); }))
                 << parlune.output();
@@ -153,10 +153,10 @@ TEST (MenuDialogs, TheWindowBehindADialogChosenFromAMenuNoLongerShowsTheMenu)
             menuArea = menuArea.getUnion (machine.x.boundsOf (menu));
         const auto withMenu = screen (machine.x);
         ASSERT_FALSE (menuArea.isEmpty());
-        savePng (withMenu.getClippedImage (bounds), "menu-open-" + juce::String (item.name));
+        saveScreenPicture (withMenu.getClippedImage (bounds), "menu-open-" + juce::String (item.name));
 
         // Chosen: from here on the pointer stays where it is, as a user's hand may.
-        ASSERT_TRUE (key (item.keys.back()));
+        ASSERT_TRUE (pressKey (item.keys.back()));
         const auto dialog = machine.x.waitForWindow (item.dialogTitle, generousMs);
         ASSERT_NE (dialog, 0u) << parlune.output();
         const auto dialogArea = machine.x.boundsOf (dialog);
@@ -173,7 +173,7 @@ TEST (MenuDialogs, TheWindowBehindADialogChosenFromAMenuNoLongerShowsTheMenu)
                 return differingPixels (before, after, menuBelowTheBar, dialogArea) == 0;
             },
             10000, [] { std::this_thread::sleep_for (std::chrono::milliseconds (50)); });
-        savePng (after.getClippedImage (bounds.getUnion (dialogArea)), "menu-dialog-" + juce::String (item.name));
+        saveScreenPicture (after.getClippedImage (bounds.getUnion (dialogArea)), "menu-dialog-" + juce::String (item.name));
         EXPECT_TRUE (restored) << differingPixels (before, after, menuBelowTheBar, dialogArea) << " pixels of "
                                << menuBelowTheBar.toString() << " still differ";
 
