@@ -10,8 +10,10 @@ namespace ambrel
 class ZephyneMenuBarModel : public juce::MenuBarModel
 {
 public:
-    // Not owned; the menus are empty until it is set.
-    void setCommandManager (juce::ApplicationCommandManager* manager) noexcept { commandManager = manager; }
+    ~ZephyneMenuBarModel() override;
+
+    // Not owned, and outlived by the model; the menus are empty until it is set.
+    void setCommandManager (juce::ApplicationCommandManager* manager);
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
@@ -20,7 +22,19 @@ public:
     void menuItemSelected (int, int) override {}
 
 private:
+    // A command chosen from a menu runs once the menu has closed, and may open a dialog whose
+    // modal loop waits for input. Without a window manager the windows under the menu learn
+    // they were uncovered only from X events that the framework may leave queued until the
+    // next input arrives, and until then the menu's picture stays on them: they are repainted
+    // before the command runs.
+    struct ChosenItemWatcher : juce::ApplicationCommandManagerListener
+    {
+        void applicationCommandInvoked (const juce::ApplicationCommandTarget::InvocationInfo& info) override;
+        void applicationCommandListChanged() override {}
+    };
+
     juce::ApplicationCommandManager* commandManager = nullptr;
+    ChosenItemWatcher chosenItemWatcher;
 };
 
 } // namespace ambrel

@@ -3,11 +3,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 namespace ambrel
 {
 
-// An alert window that owns its custom component and exists at most once per kind at a time, so
+// An alert window that owns its custom components and exists at most once per kind at a time, so
 // a second request from a menu or a key while one shows does nothing.
 template <typename Kind>
 class SingleAlertWindow : public juce::AlertWindow
@@ -39,24 +40,28 @@ protected:
         if (showing == this)
             showing = nullptr;
 
-        // The window must forget the component before it is deleted.
+        // The window must forget the components before they are deleted.
         for (int i = getNumCustomComponents(); --i >= 0;)
-            if (getCustomComponent (i) == content.get())
-                removeCustomComponent (i);
+            for (const auto& owned : contents)
+                if (getCustomComponent (i) == owned.get())
+                {
+                    removeCustomComponent (i);
+                    break;
+                }
     }
 
-    // Adds the component below what the window holds so far.
+    // Adds the component below what the window holds so far, and keeps it.
     template <typename Content>
     Content& setContent (std::unique_ptr<Content> component)
     {
         auto& added = *component;
-        content = std::move (component);
-        addCustomComponent (content.get());
+        contents.push_back (std::move (component));
+        addCustomComponent (&added);
         return added;
     }
 
 private:
-    std::unique_ptr<juce::Component> content;
+    std::vector<std::unique_ptr<juce::Component>> contents;
 
     inline static SingleAlertWindow* showing = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "ui/UpdateDialog.h"
 
 #include "ui/SafeHyperlinkButton.h"
+#include "ui/WrappedTextView.h"
+
+#include <cmath>
 
 namespace ambrel
 {
@@ -143,7 +146,10 @@ UpdateDialog::UpdateDialog (const juce::String& currentVersion, const juce::Stri
     : SingleAlertWindow (TRANS ("VerChk_Title"), TRANS ("VerChk_Available").replace ("%s", currentVersion),
                          juce::MessageBoxIconType::InfoIcon)
 {
-    addTextBlock (notesAsShown (releaseNotes));
+    const auto font = getLookAndFeel().getAlertWindowMessageFont();
+    auto shown = std::make_unique<WrappedTextView> (notesAsShown (releaseNotes), font);
+    shown->fitTo (notesWidthFor (shown->getText(), font), maximumNotesHeight);
+    notes = &setContent (std::move (shown));
 
     content = &setContent (std::make_unique<UpdateComponent> (*this, infoAddress, required, skipTicked, browser));
 }
@@ -159,6 +165,14 @@ juce::String UpdateDialog::notesAsShown (const juce::String& releaseNotes)
         return notes;
 
     return notes.substring (0, maximumNotesLength) + juce::String::fromUTF8 (cutMark);
+}
+
+int UpdateDialog::notesWidthFor (const juce::String& notes, const juce::Font& font)
+{
+    // About twice as wide as the text would stand high in one square block, as the framework
+    // shapes its own text blocks, within bounds that keep lines easy to read.
+    const auto balanced = 1.6 * std::sqrt (font.getHeight() * font.getStringWidthFloat (notes));
+    return juce::jlimit (minimumNotesWidth, maximumNotesWidth, juce::roundToInt (balanced));
 }
 
 int UpdateDialog::runUntilAnswered()

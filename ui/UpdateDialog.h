@@ -13,6 +13,7 @@ namespace ambrel
 {
 
 class SafeHyperlinkButton;
+class WrappedTextView;
 
 // Tells of a newer version: release notes, a link to more information, a switch to skip this
 // version, and two answers: 0 use without update (Escape), 1 open the download page (Return).
@@ -62,13 +63,20 @@ public:
 
     UpdateComponent& getContent() noexcept { return *content; }
 
-    // The framework's text block lays out every character it holds when the dialog is made (an
-    // unbroken run again for each line it wraps onto), and the dialog grows with the text until
-    // its answers fall off the screen. So the notes are cut after this many characters, and the
-    // cut is marked: notes of that length in lines as short as they come make a dialog no taller
-    // than the main window's smallest content, so it fits wherever the window does.
+    // The release notes as shown, above the content.
+    WrappedTextView& getNotes() noexcept { return *notes; }
+
+    // Notes are cut after this many characters, and the cut is marked: a few paragraphs, which
+    // show whole in any of the UI languages.
     static constexpr int maximumNotesLength = 350;
     static constexpr const char* cutMark = "\xe2\x80\xa6"; // an ellipsis
+
+    // The notes' width lies within these bounds; beyond this height they scroll (lines as short
+    // as they come), which keeps the dialog within the main window's smallest content, so it
+    // fits wherever the window does.
+    static constexpr int minimumNotesWidth = 360;
+    static constexpr int maximumNotesWidth = 560;
+    static constexpr int maximumNotesHeight = 360;
 
     // Runs the modal loop until it ends with one of the two answers.
     int runUntilAnswered();
@@ -81,6 +89,10 @@ private:
     // characters (never inside one) with cutMark appended.
     static juce::String notesAsShown (const juce::String& releaseNotes);
 
+    // Wide enough to keep a long text in lines of a comfortable length.
+    static int notesWidthFor (const juce::String& notes, const juce::Font& font);
+
+    WrappedTextView* notes = nullptr;
     UpdateComponent* content = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateDialog)

@@ -1,11 +1,12 @@
 // The About, acknowledgements and update dialogs and the alert boxes: their keys, their layout,
-// and their pictures in English and Japanese (build/screenshots/dialog-<name>-<lang>.png).
+// and their pictures in English, Japanese and Chinese (build/screenshots/dialog-<name>-<lang>.png).
 #include "platform/WebBrowser.h"
 #include "services/LocalisationManager.h"
 #include "ui/AboutDialog.h"
 #include "ui/OSSCreditsDialog.h"
 #include "ui/SafeHyperlinkButton.h"
 #include "ui/UpdateDialog.h"
+#include "ui/WrappedTextView.h"
 #include "ui/WindowSizes.h"
 
 #include "tests/support/UpdateDialogNotes.h"
@@ -99,6 +100,33 @@ void savePicture (juce::AlertWindow& dialog, const char* titleKey, const juce::S
     EXPECT_FALSE (testsupport::isOneFlatColour (image.getClippedImage (texts))) << "no title drawn";
 }
 
+// Release notes as long as the dialog shows and longer, in the languages of the update server's
+// entries: prose of whole sentences, one paragraph break.
+juce::String longNotesIn (const juce::String& language)
+{
+    const char* sentences = language == "ja"
+                                ? "\xe8\xb5\xb7\xe5\x8b\x95\xe3\x81\x8c\xe9\x80\x9f\xe3\x81\x8f\xe3\x81\xaa\xe3\x82\x8a\xe3\x80\x81"
+                                  "\xe3\x83\xac\xe3\x83\x99\xe3\x83\xab\xe3\x83\xa1\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xbc\xe3\x81\x8c"
+                                  "\xe8\xa6\x8b\xe3\x82\x84\xe3\x81\x99\xe3\x81\x8f\xe3\x81\xaa\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x97"
+                                  "\xe3\x81\x9f\xe3\x80\x82JACK \xe3\x83\x87\xe3\x83\x90\xe3\x82\xa4\xe3\x82\xb9\xe3\x81\xae"
+                                  "\xe4\xb8\x8d\xe5\x85\xb7\xe5\x90\x88\xe3\x82\x92\xe4\xbf\xae\xe6\xad\xa3\xe3\x81\x97\xe3\x81\xbe"
+                                  "\xe3\x81\x97\xe3\x81\x9f\xe3\x80\x82"
+                            : language == "zh"
+                                ? "\xe5\x90\xaf\xe5\x8a\xa8\xe6\x9b\xb4\xe5\xbf\xab\xef\xbc\x8c\xe7\x94\xb5\xe5\xb9\xb3"
+                                  "\xe8\xa1\xa8\xe6\x9b\xb4\xe6\xb8\x85\xe6\x99\xb0\xe3\x80\x82\xe4\xbf\xae\xe5\xa4\x8d\xe4\xba\x86"
+                                  " JACK \xe8\xae\xbe\xe5\xa4\x87\xe7\x9a\x84\xe9\x97\xae\xe9\xa2\x98\xe3\x80\x82"
+                                : "Faster start-up and clearer level meters. Fixes for JACK devices that come and go. ";
+
+    juce::String notes;
+    while (notes.length() <= UpdateDialog::maximumNotesLength)
+    {
+        notes << juce::String::fromUTF8 (sentences);
+        if (notes.length() > UpdateDialog::maximumNotesLength / 2 && ! notes.contains ("\\n"))
+            notes << "\\n";
+    }
+    return notes;
+}
+
 void renderDialogs (const juce::String& language, const juce::String& notes)
 {
     ScopedLanguage scoped (language);
@@ -127,6 +155,10 @@ void renderDialogs (const juce::String& language, const juce::String& notes)
             longNotes << notes << "\\n";
         UpdateDialog cut ("1.3.0", longNotes, "https://example.com/info", false, false, &browser);
         savePicture (cut, "VerChk_Title", "dialog-update-cut-" + language);
+    }
+    {
+        UpdateDialog whole ("1.3.0", longNotesIn (language), "https://example.com/info", false, false, &browser);
+        savePicture (whole, "VerChk_Title", "dialog-update-notes-" + language);
     }
 
     // The boxes the application shows: a warning, and a notice.
@@ -307,9 +339,7 @@ TEST (UpdateDialog, ShowsAtMostABoundedTextOfWholeCharacters)
         SCOPED_TRACE (juce::String::fromUTF8 (c.unit).quoted() + " x " + juce::String (c.times));
         UpdateDialog dialog ("1.3.0", repeated (c.unit, c.times), "https://example.com/info", false, false);
 
-        auto* notes = testsupport::notesOf (dialog);
-        ASSERT_NE (notes, nullptr);
-        const auto shown = notes->getText();
+        const auto shown = testsupport::notesTextOf (dialog);
 
         const auto expected = (repeated (c.unit, c.shownUnits) + juce::String::fromUTF8 (c.tail)).replace ("\\n", "\n");
         EXPECT_EQ (shown, c.shownUnits == c.times ? expected : expected + mark);
@@ -318,6 +348,49 @@ TEST (UpdateDialog, ShowsAtMostABoundedTextOfWholeCharacters)
 
 // The dialog grows with its notes: cut, the notes that make it tallest, lines as short as they
 // come, leave it no taller than the main window's smallest content and its answers inside it.
+// Notes in any language, cut where they are, show whole: every character on a line that fits the
+// notes' width, every line inside the dialog above its answers, drawn there, nothing to scroll.
+TEST (UpdateDialog, ShowsLongNotesInEveryLanguageWholeWithoutScrolling)
+{
+    for (const char* language : { "en", "ja", "zh" })
+    {
+        SCOPED_TRACE (language);
+        ScopedLanguage scoped (language);
+        UpdateDialog dialog ("1.3.0", longNotesIn (language), "https://example.com/info", false, false);
+        auto& notes = dialog.getNotes();
+        const auto text = notes.getText();
+        ASSERT_EQ (text.length(), UpdateDialog::maximumNotesLength + 1);
+
+        // The lines hold the text in order, each character once; only line breaks lie between.
+        const auto& lines = notes.getLines();
+        ASSERT_FALSE (lines.isEmpty());
+        int next = 0;
+        for (const auto& line : lines)
+        {
+            if (line.getStart() != next)
+            {
+                EXPECT_EQ (line.getStart(), next + 1);
+                EXPECT_EQ (text[next], '\n') << next;
+            }
+            next = line.getEnd();
+            EXPECT_LE (ambrel::WrappedTextView::widthOf (text, notes.getFont(), line),
+                       (float) notes.getTextArea().getWidth());
+        }
+        EXPECT_EQ (next, text.length());
+
+        EXPECT_FALSE (notes.canScrollVertically());
+        EXPECT_EQ (notes.getHeight(), lines.size() * notes.getLineHeight());
+        EXPECT_TRUE (dialog.getLocalBounds().contains (notes.getBounds())) << notes.getBounds().toString();
+        EXPECT_LE (notes.getBottom(), dialog.getContent().getY());
+
+        // The last line is drawn where it lies.
+        const auto picture = dialog.createComponentSnapshot (dialog.getLocalBounds());
+        const auto lastLine = juce::Rectangle<int> (notes.getX(), notes.getBottom() - notes.getLineHeight(),
+                                                    notes.getWidth(), notes.getLineHeight());
+        EXPECT_FALSE (testsupport::isOneFlatColour (picture.getClippedImage (lastLine)));
+    }
+}
+
 TEST (UpdateDialog, CutNotesKeepTheDialogWithinTheSmallestWindow)
 {
     for (const char* language : { "en", "ja" })
@@ -333,6 +406,12 @@ TEST (UpdateDialog, CutNotesKeepTheDialogWithinTheSmallestWindow)
 
             UpdateDialog dialog ("1.3.0", notes, "https://example.com/info", false, false);
             EXPECT_LE (dialog.getHeight(), getMinimumWindowHeight (juce::Rectangle<int>()));
+
+            // What does not fit scrolls, all of it.
+            auto& shown = dialog.getNotes();
+            const int textHeight = shown.getLines().size() * shown.getLineHeight();
+            EXPECT_EQ (shown.getTextArea().getHeight(), textHeight);
+            EXPECT_EQ (shown.canScrollVertically(), textHeight > shown.getHeight());
 
             auto& content = dialog.getContent();
             for (int i = 0; i < content.getNumButtons(); ++i)
@@ -386,6 +465,11 @@ TEST (AlertBoxes, DrawTheirIconInsideTheBoxLeftOfTheText)
 TEST (DialogPictures, English)
 {
     renderDialogs ("en", "Faster start-up.\\nClearer level meters.\\nFixes for JACK devices.");
+}
+
+TEST (DialogPictures, Chinese)
+{
+    renderDialogs ("zh", juce::String::fromUTF8 ("启动更快。\\n电平表更清晰。\\n修复了 JACK 设备的问题。"));
 }
 
 TEST (DialogPictures, Japanese)

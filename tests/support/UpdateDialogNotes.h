@@ -1,23 +1,12 @@
 #pragma once
-// The release notes an update dialog shows, as its text block holds them.
+// The release notes an update dialog shows, as its notes view holds them.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/UpdateDialog.h"
+#include "ui/WrappedTextView.h"
 
 namespace testsupport
 {
 
-inline juce::TextEditor* notesOf (juce::Component& dialog)
-{
-    for (auto* child : dialog.getChildren())
-        if (auto* text = dynamic_cast<juce::TextEditor*> (child))
-            return text;
-    return nullptr;
-}
-
-inline juce::String notesTextOf (juce::Component& dialog)
-{
-    const auto* notes = notesOf (dialog);
-    return notes != nullptr ? notes->getText() : juce::String();
-}
+inline juce::String notesTextOf (ambrel::UpdateDialog& dialog) { return dialog.getNotes().getText(); }
 
 } // namespace testsupport
