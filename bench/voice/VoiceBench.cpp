@@ -2,7 +2,7 @@
 // espeak-ng voices and languages that the model generator does not use, lower and higher ones,
 // goes through the whole engine at the package's rate, every voice through every package: the
 // package's own range (lower voices for "_lo", higher ones for "_hi") and the other one. Per
-// package it measures, against the goals the README lists:
+// package it measures, against the goals docs/benchmarks.md lists:
 // - the overall formant scale of the output against the input and the fit's residual
 //   (tests/support/EnvelopeScale.h), on the package's own range and on the other one;
 // - the band balance (2.2-5 kHz against 0.3-2.2 kHz) on the other range against the own range;
