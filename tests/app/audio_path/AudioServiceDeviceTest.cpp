@@ -477,7 +477,21 @@ TEST (AudioServiceDevice, ATakeEndsReportedWhenTheServerDiesAndNoneStartsOnTheDe
     ASSERT_TRUE (pumpUntil ("a second of the take on disk", [&folder] { return takeSeconds (folder) >= 1.0; }));
     const auto take = folder.getChildFile (ZephyneAudioService::createRecordingFileName());
 
+    auto* device = service.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    const auto recorder = service.getProcessorNode (ProcessorType::AudioRecorder);
+    const int rebuiltBeforeTheEnd = rebuilt;
     server.kill();
+
+    // The device closes on JACK's thread, and stays the current one; what the device manager
+    // posts about it waits for the message loop. Until then the graph stands, its recorder still
+    // prepared and the folder writable: the closed device is all that is left to refuse a take.
+    ASSERT_TRUE (testsupport::waitUntil ("the device closed by the server's end", [device] { return ! device->isOpen(); }));
+    ASSERT_EQ (rebuilt, rebuiltBeforeTheEnd);
+    ASSERT_EQ (service.getProcessorNode (ProcessorType::AudioRecorder), recorder);
+    ASSERT_TRUE (folder.hasWriteAccess());
+    EXPECT_FALSE (service.startRecording());
+
     EXPECT_TRUE (pumpUntil ("the take reported ended", [&interrupted] { return ! interrupted.isEmpty(); }));
     EXPECT_EQ (interrupted, juce::Array<juce::File> { take });
     EXPECT_FALSE (service.isRecording());
@@ -485,9 +499,8 @@ TEST (AudioServiceDevice, ATakeEndsReportedWhenTheServerDiesAndNoneStartsOnTheDe
     EXPECT_TRUE (claim.claimsNoMoreThanTheFileHolds()) << claim;
     EXPECT_GE (claim.seconds (48000), 0.9) << claim;
 
-    // With the server back, whatever the device manager posts about it runs first.
+    // JACK's device does not open again when its server is back, and nothing is posted about it.
     ASSERT_TRUE (server.restart());
-    pump (500);
     EXPECT_FALSE (service.startRecording());
     EXPECT_FALSE (service.isRecording());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false), juce::Array<juce::File> { take });
