@@ -94,7 +94,8 @@ bool PngRows::feedNextPiece()
         if (chunkLeft == 0)
         {
             const std::size_t left = size - fed;
-            chunkLeft = left < 8 ? left : std::min (left, bigEndian32 (data + fed) + 12);
+            chunkCut = left < 8 || (std::size_t) bigEndian32 (data + fed) + 12 > left;
+            chunkLeft = chunkCut ? left : (std::size_t) bigEndian32 (data + fed) + 12;
             pieceSize = left >= 8 && std::memcmp (data + fed + 4, "IDAT", 4) == 0 ? imageDataPiece : chunkLeft;
         }
         piece = std::min (chunkLeft, pieceSize);
@@ -191,14 +192,22 @@ bool PngRows::decodeUntilRowWaits()
 
     const bool waiting = interlaced ? lastRowDecoded : decodedStart < decoded.size();
     if (! waiting)
-    {
         while (interlaced ? ! lastRowDecoded : decodedStart == decoded.size())
             if (! feedNextPiece())
                 return false;
 
+    // Once, after the last row (which a small picture gives while its header is read):
+    if (lastRowDecoded && ! endChecked)
+    {
+        endChecked = true;
+        // A file cut short within the chunk that holds the last row is broken, though every row
+        // came out: libpng would only wait for the rest.
+        if (chunkCut)
+            return false;
+
         // The rest of the last chunk of image data is only checked against its checksum: past the
         // last row libpng inflates no more.
-        if (lastRowDecoded && checkSums && chunkLeft > 0)
+        if (checkSums && chunkLeft > 0)
         {
             const std::size_t rest = chunkLeft;
             chunkLeft = 0;

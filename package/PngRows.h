@@ -46,6 +46,8 @@ private:
     std::size_t fed = 0;       // bytes handed to libpng so far
     std::size_t chunkLeft = 0; // of the chunk being fed, its header and checksum included
     std::size_t pieceSize = 0; // the most of that chunk handed over at once
+    bool chunkCut = false;     // the file ends before that chunk does
+    bool endChecked = false;   // what follows the last row
     bool alwaysAlpha = false, checkSums = true;
     bool headerDone = false, setUpFailed = false, lastRowDecoded = false;
 

@@ -280,6 +280,10 @@ TEST (CommandInvoker, RecordsOnlyInTheDevelopMode)
 
         EXPECT_TRUE (session.perform (CommandID::startStopRecording));
         EXPECT_EQ (session.service.isRecording(), mode == RunMode::develop);
+        // A block of audio, so that the take has something to keep.
+        juce::AudioBuffer<float> block (4, 256);
+        block.clear();
+        session.card.process (block);
 
         EXPECT_TRUE (session.perform (CommandID::startStopRecording));
         EXPECT_FALSE (session.service.isRecording());

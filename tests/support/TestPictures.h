@@ -264,6 +264,12 @@ inline std::vector<BrokenPicture> brokenPictures()
     auto noLines = jpeg;
     noLines.replace (frame + 5, 2, std::string (2, '\0'));
 
+    // Every row there, but the file ends within the last image data chunk's checksum.
+    const auto lastData = png.rfind ("IDAT");
+    const auto dataLength = (std::size_t) (unsigned char) png[lastData - 4] << 24 | (std::size_t) (unsigned char) png[lastData - 3] << 16
+                            | (std::size_t) (unsigned char) png[lastData - 2] << 8 | (std::size_t) (unsigned char) png[lastData - 1];
+    const auto cutInSum = png.substr (0, lastData + 4 + dataLength + 2);
+
     // A palette of two entries for indices up to 15.
     const auto shortPalette = withChunks (palette, "PLTE", [] (std::string& d) { d.resize (6); });
 
@@ -273,6 +279,7 @@ inline std::vector<BrokenPicture> brokenPictures()
         { "PNG of 0 x 0", withPngSize (png, 0, 0) },
         { "PNG of 4096 x 1 with too little image data", withPngSize (png, 4096, 1) },
         { "PNG cut off in its header", png.substr (0, 30) },
+        { "PNG cut off after its rows, in the checksum of its image data", cutInSum },
         { "PNG declaring 20000 x 20000", withPngSize (png, 20000, 20000) },
         { "PNG declaring 4097 x 4096", withPngSize (png, 4097, 4096) },
         { "PNG with a bad zlib header", withChunks (png, "IDAT", [] (std::string& d) { d[0] = 0x0f; }) },

@@ -593,6 +593,7 @@ TEST_F (AudioServiceTest, RecordingFolderAndDeviceChangeDuringATake)
 
     // The next take follows the device.
     ASSERT_TRUE (service.startRecording());
+    card.process (juce::AudioBuffer<float> (tone.getArrayOfWritePointers(), 4, 0, 512));
     service.stopRecording();
     const auto next = testsupport::openWav (folder.getChildFile (file.getFileNameWithoutExtension() + "(2).wav"));
     ASSERT_NE (next, nullptr);
