@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -38,7 +39,7 @@ public:
         voiceOut = registerPort (client, "voice", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         captureIn = registerPort (client, "capture", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         if (voiceOut == nullptr || captureIn == nullptr || setProcess (client, &JackVoiceClient::process, this) != 0
-            || activate (client) != 0)
+            || setXrun (client, &JackVoiceClient::xrun, this) != 0 || activate (client) != 0)
             return;
 
         rate = (double) sampleRateOf (client);
@@ -73,6 +74,16 @@ public:
     }
     // Samples recorded so far by the recording under way; those before it may be read meanwhile.
     size_t capturedSoFar() const { return written.load(); }
+    // Where in the recording the server reported an xrun (a cycle late or lost: the recording may
+    // skip there), at most xrunsKept of them.
+    std::vector<size_t> xrunPositions() const
+    {
+        std::vector<size_t> positions;
+        for (size_t i = 0; i < std::min (xrunCount.load(), xrunsKept); ++i)
+            positions.push_back (xruns[i].load());
+        return positions;
+    }
+    size_t xrunsReported() const { return xrunCount.load(); }
     // Whether the voice plays (else silence goes out, and the voice goes on where it stopped).
     void setSounding (bool on) { sounding.store (on); }
     // The highest magnitude that reached the capture port since the last call (or the start).
@@ -81,6 +92,16 @@ public:
     const std::vector<float>& getCaptured() const { return captured; }
 
 private:
+    // The server's notification thread.
+    static int xrun (void* arg)
+    {
+        auto& self = *static_cast<JackVoiceClient*> (arg);
+        const auto n = self.xrunCount.fetch_add (1);
+        if (n < xrunsKept)
+            self.xruns[n].store (self.written.load());
+        return 0;
+    }
+
     static int process (jack_nframes_t frames, void* arg)
     {
         auto& self = *static_cast<JackVoiceClient*> (arg);
@@ -127,7 +148,7 @@ private:
                && find (registerPort, "jack_port_register") && find (setProcess, "jack_set_process_callback")
                && find (activate, "jack_activate") && find (connect, "jack_connect")
                && find (getBuffer, "jack_port_get_buffer") && find (nameOf, "jack_port_name")
-               && find (sampleRateOf, "jack_get_sample_rate");
+               && find (sampleRateOf, "jack_get_sample_rate") && find (setXrun, "jack_set_xrun_callback");
     }
 
     std::string portName (jack_port_t* port) const { return port != nullptr ? nameOf (port) : ""; }
@@ -141,6 +162,7 @@ private:
     decltype (&jack_port_get_buffer) getBuffer = nullptr;
     decltype (&jack_port_name) nameOf = nullptr;
     decltype (&jack_get_sample_rate) sampleRateOf = nullptr;
+    decltype (&jack_set_xrun_callback) setXrun = nullptr;
 
     void* library = nullptr;
     jack_client_t* client = nullptr;
@@ -156,6 +178,9 @@ private:
     std::atomic<bool> sounding { true };
     std::atomic<bool> capturing { false };
     std::atomic<size_t> written { 0 };
+    static constexpr size_t xrunsKept = 256;
+    std::array<std::atomic<size_t>, xrunsKept> xruns {};
+    std::atomic<size_t> xrunCount { 0 };
     std::atomic<float> peak { 0.0f };
 };
 

@@ -105,7 +105,7 @@ TEST (VoiceChangeOnJack, TwentyChangesByOscAndKeysWithoutAStep)
         { Event::osc, 4 },
         { Event::keys, 5 },
         { Event::osc, 6, 7 },
-        { Event::keys, 8 },
+        { Event::osc, 8 }, // by OSC: X gives Ctrl+8 as the DEL control character
         { Event::osc, 9 },
         { Event::keys, 1 },
         { Event::osc, 3 },
@@ -217,15 +217,31 @@ TEST (VoiceChangeOnJack, TwentyChangesByOscAndKeysWithoutAStep)
         next = lastAt + samplesOf (StepsAroundAChange::judgedSeconds + 0.05 + 0.013 * (double) (k % 7));
     }
 
+    // A stretch the server reported an xrun in may skip a cycle in the recording: a step no
+    // program makes. Such changes are not judged; most must be.
+    const auto xruns = sineVoice.xrunPositions();
+    const auto overlapsAnXrun = [&] (const StepsAroundAChange& s)
+    {
+        const auto from = s.at - samplesOf (StepsAroundAChange::oldSeconds + 0.1);
+        const auto to = s.at + samplesOf (2.0);
+        return std::any_of (xruns.begin(), xruns.end(), [&] (size_t p) { return (long) p >= from && (long) p <= to; });
+    };
     bool clean = true;
+    size_t judged = 0;
     std::string text;
     for (size_t k = 0; k < steps.size(); ++k)
     {
         const auto& s = steps[k];
-        clean = clean && s.own > 0.0f && s.largest <= 1.5f * s.own;
+        const bool skipped = overlapsAnXrun (s);
+        if (! skipped)
+        {
+            ++judged;
+            clean = clean && s.own > 0.0f && s.largest <= 1.5f * s.own;
+        }
         text += "change " + std::to_string (k + 1) + ": largest " + std::to_string (s.largest) + ", own "
-                + std::to_string (s.own) + " (" + std::to_string (s.ratio()) + "x)\n";
+                + std::to_string (s.own) + " (" + std::to_string (s.ratio()) + "x)" + (skipped ? ", an xrun: not judged" : "") + "\n";
     }
+    EXPECT_GE (judged, 10u) << sineVoice.xrunsReported() << " xruns\n" << text;
     EXPECT_TRUE (clean) << text;
     std::printf ("%s", text.c_str());
 
