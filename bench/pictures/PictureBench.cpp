@@ -23,15 +23,6 @@ using namespace testsupport;
 
 namespace
 {
-double residentMegabytes (const std::string& field)
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind (field + ":", 0) == 0)
-            return std::stod (line.substr (field.size() + 1)) / 1024.0;
-    return -1.0;
-}
-
 std::string noise (std::size_t bytes)
 {
     std::mt19937 random (7);

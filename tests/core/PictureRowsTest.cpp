@@ -91,16 +91,6 @@ std::string jpegForm (const std::string& jpeg)
 
 const PictureRows::Options packageOptions {};
 
-// The process's resident memory now, or its peak since the last reset, in MiB (Linux keeps both).
-double residentMegabytes (const std::string& field)
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind (field + ":", 0) == 0)
-            return std::stod (line.substr (field.size() + 1)) / 1024.0;
-    return -1.0;
-}
-
 void resetPeakResidentMemory() { std::ofstream ("/proc/self/clear_refs") << "5"; }
 } // namespace
 

@@ -9,10 +9,22 @@
 #include <zlib.h>
 
 #include <array>
+#include <fstream>
+#include <string>
 #include <functional>
 
 namespace testsupport
 {
+// The process's resident memory now, or its peak since the last reset, in MiB (Linux keeps both).
+inline double residentMegabytes (const std::string& field)
+{
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind (field + ":", 0) == 0)
+            return std::stod (line.substr (field.size() + 1)) / 1024.0;
+    return -1.0;
+}
+
 
 struct HostilePicture
 {

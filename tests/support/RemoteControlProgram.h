@@ -36,17 +36,23 @@ inline bool changedAt (XSession& x, unsigned long window, const juce::Image& bef
     return false;
 }
 
-// The settings panel (Ctrl+,) and the OSC page's Connect button, where the panel puts it in the
-// default window below the menu bar, clicked once the panel shows there; true once the receiver
-// holds the port.
-inline ::testing::AssertionResult connectFromOscPage (XSession& x, unsigned long window, int port)
+// Where the settings panel puts the OSC page's Connect button in the default window, below the
+// menu bar.
+inline juce::Rectangle<int> oscConnectButton (XSession& x, unsigned long window)
 {
     const int menuBar = x.boundsOf (window).getHeight() - 840;
     const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (
         { 1344, 840, 1344, { 672.0f, 420.0f }, 1, ambrel::SettingsPageGrid::heightForTextOfAtLeast (14.0f) });
     const auto page = overlay.extraPages[0];
-    const auto button = ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
-                            .button.translated (page.getX(), page.getY() + menuBar);
+    return ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
+        .button.translated (page.getX(), page.getY() + menuBar);
+}
+
+// The settings panel (Ctrl+,) and the OSC page's Connect button, clicked once the panel shows
+// there; true once the receiver holds the port.
+inline ::testing::AssertionResult connectFromOscPage (XSession& x, unsigned long window, int port)
+{
+    const auto button = oscConnectButton (x, window);
     const auto withoutPanel = x.capture (window);
     if (! pressKeys (window, "ctrl+comma"))
         return ::testing::AssertionFailure() << "Ctrl+, could not be typed";

@@ -404,12 +404,7 @@ TEST (RemoteControlInputs, VoiceCommandsWithoutEndLeaveTheWindowAnswering)
     // The settings panel stays open on the OSC page; the voice changes beneath it do not show
     // through where its Connect button is.
     std::this_thread::sleep_for (std::chrono::seconds (1));
-    const int menuBar = x.boundsOf (window).getHeight() - 840;
-    const auto overlay = ambrel::ApplicationSettingsUI::computeLayout (
-        { 1344, 840, 1344, { 672.0f, 420.0f }, 1, ambrel::SettingsPageGrid::heightForTextOfAtLeast (14.0f) });
-    const auto page = overlay.extraPages[0];
-    const auto button = ambrel::SettingsPageGrid::forSize (page.getWidth(), page.getHeight())
-                            .button.translated (page.getX(), page.getY() + menuBar);
+    const auto button = oscConnectButton (x, window);
     const auto withPanel = x.capture (window);
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     ASSERT_FALSE (changedAt (x, window, withPanel, button)) << "the panel does not hide the voice changes";
