@@ -181,8 +181,13 @@ std::pair<long, std::optional<int>> timeToEnd (ClientModeProgram& program, std::
 }
 
 // A quit is prompt however many commands wait: a bound that shows a program held up behind them
-// (each voice change costs the message thread milliseconds), with room for a loaded machine.
+// (each voice change costs the message thread milliseconds), with room for a loaded machine. A
+// sanitized program runs everything, its shutdown included, some times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long promptQuitMs = 3000;
+#else
 constexpr long promptQuitMs = 1000;
+#endif
 
 std::string dropReport (size_t dropped)
 {
