@@ -16,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -183,7 +184,7 @@ public:
             start();
         ::setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
     }
-    ~JackDummyServer() { stop (pid); }
+    ~JackDummyServer() { end(); }
 
     // Ends the server at once, as a crash would; the turn stays held.
     void kill()
@@ -226,6 +227,39 @@ public:
                              + juce::String::toHexString (juce::Random().nextInt()).toStdString();
 
 private:
+    // jackd ends in well under a second, but a client killed while connected keeps it waiting for
+    // that client's timeout, twice (40 s): past a few seconds it is killed, and what it leaves in
+    // JACK's folder under its unique name is removed.
+    void end()
+    {
+        if (pid <= 0)
+            return;
+        ::kill (pid, SIGTERM);
+        int status = 0;
+        const auto start = std::chrono::steady_clock::now();
+        while (waitpid (pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds (3))
+            {
+                ::kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        pid = -1;
+        if (DIR* folder = ::opendir ("/dev/shm"))
+        {
+            std::vector<std::string> left;
+            while (const auto* entry = ::readdir (folder))
+                if (std::string (entry->d_name).find ("_" + name + "_") != std::string::npos)
+                    left.push_back (std::string ("/dev/shm/") + entry->d_name);
+            ::closedir (folder);
+            for (const auto& path : left)
+                ::unlink (path.c_str());
+        }
+    }
+
     void start()
     {
         // A client that the loaded machine keeps from its turn for longer than JACK's half a second
