@@ -71,8 +71,9 @@ TEST (VoiceChangeOnJack, TwentyChangesByOscAndKeysWithoutAStep)
     auto& x = program.machine.x;
     const auto window = program.window;
 
-    // The sine plays first and records the program's first output; the speech waits silent.
-    const auto seconds = 40.0;
+    // The sine plays first and records the program's first output; the speech waits silent. A
+    // sanitized program on two busy cores takes seconds to build each engine: room for all that.
+    const auto seconds = 300.0;
     JackVoiceClient sineVoice (sine(), (size_t) (seconds * rate));
     JackVoiceClient speechVoice (continuousSpeech (rate), 0);
     speechVoice.setSounding (false);
@@ -129,6 +130,8 @@ TEST (VoiceChangeOnJack, TwentyChangesByOscAndKeysWithoutAStep)
     const auto captured = [&] { return (long) sineVoice.capturedSoFar(); };
     const auto waitFor = [&] (long position)
     {
+        if ((size_t) position > recording.size())
+            return ::testing::AssertionFailure() << "the recording is too short to reach " << position;
         return waitMovingPointer (x, window, "the recording to reach " + std::to_string (position),
                                   [&] { return captured() >= position; });
     };
@@ -198,8 +201,9 @@ TEST (VoiceChangeOnJack, TwentyChangesByOscAndKeysWithoutAStep)
                                             [&]
                                             {
                                                 silence = silenceIn (recording, sent, captured());
-                                                return silence >= 0;
+                                                return silence >= 0 || sineVoice.captureComplete();
                                             }));
+            ASSERT_GE (silence, 0) << "the recording ended before the new engine's start-up silence";
             at = silence - samplesOf (0.05);
             lastAt = settledFrom (silence);
             if (e.secondOrder != 0)
