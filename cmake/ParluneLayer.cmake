@@ -18,10 +18,21 @@ function(parlune_layer folder)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}" "${PARLUNE_GENERATED_DIR}")
     if(ARG_FRAMEWORK)
       parlune_use_framework_pch(${target})
+    else()
+      parlune_sanitized_core_optimization(${target})
     endif()
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}" "${PARLUNE_GENERATED_DIR}")
+  endif()
+endfunction()
+
+# The sanitizer tree compiles the framework-free core (the signal processing that its tests and
+# the program spend their time in) with -O1, as the sanitizers' own documentation advises: the
+# same checks, at a third of the run time of unoptimized code.
+function(parlune_sanitized_core_optimization target)
+  if(PARLUNE_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
