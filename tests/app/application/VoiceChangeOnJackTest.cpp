@@ -174,6 +174,7 @@ TEST (VoiceChangeOnJack, TwentyChangesByOscAndKeysWithoutAStep)
         }
         ASSERT_TRUE (waitFor (next));
         const auto sent = captured();
+        const auto xrunsBefore = sineVoice.xrunsReported();
         if (e.how == Event::osc)
         {
             ASSERT_TRUE (sendOsc (e.order));
@@ -195,15 +196,25 @@ TEST (VoiceChangeOnJack, TwentyChangesByOscAndKeysWithoutAStep)
         if (! e.bypassed)
         {
             // Where the change took effect: the new engine's start-up silence, and a second one
-            // soon after it for two choices in a row.
+            // soon after it for two choices in a row. Without one in ten seconds of recording the
+            // change never took effect, unless the server dropped cycles meanwhile: a machine too
+            // busy to run the program in real time (a sanitized one beside other tests, say) lets
+            // nothing be judged.
             long silence = -1;
             ASSERT_TRUE (waitMovingPointer (x, window, "the new engine's start-up silence",
                                             [&]
                                             {
                                                 silence = silenceIn (recording, sent, captured());
-                                                return silence >= 0 || sineVoice.captureComplete();
+                                                return silence >= 0 || captured() >= sent + samplesOf (10.0)
+                                                       || sineVoice.captureComplete();
                                             }));
-            ASSERT_GE (silence, 0) << "the recording ended before the new engine's start-up silence";
+            if (silence < 0 && sineVoice.xrunsReported() > xrunsBefore)
+            {
+                EXPECT_EQ (closeAndWait (x, window, *program.parlune), 0) << program.parlune->output();
+                GTEST_SKIP() << "the server reported " << sineVoice.xrunsReported() - xrunsBefore
+                             << " xruns in the ten seconds after the change, and no start-up silence came";
+            }
+            ASSERT_GE (silence, 0) << "no start-up silence within ten seconds of recording after the change";
             at = silence - samplesOf (0.05);
             lastAt = settledFrom (silence);
             if (e.secondOrder != 0)
