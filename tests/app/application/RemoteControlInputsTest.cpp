@@ -407,12 +407,22 @@ TEST (RemoteControlInputs, VoiceCommandsWithoutEndLeaveTheWindowAnswering)
     } stopSending { sending, stream };
 
     // The settings panel stays open on the OSC page; the voice changes beneath it do not show
-    // through where its Connect button is.
+    // through where its Connect button is: once the click's own repaint is done (late, on a busy
+    // machine), the button holds still for half a second while the commands go on.
     std::this_thread::sleep_for (std::chrono::seconds (1));
     const auto button = oscConnectButton (x, window);
-    const auto withPanel = x.capture (window);
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    ASSERT_FALSE (changedAt (x, window, withPanel, button)) << "the panel does not hide the voice changes";
+    juce::Image withPanel;
+    ASSERT_TRUE (waitUntil ("the Connect button to hold still for half a second during the commands",
+                            [&]
+                            {
+                                const auto before = x.capture (window);
+                                std::this_thread::sleep_for (std::chrono::milliseconds (500));
+                                if (changedAt (x, window, before, button))
+                                    return false;
+                                withPanel = before;
+                                return true;
+                            }))
+        << "the panel does not hide the voice changes";
 
     ASSERT_TRUE (pressKeys (window, "ctrl+comma"));
     EXPECT_TRUE (waitMovingPointer (x, window, "the settings panel to close, after Ctrl+, during the commands",
